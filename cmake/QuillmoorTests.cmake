@@ -1,5 +1,22 @@
-# One test executable per folder under tests/<kind>/<area>/, labelled "<kind>;<area>".
+# One test executable per folder under tests/<kind>/<area>/, labelled "<kind>" and "<area>".
+# Each area gets a directory scope of its own (generated in the build tree) so that the labels can
+# be set as a directory property: discovered gtest cases inherit it.
 include(GoogleTest)
+
+function(quillmoor_define_test_area kind area dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(target test_${kind}_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE quillmoor_test_support GTest::gtest GTest::gmock)
+  if(kind STREQUAL "ui")
+    target_link_libraries(${target} PRIVATE quillmoor_ui)
+  endif()
+  target_compile_definitions(${target} PRIVATE QM_TEST_DATA_DIR="${dir}/data")
+  set_property(DIRECTORY PROPERTY LABELS ${kind} ${area})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${kind}.${area}.")
+endfunction()
 
 function(quillmoor_add_test_area kind area)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${kind}/${area})
@@ -7,16 +24,9 @@ function(quillmoor_add_test_area kind area)
   if(NOT sources)
     return()
   endif()
-  set(target test_${kind}_${area})
-  add_executable(${target} ${sources})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-  target_link_libraries(${target} PRIVATE quillmoor_test_support GTest::gtest GTest::gmock)
-  if(kind STREQUAL "ui")
-    target_link_libraries(${target} PRIVATE quillmoor_ui)
-  endif()
-  target_compile_definitions(${target} PRIVATE QM_TEST_DATA_DIR="${dir}/data")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${kind};${area}"
-    TEST_PREFIX "${kind}.${area}.")
+  set(scope ${CMAKE_CURRENT_BINARY_DIR}/areas/${kind}_${area})
+  file(WRITE ${scope}/CMakeLists.txt.in
+    "quillmoor_define_test_area(${kind} ${area} \"${dir}\")\n")
+  configure_file(${scope}/CMakeLists.txt.in ${scope}/CMakeLists.txt COPYONLY)
+  add_subdirectory(${scope} ${scope}/build)
 endfunction()

@@ -6,3 +6,9 @@
 #include <string>
 
 using TValueText = std::optional<std::string>;
+
+#include <vector>
+
+// A sample of source rows: each row holds the values in source-column order.
+using TSampleRow = std::vector<TValueText>;
+using TSampleRows = std::vector<TSampleRow>;

@@ -1,0 +1,55 @@
+// Runs a conversion session from start to end: configures each item, lets the record converter
+// move its rows, decides the item's result ("Success", "Partly", "Failed") and reports progress,
+// failures and a closing summary. A failing item never stops the next one; only Stop does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/UGridDataConverter.h"
+
+class TConvertSession;
+class TOutputer;
+class TConvertOutputer;
+class TBatchOutputer;
+
+class TSessionExecutor {
+ public:
+  virtual ~TSessionExecutor() = default;
+  virtual void SetSession(TConvertSession* session) { Session = session; }
+  virtual bool Execute() = 0;
+  virtual void Stop() = 0;
+  void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
+
+  TConvertSession* Session = nullptr;  // not owned
+  TOutputer* Outputer = nullptr;       // not owned
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+ public:
+  TConvertSessionExecutor();
+  ~TConvertSessionExecutor() override;
+
+  void SetSession(TConvertSession* session) override;
+  // True when the item loop ran to its end (items may still have failed).
+  bool Execute() override;
+  // Ends the running item before its next record ("Partly"); no further item starts.
+  void Stop() override;
+  virtual void ExecuteItems();
+  void SetBatchOutputer(TBatchOutputer* batchOutputer) { BatchOutputer = batchOutputer; }
+
+  bool Stopped = false;
+  int ItemCount = 0;
+  int TotalRecords = 0;
+  TConvertSession* ConvertSession = nullptr;  // not owned
+  std::unique_ptr<TGridDataConverter> Converter;
+  TBatchOutputer* BatchOutputer = nullptr;  // not owned, optional
+
+ private:
+  void Output(const std::string& text);
+  void ReportItemException(const std::string& place, const std::string& message);
+  void GiveBatchResult(const std::string& result, int converted);
+  void DumpSession();
+  std::string ItemNoun() const;
+};

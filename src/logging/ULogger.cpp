@@ -1,0 +1,135 @@
+// Loggers, the logger registry and the log line writer.
+#include "logging/ULogger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+#include "platform/UClock.h"
+#include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
+#include "platform/UTextFile.h"
+
+namespace {
+
+std::mutex& LogFileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The longest path the log writer accepts, as on the original platform (MAX_PATH less one).
+constexpr size_t MaxLogPath = 259;
+
+}  // namespace
+
+const char* LogLevelTag(uint8_t level) {
+  switch (level) {
+    case llInfo: return "[info]\t";
+    case llWarn: return "[warn]\t";
+    case llError: return "[error]\t";
+    case llFatal: return "[fatal]\t";
+    default: return "[debug]\t";
+  }
+}
+
+void WriteLogLine(const std::string& fileName, const std::string& text) {
+  std::string line = "[" + FormatLogTimestamp() + "] " + text + "\r\n";
+  std::lock_guard<std::mutex> guard(LogFileLock());
+  if (fileName.size() > MaxLogPath)
+    throw EInOutError("Cannot write log file \"" + fileName + "\": the path is longer than " +
+                          std::to_string(MaxLogPath) + " characters", ENAMETOOLONG);
+  std::FILE* file = std::fopen(fileName.c_str(), "ab");
+  if (file == nullptr) {
+    int err = errno;
+    throw EInOutError("Cannot open log file \"" + fileName + "\": " + SystemErrorText(err), err);
+  }
+  size_t written = std::fwrite(line.data(), 1, line.size(), file);
+  int writeError = written == line.size() ? 0 : errno;
+  if (std::fclose(file) != 0 && writeError == 0) writeError = errno;
+  if (writeError != 0)
+    throw EInOutError("Cannot write log file \"" + fileName + "\": " + SystemErrorText(writeError),
+                      writeError);
+}
+
+void TFileLogAppender::Append(const std::string& message) {
+  if (!FileName.empty()) WriteLogLine(FileName, message);
+}
+
+void TMemoryLogAppender::Append(const std::string& message) {
+  FLines.push_back(FormatLogTimestamp() + "\t" + message);
+  if (MaxChars == 0) return;
+  if (AppendCounter >= 1000) {
+    AppendCounter = 0;
+    TrimToMaxChars();
+  } else {
+    ++AppendCounter;
+  }
+}
+
+void TMemoryLogAppender::TrimToMaxChars() {
+  std::string text = GetText();
+  size_t length = Utf8Length(text);
+  if (length <= static_cast<size_t>(MaxChars)) return;
+  // Keep the last MaxChars - 6 characters (code points), counted from the end.
+  size_t keep = MaxChars > 6 ? static_cast<size_t>(MaxChars - 6) : 0;
+  size_t start = text.size();
+  size_t counted = 0;
+  while (start > 0 && counted < keep) {
+    --start;
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) ++counted;
+  }
+  std::string rest = "......" + text.substr(start);
+  // The kept text ends with CR LF; split it back into lines without their line ends.
+  FLines.clear();
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    size_t end = rest.find("\r\n", pos);
+    if (end == std::string::npos) {
+      FLines.push_back(rest.substr(pos));
+      break;
+    }
+    FLines.push_back(rest.substr(pos, end - pos));
+    pos = end + 2;
+  }
+}
+
+std::string TMemoryLogAppender::GetText() const {
+  std::string text;
+  for (const auto& line : FLines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TMemoryLogAppender::Clear() { FLines.clear(); }
+
+void TLogger::AddAppender(TLogAppender* appender) { FAppenders.push_back(appender); }
+
+void TLogger::RemoveAppender(TLogAppender* appender) {
+  std::erase(FAppenders, appender);
+}
+
+void TLogger::Log(uint8_t level, const std::string& message) {
+  if (FAppenders.empty()) return;
+  std::string formatted;
+  for (TLogAppender* appender : FAppenders) {
+    if (level < appender->Level) continue;
+    if (formatted.empty()) formatted = std::string(LogLevelTag(level)) + message;
+    appender->Append(formatted);
+  }
+}
+
+TLogger& TLog::GetLogger(const std::string& name) {
+  struct TCaseless {
+    bool operator()(const std::string& a, const std::string& b) const {
+      return CompareText(a, b) < 0;
+    }
+  };
+  static std::mutex registryLock;
+  static std::map<std::string, std::unique_ptr<TLogger>, TCaseless> loggers;
+  std::lock_guard<std::mutex> guard(registryLock);
+  auto& slot = loggers[name];
+  if (!slot) slot = std::make_unique<TLogger>(name);
+  return *slot;
+}

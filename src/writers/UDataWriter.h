@@ -1,0 +1,37 @@
+// The writer contract: a destination that receives one record at a time as texts (or NULLs)
+// indexed by write-field position. The record loop and the conversion item program against it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/UValueText.h"
+
+class TTableStruct;
+
+class TDataWriter {
+ public:
+  virtual ~TDataWriter() = default;
+
+  virtual std::vector<std::string> GetFieldNames() const = 0;
+  // Prepares the destination before the first record (for example empties it for a replace).
+  virtual void BeforeWork() {}
+  // Finishes the destination after the last record (flushes batched records).
+  virtual void AfterWork() {}
+  virtual void BeginRecord() {}
+  virtual void SetValue(int fieldIndex, const TValueText& value) {}
+  // Stores the record; raises when the destination refused it.
+  virtual void Write() {}
+  // True when the writer stores several records at once and reports a failed batch as text.
+  virtual bool HasFailedRowText() const { return false; }
+  virtual std::string GetFailedRowText() const { return {}; }
+  virtual std::string GetDesc() const { return {}; }
+  virtual bool NeedInitBySourceTableStruct() const { return true; }
+  virtual void InitBySourceTableStruct(TTableStruct& sourceStruct) {}
+  virtual bool NeedSourceSample() const { return false; }
+  virtual void ReadSourceSample(const TSampleRows& sampleRows) {}
+
+  // The class name shown in the logs ("DataWriter class " + name).
+  virtual std::string ClassName() const = 0;
+  std::string GetInfo() const { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDesc(); }
+};
