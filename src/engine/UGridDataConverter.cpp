@@ -20,6 +20,10 @@ std::string ValueForMessage(const TValueText& value) { return value ? *value : "
 
 void TGridDataConverter::Init() {
   if (Item == nullptr) throw EQuillmoorError("TGridDataConverter.Init: no conversion item");
+  // Nothing of the previous item may be finished again when this one fails to prepare.
+  Reader = nullptr;
+  Writer = nullptr;
+  BadFileCreator = nullptr;
   Log().Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item->Prepare();
   Log().Debug("TGridDataConverter.Init DataReader");
