@@ -1,11 +1,23 @@
-// Program entry: builds the single application object and runs it.
+// Program entry: builds the single application object, runs it and destroys it.
 #include <cstdio>
 
+#include "app/UQuillmoor.h"
+#include "platform/UPlatformError.h"
+#include "ui/UWindowedRun.h"
+
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::printf("usage: quillmoor [name=value ...]\n");
-    return 0;
+  TApp::SetCommandLine(argc, argv);
+  TDBToDB::SetWindowedRunner([argc, argv] { return RunWindowedProgram(argc, argv); });
+  int exitCode = 0;
+  try {
+    TQuillmoor& app = TQuillmoor::CreateInstance();
+    exitCode = app.Run();
+  } catch (const EAbort&) {
+    exitCode = 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillmoor: %s\n", e.what());
+    exitCode = 1;
   }
-  std::fprintf(stderr, "quillmoor: the windowed run is not available yet\n");
-  return 1;
+  TQuillmoor::DestroyInstance();
+  return exitCode;
 }

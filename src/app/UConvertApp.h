@@ -1,0 +1,26 @@
+// The application object of a conversion program: it builds the process-wide factories in a fixed
+// order after the object exists (virtual creation steps cannot run inside a constructor) and
+// destroys them with itself.
+#pragma once
+
+#include "app/UApp.h"
+
+class TConvertApp : public TApp {
+ public:
+  ~TConvertApp() override;
+
+  virtual void CreateDBObjects() = 0;
+  virtual void FreeDBObjects() = 0;
+  virtual void CreateSessionObjectFactory() = 0;
+  virtual bool UseStandardDateTimeText() const { return false; }
+
+  // Runs the construction steps: registers the object, creates the session object factory and
+  // the database objects, publishes them. A failure is shown in the error report window and the
+  // construction is abandoned (EAbort).
+  void Initialize();
+
+  int Run() override;
+
+  // The application object as a conversion application; raises "TConvertApp not create.".
+  static TConvertApp& ConvertInstance();
+};

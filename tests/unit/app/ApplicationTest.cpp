@@ -1,0 +1,101 @@
+// The application object: its name, run-mode choice, single instance and database kinds.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "TestUserFolders.h"
+#include "app/UQuillmoor.h"
+#include "platform/UPlatformError.h"
+
+namespace {
+
+struct TProcessResult {
+  int ExitCode = -1;
+  std::string Output;
+};
+
+TProcessResult RunProgram(const std::string& commandLine) {
+  TProcessResult result;
+  FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.Output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+const std::string Program = std::string(QM_BUILD_DIR) + "/quillmoor";
+
+}  // namespace
+
+TEST(Application, AppNameDropsFolderAndFirstLowerCaseExe) {
+  EXPECT_EQ(TApp::AppNameOf("/opt/quillmoor/bin/quillmoor"), "quillmoor");
+  EXPECT_EQ(TApp::AppNameOf("C:/Program Files/Quillmoor.exe"), "Quillmoor");
+  EXPECT_EQ(TApp::AppNameOf("Quillmoor.EXE"), "Quillmoor.EXE");
+  EXPECT_EQ(TApp::AppNameOf("tool.exe.exe"), "tool.exe");
+}
+
+TEST(Application, DatabaseKindsComeFromTheConversionName) {
+  struct Case {
+    const char* abbreviation;
+    const char* kind;
+  };
+  for (const Case& c : {Case{"My", "Mysql"}, Case{"Ora", "Oracle"}, Case{"PG", "Postgres"},
+                        Case{"Sql", "MsSql"}, Case{"Mdb", "Access"}, Case{"Other", "Other"}})
+    EXPECT_EQ(TDBConvertApp::ExpandDBTypeAbbreviation(c.abbreviation), c.kind);
+
+  TTestUserFolders folders;
+  const char* argv[] = {"quillmoor", "session=x.uld"};
+  TApp::SetCommandLine(2, argv);
+  TQuillmoor& app = TQuillmoor::CreateInstance();
+  EXPECT_EQ(app.SourceDBType, "MsSql");
+  EXPECT_EQ(app.TargetDBType, "Postgres");
+  EXPECT_TRUE(app.IsCommandLineRun());
+  EXPECT_TRUE(app.UseStandardDateTimeText());
+  EXPECT_EQ(&TApp::Instance(), &app);
+  EXPECT_EQ(&TDBConvertApp::DBConvertInstance(), &app);
+  EXPECT_EQ(&TQuillmoor::CreateInstance(), &app) << "a second request returns the same object";
+  TQuillmoor::DestroyInstance();
+  try {
+    TApp::Instance();
+    FAIL() << "expected an error";
+  } catch (const EQuillmoorError& e) {
+    EXPECT_STREQ(e.what(), "TApp not create.");
+  }
+  try {
+    TConvertApp::ConvertInstance();
+    FAIL() << "expected an error";
+  } catch (const EQuillmoorError& e) {
+    EXPECT_STREQ(e.what(), "TConvertApp not create.");
+  }
+}
+
+TEST(Application, SystemInfoNamesLanguageAndDecimalSeparator) {
+  TTestUserFolders folders;
+  const char* argv[] = {"quillmoor", "x"};
+  TApp::SetCommandLine(2, argv);
+  std::string info = TQuillmoor::CreateInstance().GetSystemInfo();
+  TQuillmoor::DestroyInstance();
+  EXPECT_NE(info.find("\r\nSystem Language: "), std::string::npos) << info;
+  EXPECT_NE(info.find("\r\nSystem Decimal Separator: "), std::string::npos) << info;
+}
+
+TEST(Application, AnyArgumentSelectsTheCommandLineRunWhichNeedsNoDisplay) {
+  TTestUserFolders folders;
+  auto run = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Program +
+                        " --unknown-argument");
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(run.Output.find("display"), std::string::npos) << run.Output;
+}
+
+TEST(Application, WindowedRunWithoutDisplaySaysSoAndFails) {
+  TTestUserFolders folders;
+  auto run = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Program);
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_NE(run.Output.find("needs a display"), std::string::npos) << run.Output;
+}
