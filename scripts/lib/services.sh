@@ -56,7 +56,7 @@ start_postgres() {
 }
 
 stop_postgres() {
-  [ -n "${QM_PG_DATA:-}" ] && [ -f "$QM_PG_DATA/db/postmaster.pid" ] || return 0
+  if [ -z "${QM_PG_DATA:-}" ] || [ ! -f "$QM_PG_DATA/db/postmaster.pid" ]; then return 0; fi
   local pid
   pid=$(head -n 1 "$QM_PG_DATA/db/postmaster.pid")
   kill -TERM "$pid" 2>/dev/null || true
@@ -77,7 +77,7 @@ start_services() {
 }
 
 stop_services() {
-  [ -f "$QM_SERVICES_ENV" ] && . "$QM_SERVICES_ENV"
+  if [ -f "$QM_SERVICES_ENV" ]; then . "$QM_SERVICES_ENV"; fi
   local s
   for s in $QM_SERVICES; do "stop_$s" || true; done
   rm -f "$QM_SERVICES_ENV"
@@ -86,5 +86,5 @@ stop_services() {
 QM_SERVICES="postgres"
 for extra in "$QM_TOP"/scripts/lib/services-*.sh; do
   # shellcheck disable=SC1090
-  [ -f "$extra" ] && . "$extra"
+  if [ -f "$extra" ]; then . "$extra"; fi
 done
