@@ -1,25 +1,40 @@
-// The bad-record file of a conversion item: records the target refused, as comma-separated
-// values, created on the first failed record and removed when an item ends without any.
+// The bad-record file of a conversion item: records the target refused, as comma-separated values
+// in UTF-8 with a byte order mark, in the reader's column order and as the reader gives them. The
+// file is created on the first failed record and removed when an item ends without any.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class TDataReader;
+class TTxtWriter;
 
 class TBadFileCreator {
  public:
-  virtual ~TBadFileCreator() = default;
+  TBadFileCreator();
+  virtual ~TBadFileCreator();
 
   // Takes the item's reader right after it opened: file name and column names.
-  virtual void BindReader(TDataReader* reader) = 0;
+  virtual void BindReader(TDataReader* reader);
   // The item starts: no data yet.
-  virtual void StartCreate() = 0;
-  // Writes the reader's current row as one record (open and write failures are only logged).
-  virtual void WriteCurrentRow() = 0;
+  virtual void StartCreate();
+  // Writes the reader's current row as one record; open and write failures are only logged.
+  virtual void WriteCurrentRow();
   // Appends a batch writer's failed-rows text followed by a line end; failures propagate.
-  virtual void AppendLine(const std::string& text) = 0;
-  virtual bool HasData() const = 0;
-  virtual std::string FileName() const = 0;
+  virtual void AppendLine(const std::string& text);
+  virtual bool HasData() const { return FHasData; }
+  virtual std::string FileName() const { return FFileName; }
   // The item ends: close the file, and delete it when it received nothing.
-  virtual void EndCreate() = 0;
+  virtual void EndCreate();
+
+ private:
+  void Open();
+  void Close();
+
+  std::string FFileName;
+  bool FOpened = false;
+  bool FHasData = false;
+  TDataReader* FReader = nullptr;  // not owned
+  std::unique_ptr<TTxtWriter> FTextWriter;
+  int FColCount = 0;
 };

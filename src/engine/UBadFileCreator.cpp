@@ -1,0 +1,96 @@
+// The bad-record file.
+#include "engine/UBadFileCreator.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
+#include "platform/UTextFile.h"
+#include "platform/UUserFolders.h"
+#include "readers/UDataReader.h"
+#include "writers/UTxtWriter.h"
+
+TBadFileCreator::TBadFileCreator() : FTextWriter(std::make_unique<TTxtWriter>()) {
+  FTextWriter->SetEncoding("UTF-8 + BOM");
+}
+
+TBadFileCreator::~TBadFileCreator() = default;
+
+void TBadFileCreator::BindReader(TDataReader* reader) {
+  FReader = reader;
+  FFileName = reader->GetBadFileName();
+  FTextWriter->SetDelimiter(",");
+  FTextWriter->SetQuoteChar('"');
+  FTextWriter->SetWriteHeader(reader->HasHeaderRow());
+  FColCount = reader->GetFieldCount();
+  std::vector<std::string> names;
+  for (int i = 0; i < FColCount; ++i) names.push_back(reader->GetFieldName(i));
+  FTextWriter->SetWriteFields(names);
+  FTextWriter->SetSourceFieldNames(names);
+}
+
+void TBadFileCreator::StartCreate() { FHasData = false; }
+
+void TBadFileCreator::Open() {
+  if (FOpened) return;
+  FHasData = false;
+  try {
+    bool writable = false;
+    {
+      std::ofstream probe(FFileName, std::ios::binary | std::ios::trunc);
+      if (probe) probe << "\r\n";
+      writable = static_cast<bool>(probe);
+    }
+    if (!writable) {
+      std::string folder = GetDocumentsFolder() + "Quillmoor";
+      ForceFolder(folder);
+      FFileName = folder + "/" + std::filesystem::path(FFileName).filename().string();
+    }
+    FTextWriter->SetFileName(FFileName);
+    FTextWriter->BeforeWork();
+    FOpened = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::WriteCurrentRow() {
+  Open();
+  try {
+    FTextWriter->BeginRecord();
+    for (int i = 0; i < FColCount; ++i) FTextWriter->SetValue(i, FReader->GetFieldValue(i));
+    FTextWriter->Write();
+    FHasData = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::AppendLine(const std::string& text) {
+  // Through the same open file as the records: the file of an earlier run is replaced rather than
+  // appended to, and records and batch texts of one item never fight over the file.
+  Open();
+  if (!FOpened) throw EInOutError("Cannot create bad file \"" + FFileName + "\"", EACCES);
+  FTextWriter->WriteText(text + "\r\n");
+  FHasData = true;
+}
+
+void TBadFileCreator::Close() {
+  if (!FOpened) return;
+  FOpened = false;
+  try {
+    FTextWriter->AfterWork();
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Close bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::EndCreate() {
+  Close();
+  if (!FHasData && !FFileName.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(FFileName, ignored);
+  }
+}
