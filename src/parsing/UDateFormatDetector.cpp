@@ -1,0 +1,71 @@
+// Date format detection over the shared format table.
+#include "parsing/UDateFormatDetector.h"
+
+#include "platform/UStrings.h"
+
+namespace {
+
+// The content of a text quoted with quote, or the text itself when it is not quoted or the
+// quote is not closed.
+std::string Dequote(const std::string& text, char quote) {
+  if (text.empty() || text[0] != quote) return text;
+  std::string content;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != quote) {
+      content += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == quote) {
+      content += quote;
+      ++i;
+      continue;
+    }
+    return content;
+  }
+  return text;
+}
+
+bool NeedsTrim(std::string_view text) {
+  return !text.empty() && (static_cast<unsigned char>(text.front()) <= ' ' ||
+                           static_cast<unsigned char>(text.back()) <= ' ');
+}
+
+}  // namespace
+
+TDateFormatDetector::TDateFormatDetector() : Table_(TDateFormatTable::Instance()) {}
+
+std::string TDateFormatDetector::TrimAndUnquote(std::string_view text) {
+  std::string s = NeedsTrim(text) ? TrimBlanks(text) : std::string(text);
+  if (!s.empty() && (s[0] == '"' || s[0] == '\'')) {
+    s = Dequote(s, '"');
+    s = Dequote(s, '\'');
+    if (NeedsTrim(s)) s = TrimBlanks(s);
+  }
+  return s;
+}
+
+std::string TDateFormatDetector::NormalizeText(std::string_view text) {
+  std::string s = TrimAndUnquote(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool TDateFormatDetector::Fits(int index, std::string_view normalizedText) {
+  return Match_.Search(*Table_.Entries()[static_cast<size_t>(index)].Regex, normalizedText);
+}
+
+int TDateFormatDetector::DetectIndex(std::string_view text) {
+  std::string s = NormalizeText(text);
+  const auto& entries = Table_.Entries();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (Match_.Search(*entries[i].Regex, s)) return static_cast<int>(i);
+  // The table ends with the spreadsheet numbers, so a number that no date format claims is
+  // already named; a text the normalisation changed cannot match them untouched either.
+  return -1;
+}
+
+std::string_view TDateFormatDetector::Detect(std::string_view text) {
+  int index = DetectIndex(text);
+  return index < 0 ? kCannotDetect : std::string_view(Table_.Entries()[static_cast<size_t>(index)].Format);
+}
