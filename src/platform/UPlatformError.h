@@ -28,3 +28,10 @@ class EInvalidCast : public EQuillmoorError {
  public:
   explicit EInvalidCast(const std::string& message) : EQuillmoorError(message) {}
 };
+
+// A value that cannot be converted to the type it is meant for (a number, a date); per-record
+// callers count it as a failed value rather than a failed conversion.
+class EConvertError : public EQuillmoorError {
+ public:
+  explicit EConvertError(const std::string& message) : EQuillmoorError(message) {}
+};

@@ -1,0 +1,292 @@
+// The base date format parser: format maps, detection, text preparation and decoding.
+#include "parsing/UDateFormatParser.h"
+
+#include <algorithm>
+
+#include "parsing/UDateTextDecoder.h"
+#include "parsing/UDateTimeText.h"
+#include "parsing/USpreadsheetDate.h"
+#include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
+
+namespace {
+
+// Different configured formats a parser remembers the resolution of (one per date field, as a
+// rule); beyond that the memory starts afresh.
+constexpr size_t kMaxRememberedFormats = 64;
+
+std::string SpreadsheetText(TSpreadsheetKind kind, const TDateTimeParts& parts) {
+  std::string out;
+  if (kind != TSpreadsheetKind::Time) AppendDateText(out, parts.Year, parts.Month, parts.Day);
+  if (kind == TSpreadsheetKind::Date) return out;
+  if (!out.empty()) out += ' ';
+  AppendTimeText(out, parts.Hour, parts.Minute, parts.Second);
+  if (parts.Nanosecond != 0) AppendFractionText(out, parts.Nanosecond, 3);
+  return out;
+}
+
+std::string_view ValueOf(const std::string& value) { return value; }
+std::string_view ValueOf(const TValueText& value) {
+  return value ? std::string_view(*value) : std::string_view();
+}
+
+}  // namespace
+
+TDateFormatParser::TDateFormatParser() : TDateFormatParser(UserLocaleFacts()) {}
+
+TDateFormatParser::TDateFormatParser(const TLocaleFacts& locale)
+    : Detector_(std::make_unique<TDateFormatDetector>()),
+      Translator_(std::make_unique<TDateLocaleTranslator>(locale)) {
+  BuildFormatMaps();
+}
+
+TDateFormatParser::~TDateFormatParser() = default;
+
+void TDateFormatParser::FillSpecialFormats() {}
+
+void TDateFormatParser::RewriteSpecialValue() {}
+
+void TDateFormatParser::CleanValue() {}
+
+std::string TDateFormatParser::TranslateFormat(std::string_view format) const {
+  return std::string(format);
+}
+
+std::string TDateFormatParser::GetDBFormat(std::string_view format) const {
+  return std::string(format);
+}
+
+void TDateFormatParser::BuildFormatMaps() {
+  DBFormats_.clear();
+  const auto& entries = Detector_->Table().Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string name = TranslateFormat(entries[i].Format);
+    auto same = std::find_if(DBFormats_.begin(), DBFormats_.end(),
+                             [&](const auto& item) { return SameText(item.first, name); });
+    if (same != DBFormats_.end())
+      same->second = static_cast<int>(i);  // a later format of the same name replaces the earlier
+    else
+      DBFormats_.emplace_back(std::move(name), static_cast<int>(i));
+  }
+  SpecialFormats_.clear();
+  FillSpecialFormats();
+  FormatList_.assign(1, std::string(kAutoDetect));
+  for (const auto& item : DBFormats_) FormatList_.push_back(item.first);
+  Choices_.clear();
+  Choice_ = nullptr;
+}
+
+std::string TDateFormatParser::GetDefaultFormat() const {
+  return TranslateFormat("yyyy-mm-dd hh24:mi:ss");
+}
+
+std::string TDateFormatParser::DetectFormat(std::string_view text) {
+  ClearTranslationCaches();
+  return std::string(Detector_->Detect(text));
+}
+
+std::string TDateFormatParser::DetectDBFormat(std::string_view text) {
+  std::string format = TranslateFormat(DetectFormat(text));
+  if (UpperCase(format) == "CANNOT DETECT") return GetDefaultFormat();
+  return format;
+}
+
+void TDateFormatParser::ClearTranslationCaches() {
+  AmPmCache_.clear();
+  MonthCache_.clear();
+}
+
+const TDateFormatEntry* TDateFormatParser::FindEntry(std::string_view format) const {
+  const auto& entries = Detector_->Table().Entries();
+  for (const auto& item : DBFormats_)
+    if (SameText(item.first, format)) return &entries[static_cast<size_t>(item.second)];
+  return Detector_->Table().Find(format);
+}
+
+int TDateFormatParser::EntryIndex(const TDateFormatEntry& entry) const {
+  return static_cast<int>(&entry - Detector_->Table().Entries().data());
+}
+
+bool TDateFormatParser::IsSpecialFormat(const TDateFormatEntry* entry) const {
+  return entry != nullptr && IndexOfText(SpecialFormats_, entry->Format) >= 0;
+}
+
+const std::string& TDateFormatParser::EffectiveFormat() const {
+  static const std::string none;
+  if (EffectiveEntry_ != nullptr) return EffectiveEntry_->Format;
+  return Choice_ != nullptr ? Choice_->Configured : none;
+}
+
+template <typename Rows>
+std::vector<std::string_view> TDateFormatParser::ColumnValues(const Rows& rows, size_t column,
+                                                              bool skipNotAvailable) const {
+  std::vector<std::string_view> values;
+  if (rows.empty() || column >= rows.front().size()) return values;
+  for (const auto& row : rows) {
+    if (column >= row.size()) continue;
+    std::string_view value = ValueOf(row[column]);
+    if (value.empty() || (skipNotAvailable && SameText(value, "N/A"))) continue;
+    values.push_back(value);
+  }
+  return values;
+}
+
+std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>& values,
+                                            bool translate) {
+  std::string result = values.empty() ? std::string(kCannotDetect) : DetectFormat(values.back());
+  // When every value is recognised but not all by the same format, look for the first format
+  // that fits them all: detection takes each value's first fit, so it lies at or after the
+  // latest of their detections.
+  int latest = -1;
+  bool allRecognised = !values.empty();
+  for (std::string_view value : values) {
+    int index = Detector_->DetectIndex(value);
+    if (index < 0) {
+      allRecognised = false;
+      break;
+    }
+    latest = std::max(latest, index);
+  }
+  if (allRecognised) {
+    std::vector<std::string> normalized;
+    normalized.reserve(values.size());
+    for (std::string_view value : values) normalized.push_back(TDateFormatDetector::NormalizeText(value));
+    const auto& entries = Detector_->Table().Entries();
+    for (size_t i = static_cast<size_t>(latest); i < entries.size(); ++i) {
+      bool fitsAll = std::all_of(normalized.begin(), normalized.end(), [&](const std::string& v) {
+        return Detector_->Fits(static_cast<int>(i), v);
+      });
+      if (fitsAll) {
+        result = entries[i].Format;
+        break;
+      }
+    }
+  }
+  if (!translate) return result;
+  if (SameText(result, kCannotDetect)) return GetDefaultFormat();
+  return TranslateFormat(result);
+}
+
+std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, size_t column) {
+  return DetectColumn(ColumnValues(rows, column, true), true);
+}
+
+std::string TDateFormatParser::DetectColumnFormat(const TSampleValueRows& rows, size_t column) {
+  return DetectColumn(ColumnValues(rows, column, true), true);
+}
+
+std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleRows& rows, size_t column) {
+  return DetectColumn(ColumnValues(rows, column, false), false);
+}
+
+std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleValueRows& rows, size_t column) {
+  return DetectColumn(ColumnValues(rows, column, false), false);
+}
+
+const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(std::string_view configuredFormat) {
+  for (const TFormatChoice& choice : Choices_)
+    if (choice.Configured == configuredFormat) return choice;
+  if (Choices_.size() >= kMaxRememberedFormats) Choices_.clear();
+  TFormatChoice choice;
+  choice.Configured = std::string(configuredFormat);
+  choice.PerRecord = SameText(configuredFormat, kDetectPerRecord);
+  if (!choice.PerRecord) choice.Entry = FindEntry(configuredFormat);
+  Choices_.push_back(std::move(choice));
+  return Choices_.back();
+}
+
+std::string TDateFormatParser::PrepareDateText(std::string_view text,
+                                               std::string_view configuredFormat) {
+  if (text.empty()) return {};
+  CurrentText_ = TDateFormatDetector::TrimAndUnquote(text);
+  if (CurrentText_.empty()) return {};
+  Choice_ = &Choose(configuredFormat);
+  PerRecord_ = Choice_->PerRecord;
+  SpreadsheetConverted_ = false;
+  EffectiveEntry_ = Choice_->Entry;
+  if (PerRecord_) {
+    int index = Detector_->DetectIndex(CurrentText_);
+    EffectiveEntry_ = index < 0 ? nullptr : &Detector_->Table().Entries()[static_cast<size_t>(index)];
+  }
+  if (IsSpecialFormat(EffectiveEntry_)) {
+    RewriteSpecialValue();
+  } else if (EffectiveEntry_ != nullptr && EffectiveEntry_->Spreadsheet != TSpreadsheetKind::None) {
+    CurrentText_ = SpreadsheetText(EffectiveEntry_->Spreadsheet, SpreadsheetSerialToParts(CurrentText_));
+    SpreadsheetConverted_ = true;
+  }
+  CleanValue();
+  return CurrentText_;
+}
+
+const TDateFormatEntry* TDateFormatParser::FitEntry(const TDateFormatEntry* preferred,
+                                                    std::string_view normalizedText) {
+  if (preferred != nullptr && Detector_->Fits(EntryIndex(*preferred), normalizedText)) return preferred;
+  int index = Detector_->DetectIndex(normalizedText);
+  if (index < 0) return nullptr;
+  const TDateFormatEntry* entry = &Detector_->Table().Entries()[static_cast<size_t>(index)];
+  Detector_->Fits(index, normalizedText);  // DetectIndex normalised a copy: match the text itself
+  return entry;
+}
+
+std::string TDateFormatParser::UnwrapISODate(const std::string& text) {
+  size_t start = PosText("ISODate(\"", text);
+  if (start == std::string::npos) return text;
+  start += 9;
+  size_t end = text.find("\")", start);
+  if (end == std::string::npos) return text;
+  return text.substr(start, end - start);
+}
+
+TDateTimeParts TDateFormatParser::DecodeWithEntry(const TDateFormatEntry& entry,
+                                                  std::string_view normalizedText,
+                                                  std::string_view originalText) {
+  if (entry.Spreadsheet != TSpreadsheetKind::None) {
+    TDateTimeParts parts = SpreadsheetSerialToParts(normalizedText);
+    if (entry.Spreadsheet == TSpreadsheetKind::Date) {
+      parts.Hour = parts.Minute = parts.Second = parts.Nanosecond = parts.FractionDigits = 0;
+    } else if (entry.Spreadsheet == TSpreadsheetKind::Time) {
+      parts.Year = 1900;
+      parts.Month = parts.Day = 1;
+    }
+    return parts;
+  }
+  if (entry.IsISODate) {
+    std::string inner = UnwrapISODate(std::string(normalizedText));
+    int index = inner.size() == normalizedText.size() ? -1 : Detector_->DetectIndex(inner);
+    const auto& entries = Detector_->Table().Entries();
+    if (index < 0 || entries[static_cast<size_t>(index)].IsISODate ||
+        entries[static_cast<size_t>(index)].Spreadsheet != TSpreadsheetKind::None)
+      throw EConvertError("'" + std::string(originalText) + "' is not a valid ISODate");
+    return DecodeWithEntry(entries[static_cast<size_t>(index)], inner, originalText);
+  }
+  if (Detector_->Fits(EntryIndex(entry), normalizedText))
+    return DecodeMatchedDate(entry, Detector_->LastMatch(), *Translator_);
+  // A destination name can stand for several formats ("ss.f", "ss.ff" and "ss.fff" are all
+  // SS.MS for PostgreSQL): a text of any of them is a text of that name.
+  std::string name = TranslateFormat(entry.Format);
+  const auto& entries = Detector_->Table().Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (&entries[i] == &entry || !SameText(TranslateFormat(entries[i].Format), name)) continue;
+    if (Detector_->Fits(static_cast<int>(i), normalizedText))
+      return DecodeMatchedDate(entries[i], Detector_->LastMatch(), *Translator_);
+  }
+  // A text that stops early, as the destination reads it: a date without its time, a time
+  // without its offset.
+  int own = Detector_->DetectIndex(normalizedText);
+  if (own >= 0 && StartsText(TranslateFormat(entries[static_cast<size_t>(own)].Format), name) &&
+      Detector_->Fits(own, normalizedText))
+    return DecodeMatchedDate(entries[static_cast<size_t>(own)], Detector_->LastMatch(), *Translator_);
+  throw EConvertError("'" + std::string(originalText) + "' does not match the date format " +
+                      name);
+}
+
+TDateTimeParts TDateFormatParser::DecodeDateText(std::string_view text, std::string_view format) {
+  std::string normalized = TDateFormatDetector::NormalizeText(text);
+  const TDateFormatEntry* entry = SameText(format, kDetectPerRecord) ? nullptr : FindEntry(format);
+  if (entry == nullptr) {
+    int index = Detector_->DetectIndex(normalized);
+    if (index < 0) throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+    entry = &Detector_->Table().Entries()[static_cast<size_t>(index)];
+  }
+  return DecodeWithEntry(*entry, normalized, text);
+}
