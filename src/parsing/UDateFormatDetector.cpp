@@ -34,20 +34,24 @@ bool NeedsTrim(std::string_view text) {
 
 TDateFormatDetector::TDateFormatDetector() : Table_(TDateFormatTable::Instance()) {}
 
-std::string TDateFormatDetector::TrimAndUnquote(std::string_view text) {
-  std::string s = NeedsTrim(text) ? TrimBlanks(text) : std::string(text);
-  if (!s.empty() && (s[0] == '"' || s[0] == '\'')) {
-    s = Dequote(s, '"');
-    s = Dequote(s, '\'');
-    if (NeedsTrim(s)) s = TrimBlanks(s);
+void TDateFormatDetector::TrimAndUnquoteInPlace(std::string& text) {
+  if (NeedsTrim(text)) text = TrimBlanks(text);
+  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
+    text = Dequote(text, '"');
+    text = Dequote(text, '\'');
+    if (NeedsTrim(text)) text = TrimBlanks(text);
   }
-  return s;
+}
+
+void TDateFormatDetector::NormalizeInPlace(std::string& text) {
+  TrimAndUnquoteInPlace(text);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 std::string TDateFormatDetector::NormalizeText(std::string_view text) {
-  std::string s = TrimAndUnquote(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string s(text);
+  NormalizeInPlace(s);
   return s;
 }
 
@@ -56,10 +60,11 @@ bool TDateFormatDetector::Fits(int index, std::string_view normalizedText) {
 }
 
 int TDateFormatDetector::DetectIndex(std::string_view text) {
-  std::string s = NormalizeText(text);
+  Normalized_.assign(text);
+  NormalizeInPlace(Normalized_);
   const auto& entries = Table_.Entries();
   for (size_t i = 0; i < entries.size(); ++i)
-    if (Match_.Search(*entries[i].Regex, s)) return static_cast<int>(i);
+    if (Match_.Search(*entries[i].Regex, Normalized_)) return static_cast<int>(i);
   // The table ends with the spreadsheet numbers, so a number that no date format claims is
   // already named; a text the normalisation changed cannot match them untouched either.
   return -1;

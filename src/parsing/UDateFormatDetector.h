@@ -13,14 +13,15 @@ class TDateFormatDetector {
 
   // The generic format of the first table entry that matches, or "Cannot Detect".
   std::string_view Detect(std::string_view text);
-  // The same as an index into the table, or -1.
+  // The same as an index into the table, or -1; LastMatch then holds the groups of the match.
   int DetectIndex(std::string_view text);
 
   // The text as detection reads it: trimmed, upper-cased, one level of double and then of single
   // quotes taken off ("" inside double quotes reads as one, likewise '').
   static std::string NormalizeText(std::string_view text);
+  static void NormalizeInPlace(std::string& text);
   // The same without the change of letter case.
-  static std::string TrimAndUnquote(std::string_view text);
+  static void TrimAndUnquoteInPlace(std::string& text);
   // Whether a normalised text fits table entry index; the groups are then in LastMatch().
   bool Fits(int index, std::string_view normalizedText);
   const TRegexMatch& LastMatch() const { return Match_; }
@@ -30,4 +31,5 @@ class TDateFormatDetector {
  private:
   const TDateFormatTable& Table_;
   TRegexMatch Match_;
+  std::string Normalized_;  // the text DetectIndex matched, kept for LastMatch
 };

@@ -198,7 +198,8 @@ const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(std::string_vi
 std::string TDateFormatParser::PrepareDateText(std::string_view text,
                                                std::string_view configuredFormat) {
   if (text.empty()) return {};
-  CurrentText_ = TDateFormatDetector::TrimAndUnquote(text);
+  CurrentText_.assign(text);
+  TDateFormatDetector::TrimAndUnquoteInPlace(CurrentText_);
   if (CurrentText_.empty()) return {};
   Choice_ = &Choose(configuredFormat);
   PerRecord_ = Choice_->PerRecord;
@@ -223,9 +224,7 @@ const TDateFormatEntry* TDateFormatParser::FitEntry(const TDateFormatEntry* pref
   if (preferred != nullptr && Detector_->Fits(EntryIndex(*preferred), normalizedText)) return preferred;
   int index = Detector_->DetectIndex(normalizedText);
   if (index < 0) return nullptr;
-  const TDateFormatEntry* entry = &Detector_->Table().Entries()[static_cast<size_t>(index)];
-  Detector_->Fits(index, normalizedText);  // DetectIndex normalised a copy: match the text itself
-  return entry;
+  return &Detector_->Table().Entries()[static_cast<size_t>(index)];
 }
 
 std::string TDateFormatParser::UnwrapISODate(const std::string& text) {
@@ -281,7 +280,9 @@ TDateTimeParts TDateFormatParser::DecodeWithEntry(const TDateFormatEntry& entry,
 }
 
 TDateTimeParts TDateFormatParser::DecodeDateText(std::string_view text, std::string_view format) {
-  std::string normalized = TDateFormatDetector::NormalizeText(text);
+  std::string& normalized = DecodeText_;
+  normalized.assign(text);
+  TDateFormatDetector::NormalizeInPlace(normalized);
   const TDateFormatEntry* entry = SameText(format, kDetectPerRecord) ? nullptr : FindEntry(format);
   if (entry == nullptr) {
     int index = Detector_->DetectIndex(normalized);

@@ -83,7 +83,7 @@ class TDateFormatParser {
   bool IsSpecialFormat(const TDateFormatEntry* entry) const;
 
   // The entry that fits a normalised text: the given one when it fits, else the detected one
-  // (nullptr when none). Its groups are then in Detector().LastMatch().
+  // (nullptr when none). Its groups, over the same text, are then in Detector().LastMatch().
   const TDateFormatEntry* FitEntry(const TDateFormatEntry* preferred, std::string_view normalizedText);
   // Decodes a normalised text with an entry it must fit (spreadsheet and ISODate included).
   TDateTimeParts DecodeWithEntry(const TDateFormatEntry& entry, std::string_view normalizedText,
@@ -100,6 +100,10 @@ class TDateFormatParser {
   const std::string& EffectiveFormat() const;
   bool IsPerRecord() const { return PerRecord_; }
   bool WasSpreadsheetConverted() const { return SpreadsheetConverted_; }
+
+  // Buffers the kind's hooks reuse for every value, so that cleaning a text allocates nothing.
+  std::string WorkText_;
+  std::string WorkOut_;
 
   std::vector<std::string> SpecialFormats_;
   std::vector<const TDateFormatEntry*> AmPmCache_;
@@ -124,6 +128,7 @@ class TDateFormatParser {
   std::vector<TFormatChoice> Choices_;
 
   std::string CurrentText_;
+  std::string DecodeText_;
   const TFormatChoice* Choice_ = nullptr;
   const TDateFormatEntry* EffectiveEntry_ = nullptr;
   bool PerRecord_ = false;

@@ -46,7 +46,8 @@ void TMsSqlDateFormatParser::FillSpecialFormats() {
 }
 
 void TMsSqlDateFormatParser::RewriteSpecialValue() {
-  std::string text = TDateFormatDetector::NormalizeText(CurrentText());
+  std::string text = CurrentText();
+  TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = FitEntry(EffectiveEntry(), text);
   if (entry == nullptr || entry->Spreadsheet != TSpreadsheetKind::None || entry->IsISODate) return;
   TDateTimeParts parts = DecodeWithEntry(*entry, text, CurrentText());
@@ -91,7 +92,8 @@ void TMsSqlDateFormatParser::CleanValue() {
 }
 
 void TMsSqlDateFormatParser::ReplaceMonthNames(const TDateFormatEntry& effective) {
-  std::string text = TDateFormatDetector::NormalizeText(CurrentText());
+  std::string text = CurrentText();
+  TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = FitEntry(&effective, text);
   if (entry == nullptr) return;
   int group = entry->GroupOf(TDateGroupRole::MonthName);
@@ -105,7 +107,8 @@ void TMsSqlDateFormatParser::ReplaceMonthNames(const TDateFormatEntry& effective
 }
 
 void TMsSqlDateFormatParser::RemoveOffset(const TDateFormatEntry* preferred) {
-  std::string text = TDateFormatDetector::NormalizeText(CurrentText());
+  std::string text = CurrentText();
+  TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = FitEntry(preferred, text);
   if (entry == nullptr) return;
   int sign = entry->GroupOf(TDateGroupRole::OffsetSign);

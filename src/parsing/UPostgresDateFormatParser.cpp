@@ -23,6 +23,13 @@ std::string ReplaceFractionRuns(const std::string& text, size_t n, std::string_v
 
 std::string OffsetPattern(std::string pattern) { return ReplaceAll(std::move(pattern), "TZR", "TZH:TZM"); }
 
+// The value of a run of digits the pattern matched.
+int Digits(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
 const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -82,12 +89,14 @@ void TPostgresDateFormatParser::CleanValue() {
 }
 
 void TPostgresDateFormatParser::RewriteParts(const TDateFormatEntry& effective) {
-  std::string text = TDateFormatDetector::NormalizeText(CurrentText());
+  std::string& text = WorkText_;
+  text.assign(CurrentText());
+  TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = FitEntry(&effective, text);
   if (entry == nullptr) return;  // to_timestamp reports what it cannot read
   const TRegexMatch& match = Detector().LastMatch();
-  std::string out;
-  out.reserve(text.size() + 8);
+  std::string& out = WorkOut_;
+  out.clear();
   size_t copied = 0;
   auto replace = [&](size_t start, size_t end, std::string_view with) {
     out.append(text, copied, start - copied);
@@ -123,15 +132,13 @@ void TPostgresDateFormatParser::RewriteParts(const TDateFormatEntry& effective) 
         int minutes = 0;
         if (match.GroupMatched(minuteGroup)) {
           offsetEnd = match.GroupEnd(minuteGroup);
-          minutes = std::stoi(std::string(match.Group(minuteGroup)));
+          minutes = Digits(match.Group(minuteGroup));
         } else if (offsetEnd < text.size() && text[offsetEnd] == ':') {
           ++offsetEnd;
         }
-        int hours = std::stoi(std::string(match.Group(hourGroup)));
-        int offset = hours * 60 + minutes;
-        std::string written;
-        AppendOffsetText(written, match.Group(group) == "-" ? -offset : offset);
-        replace(start, offsetEnd, written);
+        int offset = Digits(match.Group(hourGroup)) * 60 + minutes;
+        replace(start, offsetEnd, "");
+        AppendOffsetText(out, match.Group(group) == "-" ? -offset : offset);
         break;
       }
       default:
@@ -139,7 +146,7 @@ void TPostgresDateFormatParser::RewriteParts(const TDateFormatEntry& effective) 
     }
   }
   out.append(text, copied, std::string::npos);
-  CurrentText() = std::move(out);
+  CurrentText().swap(out);
 }
 
 void TPostgresDateFormatParser::CutLongFractions() {
@@ -154,7 +161,9 @@ void TPostgresDateFormatParser::CutLongFractions() {
 }
 
 void TPostgresDateFormatParser::WriteIsoText() {
-  std::string text = TDateFormatDetector::NormalizeText(CurrentText());
+  std::string& text = WorkText_;
+  text.assign(CurrentText());
+  TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = EffectiveEntry();
   if (entry != nullptr && entry->IsISODate) {
     text = UnwrapISODate(text);
@@ -165,12 +174,12 @@ void TPostgresDateFormatParser::WriteIsoText() {
   entry = FitEntry(entry, text);
   if (entry == nullptr || entry->IsISODate) return;  // to_timestamp reports what it cannot read
   TDateTimeParts parts = DecodeWithEntry(*entry, text, CurrentText());
-  std::string out;
-  out.reserve(40);
+  std::string& out = WorkOut_;
+  out.clear();
   AppendDateText(out, parts.Year, parts.Month, parts.Day);
   out += 'T';
   AppendTimeText(out, parts.Hour, parts.Minute, parts.Second);
   AppendFractionText(out, parts.Nanosecond, 6);
   if (parts.HasOffset) AppendOffsetText(out, parts.OffsetMinutes);
-  CurrentText() = std::move(out);
+  CurrentText().swap(out);
 }

@@ -36,6 +36,7 @@ TRegex::~TRegex() { pcre2_code_free(Code_); }
 TRegexMatch::TRegexMatch() {
   Data_ = pcre2_match_data_create(kMaxGroups, nullptr);
   if (Data_ == nullptr) throw EQuillmoorError("Out of memory for regular expression matching");
+  Offsets_ = pcre2_get_ovector_pointer(Data_);
 }
 
 TRegexMatch::~TRegexMatch() { pcre2_match_data_free(Data_); }
@@ -46,23 +47,4 @@ bool TRegexMatch::Search(const TRegex& regex, std::string_view subject) {
                        0, 0, Data_, nullptr);
   Count_ = rc > 0 ? rc : 0;
   return rc > 0;
-}
-
-bool TRegexMatch::GroupMatched(int i) const {
-  if (i < 0 || i >= Count_) return false;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(Data_);
-  return ovector[2 * i] != PCRE2_UNSET;
-}
-
-size_t TRegexMatch::GroupStart(int i) const {
-  return GroupMatched(i) ? pcre2_get_ovector_pointer(Data_)[2 * i] : 0;
-}
-
-size_t TRegexMatch::GroupEnd(int i) const {
-  return GroupMatched(i) ? pcre2_get_ovector_pointer(Data_)[2 * i + 1] : 0;
-}
-
-std::string_view TRegexMatch::Group(int i) const {
-  if (!GroupMatched(i)) return {};
-  return Subject_.substr(GroupStart(i), GroupEnd(i) - GroupStart(i));
 }

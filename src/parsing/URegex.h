@@ -39,15 +39,20 @@ class TRegexMatch {
   bool Search(const TRegex& regex, std::string_view subject);
 
   // After a successful Search: whether group i (1-based) took part, and its span in the subject.
-  bool GroupMatched(int i) const;
-  size_t GroupStart(int i) const;
-  size_t GroupEnd(int i) const;
-  std::string_view Group(int i) const;
-  size_t MatchStart() const { return GroupStart(0); }
-  size_t MatchEnd() const { return GroupEnd(0); }
+  // Inline: decoding a date reads a dozen groups per value.
+  bool GroupMatched(int i) const {
+    return i >= 0 && i < Count_ && Offsets_[2 * i] != PCRE2_UNSET;
+  }
+  size_t GroupStart(int i) const { return GroupMatched(i) ? Offsets_[2 * i] : 0; }
+  size_t GroupEnd(int i) const { return GroupMatched(i) ? Offsets_[2 * i + 1] : 0; }
+  std::string_view Group(int i) const {
+    return GroupMatched(i) ? Subject_.substr(Offsets_[2 * i], Offsets_[2 * i + 1] - Offsets_[2 * i])
+                           : std::string_view();
+  }
 
  private:
   pcre2_match_data* Data_ = nullptr;
+  const PCRE2_SIZE* Offsets_ = nullptr;  // the match data's offset vector, fixed for its lifetime
   std::string_view Subject_;
   int Count_ = 0;
 };
