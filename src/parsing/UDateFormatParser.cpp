@@ -111,12 +111,6 @@ bool TDateFormatParser::IsSpecialFormat(const TDateFormatEntry* entry) const {
   return entry != nullptr && IndexOfText(SpecialFormats_, entry->Format) >= 0;
 }
 
-const std::string& TDateFormatParser::EffectiveFormat() const {
-  static const std::string none;
-  if (EffectiveEntry_ != nullptr) return EffectiveEntry_->Format;
-  return Choice_ != nullptr ? Choice_->Configured : none;
-}
-
 template <typename Rows>
 std::vector<std::string_view> TDateFormatParser::ColumnValues(const Rows& rows, size_t column,
                                                               bool skipNotAvailable) const {
@@ -134,10 +128,7 @@ std::vector<std::string_view> TDateFormatParser::ColumnValues(const Rows& rows, 
 std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>& values,
                                             bool translate) {
   std::string result = values.empty() ? std::string(kCannotDetect) : DetectFormat(values.back());
-  // When every value is recognised but not all by the same format, look for the first format
-  // that fits them all: detection takes each value's first fit, so it lies at or after the
-  // latest of their detections.
-  int latest = -1;
+  std::vector<int> detected;  // the distinct formats of the values
   bool allRecognised = !values.empty();
   for (std::string_view value : values) {
     int index = Detector_->DetectIndex(value);
@@ -145,21 +136,31 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
       allRecognised = false;
       break;
     }
-    latest = std::max(latest, index);
+    if (std::find(detected.begin(), detected.end(), index) == detected.end()) detected.push_back(index);
   }
-  if (allRecognised) {
+  if (allRecognised && detected.size() > 1) {
+    const auto& entries = Detector_->Table().Entries();
+    // The values disagree. First choice: the first format that fits them all; detection takes
+    // each value's first fit, so it lies at or after the latest of their detections.
     std::vector<std::string> normalized;
     normalized.reserve(values.size());
     for (std::string_view value : values) normalized.push_back(TDateFormatDetector::NormalizeText(value));
-    const auto& entries = Detector_->Table().Entries();
-    for (size_t i = static_cast<size_t>(latest); i < entries.size(); ++i) {
-      bool fitsAll = std::all_of(normalized.begin(), normalized.end(), [&](const std::string& v) {
+    size_t latest = static_cast<size_t>(*std::max_element(detected.begin(), detected.end()));
+    bool found = false;
+    for (size_t i = latest; i < entries.size() && !found; ++i) {
+      found = std::all_of(normalized.begin(), normalized.end(), [&](const std::string& v) {
         return Detector_->Fits(static_cast<int>(i), v);
       });
-      if (fitsAll) {
-        result = entries[i].Format;
-        break;
-      }
+      if (found) result = entries[i].Format;
+    }
+    // Next: a format that the others only shorten (seconds without their fraction, a time
+    // without its offset): its pattern reads them all, as they stop early.
+    for (size_t i = 0; i < detected.size() && !found; ++i) {
+      std::string name = TranslateFormat(entries[static_cast<size_t>(detected[i])].Format);
+      found = std::all_of(detected.begin(), detected.end(), [&](int other) {
+        return StartsText(TranslateFormat(entries[static_cast<size_t>(other)].Format), name);
+      });
+      if (found) result = entries[static_cast<size_t>(detected[i])].Format;
     }
   }
   if (!translate) return result;

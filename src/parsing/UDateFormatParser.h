@@ -49,8 +49,9 @@ class TDateFormatParser {
 
   // The translated format of a sample column; empty and N/A values are skipped. When the values
   // disagree, the first format of the table that fits every one of them is taken (a column of
-  // 13/02/2024 and 01/02/2024 is day-first); when none fits them all, the last value decides.
-  // Falls back to the default format.
+  // 13/02/2024 and 01/02/2024 is day-first), else the format of one of them that the others
+  // only shorten (seconds with and without fraction), else the last value decides. Falls back
+  // to the default format.
   std::string DetectColumnFormat(const TSampleRows& rows, size_t column);
   std::string DetectColumnFormat(const TSampleValueRows& rows, size_t column);
   // The same without translation and fallback (only empty values skipped): "Cannot Detect" when
@@ -97,7 +98,6 @@ class TDateFormatParser {
   // Working fields of PrepareDateText, for the kind's hooks.
   std::string& CurrentText() { return CurrentText_; }
   const TDateFormatEntry* EffectiveEntry() const { return EffectiveEntry_; }
-  const std::string& EffectiveFormat() const;
   bool IsPerRecord() const { return PerRecord_; }
   bool WasSpreadsheetConverted() const { return SpreadsheetConverted_; }
 

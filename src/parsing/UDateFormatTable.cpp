@@ -203,7 +203,6 @@ TDateFormatTable::TDateFormatTable() {
     if (entry.Regex->GroupCount() != static_cast<int>(entry.Roles.size()))
       throw EQuillmoorError("Date format " + entry.Format + ": groups and roles differ");
     const auto& roles = entry.Roles;
-    entry.HasDate = HasRole(roles, R::Year4) || HasRole(roles, R::Year2) || HasRole(roles, R::Day);
     entry.HasTime = HasRole(roles, R::Hour);
     entry.HasAmPm = HasRole(roles, R::AmPm);
     entry.HasMonthName = HasRole(roles, R::MonthName);

@@ -33,7 +33,6 @@ struct TDateFormatEntry {
   std::string Pattern;                 // the anchored regular expression
   std::unique_ptr<TRegex> Regex;
   std::vector<TDateGroupRole> Roles;   // Roles[i] is the role of group i + 1
-  bool HasDate = false;
   bool HasTime = false;
   bool HasAmPm = false;
   bool HasMonthName = false;

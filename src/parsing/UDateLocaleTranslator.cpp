@@ -37,12 +37,7 @@ TDateLocaleTranslator::TDateLocaleTranslator(const TLocaleFacts& facts)
     : AmDesignator_(facts.TimeAMString),
       PmDesignator_(facts.TimePMString),
       ShortMonthNames_(facts.ShortMonthNames),
-      LongMonthNames_(facts.LongMonthNames) {
-  IsEnglish_ = (AmDesignator_.empty() || AmDesignator_ == "AM") &&
-               (PmDesignator_.empty() || PmDesignator_ == "PM");
-  for (int m = 0; m < 12 && IsEnglish_; ++m)
-    IsEnglish_ = ShortMonthNames_[m].empty() || SameText(ShortMonthNames_[m], kEnglishAbbreviations[m]);
-}
+      LongMonthNames_(facts.LongMonthNames) {}
 
 bool TDateLocaleTranslator::HasLocaleAmPm(std::string_view text) const {
   return Contains(text, AmDesignator_) || Contains(text, PmDesignator_);
@@ -95,8 +90,4 @@ int TDateLocaleTranslator::AmPmOf(std::string_view word) const {
   if (SameText(letters, "AM") || SameText(letters, "A")) return 1;
   if (SameText(letters, "PM") || SameText(letters, "P")) return 2;
   return 0;
-}
-
-const std::array<const char*, 12>& TDateLocaleTranslator::EnglishMonthAbbreviations() {
-  return kEnglishAbbreviations;
 }

@@ -31,15 +31,9 @@ class TDateLocaleTranslator {
   // 1 for a morning designator (the locale's, AM, A.M. or A), 2 for an afternoon one, else 0.
   int AmPmOf(std::string_view word) const;
 
-  // True when the locale writes dates with the English words already (nothing to translate).
-  bool IsEnglish() const { return IsEnglish_; }
-
-  static const std::array<const char*, 12>& EnglishMonthAbbreviations();
-
  private:
   std::string AmDesignator_;
   std::string PmDesignator_;
   std::array<std::string, 12> ShortMonthNames_;
   std::array<std::string, 12> LongMonthNames_;
-  bool IsEnglish_ = false;
 };

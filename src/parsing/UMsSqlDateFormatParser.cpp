@@ -82,8 +82,10 @@ void TMsSqlDateFormatParser::CleanValue() {
   } else if (entry->HasOffset) {
     RemoveOffset(entry);
   }
-  CutFrom(text, "GMT");
-  CutFrom(text, "UTC");
+  if (entry->HasOffset || entry->IsISODate || entry->IsUtc) {
+    CutFrom(text, "GMT");
+    CutFrom(text, "UTC");
+  }
   if (entry->HasWeekday) {
     bool comma = entry->Format.find("dy,") != std::string::npos;
     size_t cut = text.find(comma ? ',' : ' ');

@@ -135,6 +135,32 @@ TEST_F(PostgresDatePattern, TheStatementAndTheLoaderReadTheSameInstant) {
   }
 }
 
+// A column whose sample mixes shapes gets a format whose pattern reads every value of it.
+TEST_F(PostgresDatePattern, ColumnsOfMixedShapesReadEveryValue) {
+  struct Value {
+    const char* Text;
+    const char* Expected;
+  };
+  const std::vector<std::vector<Value>> columns = {
+      {{"2024-03-05 10:20:30.5", "2024-03-05 10:20:30.500000"},
+       {"2024-03-05 10:20:30", "2024-03-05 10:20:30.000000"},
+       {"2024-03-05 10:20:30.25", "2024-03-05 10:20:30.250000"}},
+      {{"2024-03-05 10:20:30+05:30", "2024-03-05 04:50:30.000000"},
+       {"2024-03-05 10:20:30", "2024-03-05 10:20:30.000000"}},
+      {{"13/02/2024", "2024-02-13 00:00:00.000000"}, {"01/02/2024", "2024-02-01 00:00:00.000000"}},
+  };
+  for (const auto& column : columns) {
+    TSampleRows rows;
+    for (const Value& value : column) rows.push_back({value.Text});
+    std::string format = Parser_.DetectColumnFormat(rows, 0);
+    for (const Value& value : column) {
+      EXPECT_EQ(Read(value.Text, format, false), value.Expected) << value.Text << " as " << format;
+      EXPECT_EQ(UtcText(Parser_.DecodeDateText(value.Text, format), false), value.Expected)
+          << value.Text << " decoded as " << format;
+    }
+  }
+}
+
 // The database reader's canonical texts of every date/time column type, detected from a sample
 // as the product does and written through to_timestamp, keep their values.
 TEST_F(PostgresDatePattern, ReaderTextsOfEveryColumnTypeKeepTheirValues) {

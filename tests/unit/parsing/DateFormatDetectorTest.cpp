@@ -81,11 +81,9 @@ TEST(DateLocaleTranslator, TranslatesTheLocaleWordsIntoEnglish) {
   EXPECT_EQ(german.MonthToNumber("05 Dez 2024"), "05 12 2024");
   EXPECT_TRUE(german.HasLocaleAmPm("10:20 nachm."));
   EXPECT_EQ(german.TranslateAmPm("10:20 nachm."), "10:20 PM");
-  EXPECT_FALSE(german.IsEnglish());
 
   TDateLocaleTranslator english(EnglishLocale());
   EXPECT_EQ(english.TranslateAmPm("10:20 PM"), "10:20 PM");
-  EXPECT_TRUE(english.IsEnglish());
 }
 
 TEST(DateLocaleTranslator, EmptyDesignatorsChangeNothing) {

@@ -124,6 +124,8 @@ TEST(DateFormatParserColumns, TheColumnFormatFitsEveryUsableSampleValue) {
       {{{"1", "13/02/2024"}, {"2", "01/02/2024"}}, "DD/MM/YYYY"},       // only day-first fits both
       {{{"1", "01/02/2024"}, {"2", "13/02/2024"}}, "DD/MM/YYYY"},
       {{{"1", "2024-03-05 10:20:30"}, {"2", "2024-03-05 10:20:30.5"}}, "YYYY-MM-DD HH24:MI:SS.MS"},
+      {{{"1", "2024-03-05 10:20:30.5"}, {"2", "2024-03-05 10:20:30"}}, "YYYY-MM-DD HH24:MI:SS.MS"},
+      {{{"1", "2024-03-05 10:20:30+05:30"}, {"2", "2024-03-05 10:20:30"}}, "YYYY-MM-DD HH24:MI:SSTZR"},
       {{{"1", "2024-03-05"}, {"2", "not a date"}}, "YYYY-MM-DD HH24:MI:SS"},  // last decides
       {{{"1", "2024-03-05 10:20:30"}, {"2", "2024-03-05 10:20:30+05:30"}}, "YYYY-MM-DD HH24:MI:SSTZR"},
       {{{"1", "not a date"}}, "YYYY-MM-DD HH24:MI:SS"},
