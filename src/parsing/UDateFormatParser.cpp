@@ -25,10 +25,6 @@ std::string SpreadsheetText(TSpreadsheetKind kind, const TDateTimeParts& parts) 
   return out;
 }
 
-std::string_view ValueOf(const std::string& value) { return value; }
-std::string_view ValueOf(const TValueText& value) {
-  return value ? std::string_view(*value) : std::string_view();
-}
 
 }  // namespace
 
@@ -111,14 +107,13 @@ bool TDateFormatParser::IsSpecialFormat(const TDateFormatEntry* entry) const {
   return entry != nullptr && IndexOfText(SpecialFormats_, entry->Format) >= 0;
 }
 
-template <typename Rows>
-std::vector<std::string_view> TDateFormatParser::ColumnValues(const Rows& rows, size_t column,
-                                                              bool skipNotAvailable) const {
+std::vector<std::string_view> TDateFormatParser::ColumnValues(const TSampleRows& rows, size_t column,
+                                                              bool skipNotAvailable) {
   std::vector<std::string_view> values;
   if (rows.empty() || column >= rows.front().size()) return values;
   for (const auto& row : rows) {
     if (column >= row.size()) continue;
-    std::string_view value = ValueOf(row[column]);
+    std::string_view value = row[column] ? std::string_view(*row[column]) : std::string_view();
     if (value.empty() || (skipNotAvailable && SameText(value, "N/A"))) continue;
     values.push_back(value);
   }
@@ -172,15 +167,7 @@ std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, size_
   return DetectColumn(ColumnValues(rows, column, true), true);
 }
 
-std::string TDateFormatParser::DetectColumnFormat(const TSampleValueRows& rows, size_t column) {
-  return DetectColumn(ColumnValues(rows, column, true), true);
-}
-
 std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleRows& rows, size_t column) {
-  return DetectColumn(ColumnValues(rows, column, false), false);
-}
-
-std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleValueRows& rows, size_t column) {
   return DetectColumn(ColumnValues(rows, column, false), false);
 }
 

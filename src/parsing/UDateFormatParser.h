@@ -16,10 +16,6 @@
 #include "platform/UDateTimeParts.h"
 #include "platform/UValueText.h"
 
-// Sample rows as a reader delivers them: one text per column (NULL counts as empty).
-using TSampleRows = std::vector<std::vector<std::string>>;
-using TSampleValueRows = std::vector<std::vector<TValueText>>;
-
 class TDateFormatParser {
  public:
   TDateFormatParser();
@@ -52,12 +48,11 @@ class TDateFormatParser {
   // 13/02/2024 and 01/02/2024 is day-first), else the format of one of them that the others
   // only shorten (seconds with and without fraction), else the last value decides. Falls back
   // to the default format.
+  // A NULL value counts as empty.
   std::string DetectColumnFormat(const TSampleRows& rows, size_t column);
-  std::string DetectColumnFormat(const TSampleValueRows& rows, size_t column);
   // The same without translation and fallback (only empty values skipped): "Cannot Detect" when
   // the column is not a date column.
   std::string DetectColumnFormatRaw(const TSampleRows& rows, size_t column);
-  std::string DetectColumnFormatRaw(const TSampleValueRows& rows, size_t column);
 
   // The text to send to the destination for a value of a column configured with the format
   // (a translated or generic name, "detect per record", or "Auto Detect").
@@ -117,8 +112,8 @@ class TDateFormatParser {
   };
   const TFormatChoice& Choose(std::string_view configuredFormat);
   std::string DetectColumn(const std::vector<std::string_view>& values, bool translate);
-  template <typename Rows>
-  std::vector<std::string_view> ColumnValues(const Rows& rows, size_t column, bool skipNotAvailable) const;
+  static std::vector<std::string_view> ColumnValues(const TSampleRows& rows, size_t column,
+                                                    bool skipNotAvailable);
 
   std::unique_ptr<TDateFormatDetector> Detector_;
   std::unique_ptr<TDateLocaleTranslator> Translator_;

@@ -196,10 +196,9 @@ TEST_F(PostgresDatePattern, ReaderTextsOfEveryColumnTypeKeepTheirValues) {
     }
     std::string format = Parser_.DetectColumnFormat(rows, 0);
     for (size_t i = 0; i < values.size(); ++i) {
-      std::string expected = UtcText(values[i], false);
-      expected = expected.substr(0, 20) + expected.substr(20);  // microseconds: what timestamptz holds
-      EXPECT_EQ(Read(rows[i][0], format, false), expected)
-          << FieldTypeName(column.Type) << "(" << column.Digits << ") " << rows[i][0] << " as " << format;
+      std::string expected = UtcText(values[i], false);  // to the microsecond, as timestamptz holds
+      EXPECT_EQ(Read(*rows[i][0], format, false), expected)
+          << FieldTypeName(column.Type) << "(" << column.Digits << ") " << *rows[i][0] << " as " << format;
     }
   }
 }

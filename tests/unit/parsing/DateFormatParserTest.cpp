@@ -134,7 +134,7 @@ TEST(DateFormatParserColumns, TheColumnFormatFitsEveryUsableSampleValue) {
   };
   for (const Case& c : cases) EXPECT_EQ(parser.DetectColumnFormat(c.Rows, 1), c.Expected);
 
-  TSampleValueRows withNulls = {{TValueText("2024-03-05")}, {std::nullopt}};
+  TSampleRows withNulls = {{TValueText("2024-03-05")}, {std::nullopt}};
   EXPECT_EQ(parser.DetectColumnFormat(withNulls, 0), "YYYY-MM-DD");
 }
 

@@ -85,12 +85,12 @@ TEST(FormatFieldDateTime, EveryColumnPrintsInOneShapeThatDecodesBackToItsValues)
     SCOPED_TRACE(FieldTypeName(column.Type) + "(" + std::to_string(column.Digits) + ") " + format);
     ASSERT_NE(format, "Cannot Detect");
     for (size_t i = 0; i < values.size(); ++i) {
-      TDateTimeParts decoded = parser.DecodeDateText(rows[i][0], format);
+      TDateTimeParts decoded = parser.DecodeDateText(*rows[i][0], format);
       TDateTimeParts expected = values[i];
       if (column.Type != ftTimeStampOffset) expected.HasOffset = false;
       if (!expected.HasOffset) decoded.HasOffset = false;
-      EXPECT_EQ(UtcText(decoded, false), UtcText(expected, false)) << rows[i][0];
-      EXPECT_EQ(decoded.Nanosecond, expected.Nanosecond) << rows[i][0];
+      EXPECT_EQ(UtcText(decoded, false), UtcText(expected, false)) << *rows[i][0];
+      EXPECT_EQ(decoded.Nanosecond, expected.Nanosecond) << *rows[i][0];
     }
   }
 }
