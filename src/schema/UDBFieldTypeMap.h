@@ -1,0 +1,55 @@
+// Translation of a column type text of one database kind (as the dictionary describes it, such
+// as nvarchar(50), decimal(18,2) or nvarchar(MAX)) into a type text of another kind, through a
+// generic vocabulary: a source map takes the kind's type name to a generic name, a destination map
+// takes the generic name to the destination's type name, the length or precision is carried over
+// and the destination's length limits are applied.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/UNameValueList.h"
+
+class TDBFieldTypeMap {
+ public:
+  TDBFieldTypeMap();
+
+  // Selects the source map by the kind's selector; an unknown kind keeps the map selected before.
+  void SetSourceDBType(const std::string& kind);
+  // Selects the destination map by the kind's selector; an unknown kind keeps the one before.
+  void SetDestDBType(const std::string& kind);
+  const std::string& GetSourceDBType() const { return FSourceDBType; }
+  const std::string& GetDestDBType() const { return FDestDBType; }
+
+  // The destination type text; empty while either map is missing. Logged at information level.
+  std::string ConvertType(const std::string& typeText) const;
+  // column=type entries to column=destination type entries, in the same order. A list between two
+  // databases of the same kind text only gets that kind's adjustments.
+  TNameValueList ConvertTypes(const TNameValueList& list) const;
+  // The destination's length limits applied to a destination type text.
+  std::string AdjustLength(const std::string& typeText) const;
+
+  // The destination SQL Server's major version: 12 without a version source, otherwise read from
+  // the text it gives (see SqlServerMajorVersion). Consulted only for SQL Server destinations.
+  int GetSqlServerVersion() const;
+  // Where the destination connection's full server version text comes from.
+  void SetDestServerVersionSource(std::function<std::string()> source) {
+    FDestServerVersionSource = std::move(source);
+  }
+
+ private:
+  std::string SqlServer2000Type(const std::string& typeText) const;
+
+  std::map<std::string, TNameValueList> FSourceMaps;  // by selector: kind type -> generic
+  std::map<std::string, TNameValueList> FDestMaps;    // by selector: generic -> kind type
+  std::string FSourceDBType, FSourceSelector;
+  std::string FDestDBType, FDestSelector;
+  const TNameValueList* FSourceMap = nullptr;
+  const TNameValueList* FDestMap = nullptr;
+  std::function<std::string()> FDestServerVersionSource;
+};
+
+// The major version in a SQL Server version text: the text after "Microsoft SQL Server", trimmed,
+// up to the first "."; raises EQuillmoorError when that is not an integer.
+int SqlServerMajorVersion(const std::string& versionText);
