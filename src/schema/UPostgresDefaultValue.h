@@ -1,7 +1,8 @@
 // Whether PostgreSQL takes a bare default value for a column type, and how it is written after
-// DEFAULT. PostgreSQL checks a literal default against the column's type when the table is created,
-// so a value it refuses (1.5 for a bigint, a text longer than a varchar(n), "maybe" for a boolean)
-// would fail the whole CREATE TABLE; such a value is left out instead. Function calls of the source
+// DEFAULT. PostgreSQL reads a literal default with the type's input function when the table is
+// created (1.5 for a bigint or "maybe" for a boolean fails the whole CREATE TABLE) and applies the
+// type's length or precision when a row takes the default (a text longer than a varchar(n) fails
+// every such insert); a value refused either way is left out instead. Function calls of the source
 // database (newid(), getdate() on a non-date column) are left out too: written as a literal they
 // would put the function's name into every new row.
 #pragma once
