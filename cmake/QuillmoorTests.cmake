@@ -24,6 +24,10 @@ function(quillmoor_add_test_area kind area)
   if(NOT sources)
     return()
   endif()
+  # A tool that builds its own test executable for an area (tools/ is added first) keeps it.
+  if(TARGET test_${kind}_${area})
+    return()
+  endif()
   set(scope ${CMAKE_CURRENT_BINARY_DIR}/areas/${kind}_${area})
   file(WRITE ${scope}/CMakeLists.txt.in
     "quillmoor_define_test_area(${kind} ${area} \"${dir}\")\n")

@@ -409,9 +409,14 @@ Value ToDateTime(const Value& v, const SqlType& t) {
       RoundTime(p, Pow10(7 - t.Scale), true);
       if (p.Year > 9999) throw DateOutOfRange(t);
       break;
-    case TypeId::DateTimeOffset:
+    case TypeId::DateTimeOffset: {
       RoundTime(p, Pow10(7 - t.Scale), true);
+      // The instant in UTC must itself be a valid date.
+      int64_t utc = DaysFromCivil(p.Year, p.Month, p.Day) * kTicksPerDay + DayTicks(p) -
+                    int64_t(p.OffsetMinutes) * 600000000LL;
+      if (utc < 0 || utc >= (DaysFromCivil(9999, 12, 31) + 1) * kTicksPerDay) throw DateOutOfRange(t);
       break;
+    }
     case TypeId::DateTime: {
       if (!p.HasDate) { p.Year = 1900; p.Month = 1; p.Day = 1; }
       int64_t t300 = (DayTicks(p) * 3 + 50000) / 100000;

@@ -85,6 +85,11 @@ void TokenWriter::ColMetadata(const std::vector<ResultColumn>& columns, const st
     if (columns[k].Identity) flags |= 0x0010;
     w_.U16(flags);
     WriteTypeInfo(w_, wire, level_);
+    if (wire.Id == TypeId::Text || wire.Id == TypeId::NText || wire.Id == TypeId::Image) {
+      // The table name of a text column: none.
+      if (level_ >= 72) w_.U8(0);
+      else w_.U16(0);
+    }
     w_.BVarchar(columns[k].Name);
   }
 }

@@ -172,8 +172,6 @@ void WriteTypeInfo(ByteWriter& out, const SqlType& t, TdsLevel level) {
       out.U8(t.Id == TypeId::Text ? kText : t.Id == TypeId::NText ? kNText : kImage);
       out.U32(t.Id == TypeId::NText ? 0x7FFFFFFE : 0x7FFFFFFF);
       if (t.Id != TypeId::Image) out.Bytes(kDefaultCollation, 5);
-      if (level >= 72) out.U8(0);   // no table name parts
-      else out.U16(0);
       break;
     case TypeId::Date: out.U8(kDateN); break;
     case TypeId::Time: out.U8(kTimeN); out.U8(uint8_t(t.Scale)); break;
