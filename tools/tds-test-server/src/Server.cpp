@@ -114,9 +114,15 @@ bool RunScripts(const StorageFile& storage, const std::vector<std::string>& scri
   return true;
 }
 
+struct Connection {
+  int Socket = -1;
+  std::thread Thread;
+};
+
+// Connection threads by session id (sockets are reused by the system, ids are not).
 struct Connections {
   std::mutex Mutex;
-  std::map<int, std::thread> Threads;  // by socket
+  std::map<int, Connection> Active;
   std::vector<int> Finished;
 };
 
@@ -214,11 +220,11 @@ int RunServer(const ServerOptions& options) {
     int rc = poll(fds, 2, 1000);
     {
       std::lock_guard lock(connections.Mutex);
-      for (int fd : connections.Finished) {
-        auto it = connections.Threads.find(fd);
-        if (it != connections.Threads.end()) {
-          it->second.join();
-          connections.Threads.erase(it);
+      for (int spid : connections.Finished) {
+        auto it = connections.Active.find(spid);
+        if (it != connections.Active.end()) {
+          it->second.Thread.join();
+          connections.Active.erase(it);
         }
       }
       connections.Finished.clear();
@@ -231,7 +237,9 @@ int RunServer(const ServerOptions& options) {
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     int spid = nextSpid++;
     std::lock_guard lock(connections.Mutex);
-    connections.Threads.emplace(client, std::thread([client, spid, &storage, &options, &connections] {
+    Connection& c = connections.Active[spid];
+    c.Socket = client;
+    c.Thread = std::thread([client, spid, &storage, &options, &connections] {
       try {
         TdsSession session(client, spid, *storage, options.Accounts);
         session.Run();
@@ -240,23 +248,25 @@ int RunServer(const ServerOptions& options) {
         ::close(client);
       }
       std::lock_guard lock(connections.Mutex);
-      connections.Finished.push_back(client);
-    }));
+      connections.Active[spid].Socket = -1;
+      connections.Finished.push_back(spid);
+    });
   }
   close(listener);
   // Wake every connection so its thread ends, then wait for them.
   {
     std::lock_guard lock(connections.Mutex);
-    for (auto& [fd, thread] : connections.Threads) shutdown(fd, SHUT_RDWR);
+    for (auto& [spid, c] : connections.Active)
+      if (c.Socket >= 0) shutdown(c.Socket, SHUT_RDWR);
   }
   for (;;) {
     std::thread t;
     {
       std::lock_guard lock(connections.Mutex);
-      if (connections.Threads.empty()) break;
-      auto it = connections.Threads.begin();
-      t = std::move(it->second);
-      connections.Threads.erase(it);
+      if (connections.Active.empty()) break;
+      auto it = connections.Active.begin();
+      t = std::move(it->second.Thread);
+      connections.Active.erase(it);
     }
     if (t.joinable()) t.join();
   }
