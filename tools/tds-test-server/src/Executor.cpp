@@ -1416,13 +1416,11 @@ void Executor::RunExec(const ExecStatement& s) {
     std::vector<Parameter> params;
     if (s.Args.size() > 1) {
       std::string decl = ValueText(Evaluate(*s.Args[1].second));
-      int ignored;
-      auto parsed = ParseBatch("DECLARE " + decl, ignored);
-      const auto& d = static_cast<const DeclareStatement&>(*parsed[0]);
-      for (size_t k = 0; k < d.Variables.size(); ++k) {
+      std::vector<Variable> declared = ParseParameterDeclarations(decl);
+      for (size_t k = 0; k < declared.size(); ++k) {
         Parameter p;
-        p.Name = d.Variables[k].Name;
-        p.Type = d.Variables[k].Type;
+        p.Name = declared[k].Name;
+        p.Type = declared[k].Type;
         if (k + 2 < s.Args.size()) p.Current = ConvertToType(Evaluate(*s.Args[k + 2].second), p.Type);
         params.push_back(std::move(p));
       }

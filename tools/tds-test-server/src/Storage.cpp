@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "SqlError.h"
 
@@ -115,6 +116,24 @@ void ThrowSqliteError(sqlite3* db, int rc) {
       throw SqlError(std::atoi(msg.substr(6, a - 6).c_str()), msg.substr(c + 1), std::atoi(msg.substr(a + 1, b - a - 1).c_str()),
                      std::atoi(msg.substr(b + 1, c - b - 1).c_str()));
   }
+  // SQLite's view of a bad query, in SQL Server's words.
+  auto after = [&](const char* prefix) -> std::optional<std::string> {
+    size_t p = msg.find(prefix);
+    if (p == std::string::npos) return std::nullopt;
+    std::string name = msg.substr(p + std::strlen(prefix));
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name = name.substr(dot + 1);
+    return name;
+  };
+  if (auto c = after("no such column: ")) throw SqlError(207, "Invalid column name '" + *c + "'.", 16, 1);
+  if (auto c = after("ambiguous column name: ")) throw SqlError(209, "Ambiguous column name '" + *c + "'.", 16, 1);
+  if (auto t = after("no such table: ")) throw SqlError(208, "Invalid object name '" + *t + "'.", 16, 1);
+  if (msg.find("misuse of aggregate") != std::string::npos)
+    throw SqlError(147, "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING clause or a select list, and the column being aggregated is an outer reference.", 15, 1);
+  if (msg.find("must appear in the GROUP BY") != std::string::npos || msg.find("not an aggregate") != std::string::npos)
+    throw SqlError(8120, "Column is invalid in the select list because it is not contained in either an aggregate function or the GROUP BY clause.", 16, 1);
+  if (auto f = after("no such function: ")) throw SqlError(195, "'" + *f + "' is not a recognized built-in function name.", 15, 10);
+  if (msg.find("syntax error") != std::string::npos) throw SqlError(102, "Incorrect syntax: " + msg + ".", 15, 1);
   throw SqlError(40001, "Storage error: " + msg, 16, 1);
 }
 
@@ -191,6 +210,9 @@ sqlite3* StorageFile::Open() const {
   sqlite3_busy_timeout(db, 60000);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;",
                nullptr, nullptr, nullptr);
+  // Double-quoted names must never turn into text literals.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterCollations(db);
   return db;
 }

@@ -257,6 +257,7 @@ void TdsSession::HandleRpc(const std::string& payload) {
         p.Output = (status & 1) != 0;
         params.push_back(std::move(p));
       }
+      if (getenv("QM_TDS_DEBUG")) { std::cerr << "rpc " << proc << " id " << procId; for (auto& p : params) std::cerr << " [" << p.Name << "=" << (p.Current.K == Value::Kind::Text ? p.Current.S : "?") << "]"; std::cerr << std::endl; }
       bool executesql = procId == 10 || strcasecmp(proc.c_str(), "sp_executesql") == 0 ||
                         strcasecmp(proc.c_str(), "sys.sp_executesql") == 0;
       RunGuarded([&] {
@@ -266,16 +267,12 @@ void TdsSession::HandleRpc(const std::string& payload) {
           std::vector<Parameter> vars;
           if (params.size() > 1) {
             std::string decl = params[1].Current.S;
-            int ignored;
-            std::vector<StatementPtr> parsed;
-            if (!decl.empty()) parsed = ParseBatch("DECLARE " + decl, ignored);
-            std::vector<std::string> outputs;
-            if (!parsed.empty()) {
-              const auto& d = static_cast<const DeclareStatement&>(*parsed[0]);
-              for (size_t k = 0; k < d.Variables.size(); ++k) {
+            std::vector<Variable> declared = ParseParameterDeclarations(decl);
+            {
+              for (size_t k = 0; k < declared.size(); ++k) {
                 Parameter v;
-                v.Name = d.Variables[k].Name;
-                v.Type = d.Variables[k].Type;
+                v.Name = declared[k].Name;
+                v.Type = declared[k].Type;
                 // Named arguments match by name, the others by position.
                 const Parameter* arg = nullptr;
                 for (size_t a = 2; a < params.size(); ++a)

@@ -57,6 +57,23 @@ class Parser {
     return e;
   }
 
+  std::vector<Variable> ParameterList() {
+    std::vector<Variable> out;
+    if (Peek().Is(TokenKind::End)) return out;
+    do {
+      if (!Peek().Is(TokenKind::Variable)) Fail();
+      Variable v;
+      v.Name = ToLower(Next().Text);
+      Word("as");
+      v.Type = TypeSpec();
+      if (Op("=")) v.Init = Expression();
+      while (Word("output") || Word("out") || Word("readonly")) {}
+      out.push_back(std::move(v));
+    } while (Op(","));
+    if (!Peek().Is(TokenKind::End)) Fail();
+    return out;
+  }
+
   int LastLine() const { return t_[std::min(pos_, t_.size() - 1)].Line; }
 
  private:
@@ -1593,6 +1610,11 @@ std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine) {
     errorLine = p.LastLine();
     throw;
   }
+}
+
+std::vector<Variable> ParseParameterDeclarations(const std::string& text) {
+  Parser p(text, Tokenize(text));
+  return p.ParameterList();
 }
 
 ExprPtr ParseExpression(const std::string& sql) {

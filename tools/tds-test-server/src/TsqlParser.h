@@ -12,6 +12,9 @@ namespace tds {
 // Parses a batch into statements; throws SqlError with the failing line in ErrorLine.
 std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine);
 
+// Parses sp_executesql's parameter declarations ("@a int, @b nvarchar(10) OUTPUT").
+std::vector<Variable> ParseParameterDeclarations(const std::string& text);
+
 // Parses one expression (a default definition, a computed text); throws SqlError.
 ExprPtr ParseExpression(const std::string& sql);
 
