@@ -259,7 +259,7 @@ std::optional<TableInfo> Catalog::FindTableById(int64_t objectId) {
   t.Schema = q.Text(1);
   t.Name = q.Text(2);
   t.StorageName = q.Text(3);
-  t.IsView = q.Text(4) == "V";
+  t.IsView = q.Text(4).rfind("V", 0) == 0;
   t.ObjectId = objectId;
   t.Columns = ColumnsOf(objectId);
   return t;
@@ -301,7 +301,7 @@ int64_t Catalog::AddTable(const std::string& db, const std::string& schema, cons
   SqliteStatement ins(db_, "INSERT INTO qm_objects VALUES (?,?,?,?,?,0,?,?,?,?,?,?,?)");
   std::string now = Now();
   ins.Bind(1, db).Bind(2, id).Bind(3, name).Bind(4, schema).Bind(5, schemaId);
-  ins.Bind(6, std::string(isView ? "V" : "U")).Bind(7, std::string(isView ? "VIEW" : "USER_TABLE"));
+  ins.Bind(6, std::string(isView ? "V " : "U ")).Bind(7, std::string(isView ? "VIEW" : "USER_TABLE"));
   ins.Bind(8, now).Bind(9, now).Bind(10, storageName);
   if (definition.empty()) ins.BindNull(11); else ins.Bind(11, definition);
   ins.Bind(12, std::string(isView ? "VIEW" : "BASE TABLE"));
@@ -356,7 +356,7 @@ int64_t Catalog::AddConstraintObject(const TableInfo& table, const std::string& 
   SqliteStatement ins(db_, "INSERT INTO qm_objects VALUES (?,?,?,?,?,?,?,?,?,?,NULL,NULL,NULL)");
   std::string now = Now();
   ins.Bind(1, table.Db).Bind(2, id).Bind(3, name).Bind(4, table.Schema).Bind(5, schemaId).Bind(6, table.ObjectId);
-  ins.Bind(7, type).Bind(8, desc.at(type)).Bind(9, now).Bind(10, now).Run();
+  ins.Bind(7, type.size() == 1 ? type + " " : type).Bind(8, desc.at(type)).Bind(9, now).Bind(10, now).Run();
   return id;
 }
 
