@@ -105,7 +105,7 @@ void Executor::ResetSession() {
   state_.Variables.clear();
   state_.IdentityInsertObject = 0;
   state_.NoCount = false;
-  state_.TextSize = 2147483647;
+  state_.TextSize = state_.DefaultTextSize;
   fmtOnly_ = false;
   rowCountLimit_ = 0;
   bulkTable_.clear();
@@ -1257,7 +1257,7 @@ void Executor::RunSetOption(const SetOptionStatement& s) {
     else if (o == "fmtonly") fmtOnly_ = on;
     else if (o == "textsize") {
       long long v = std::atoll(s.Value.c_str());
-      state_.TextSize = v <= 0 ? 2147483647 : v;
+      state_.TextSize = v < 0 ? 2147483647 : v == 0 ? 4096 : v;
     } else if (o == "rowcount") {
       rowCountLimit_ = std::atoll(s.Value.c_str());
     } else if (o == "language") {

@@ -83,6 +83,7 @@ bool RunScripts(const StorageFile& storage, const std::vector<std::string>& scri
   state.Spid = 1;
   state.Db = db.get();
   state.Login = "sa";
+  state.DefaultTextSize = state.TextSize = 2147483647;
   RegisterFunctions(db.get(), &state);
   ScriptSink sink;
   Executor executor(state, sink);

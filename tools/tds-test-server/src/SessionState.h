@@ -31,7 +31,9 @@ struct SessionState {
   bool NoCount = false;
   bool QuotedIdentifier = true;
   bool XactAbort = false;
-  int64_t TextSize = 2147483647;
+  // SQL Server answers DB-Library style logins with a TEXTSIZE of 4096 bytes, ODBC ones unlimited.
+  int64_t DefaultTextSize = 4096;
+  int64_t TextSize = 4096;
   int64_t IdentityInsertObject = 0;  // the table whose IDENTITY_INSERT is ON, or 0
   int LastError = 0;
   std::map<std::string, VariableSlot> Variables;

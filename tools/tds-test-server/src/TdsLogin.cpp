@@ -49,7 +49,7 @@ Login7 ParseLogin7(const std::string& payload) {
   l.PacketSize = in.U32();
   in.Skip(4 + 4 + 4);  // client program version, process id, connection id
   in.U8();             // option flags 1
-  in.U8();             // option flags 2
+  l.OdbcDefaults = (in.U8() & 0x02) != 0;
   uint8_t typeFlags = in.U8();
   l.ReadOnlyIntent = (typeFlags & 0x20) != 0;
   in.U8();             // option flags 3

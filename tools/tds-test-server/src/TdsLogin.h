@@ -22,6 +22,8 @@ struct Login7 {
   uint32_t PacketSize = 0;
   std::string HostName, UserName, Password, AppName, ServerName, Language, Database;
   bool ReadOnlyIntent = false;
+  // fODBC: the client asks for ODBC's session defaults (unlimited TEXTSIZE among them).
+  bool OdbcDefaults = false;
 };
 
 // Throws DecodeError on malformed or truncated requests.

@@ -120,6 +120,8 @@ bool TdsSession::Login() {
     return false;
   }
   state_.Login = login.UserName;
+  state_.DefaultTextSize = login.OdbcDefaults ? 2147483647 : 4096;
+  state_.TextSize = state_.DefaultTextSize;
   state_.AppName = login.AppName;
   state_.HostName = login.HostName;
   if (!login.Database.empty()) {
@@ -218,6 +220,7 @@ void TdsSession::SendAttentionAck() {
 void TdsSession::HandleBatch(const std::string& payload) {
   size_t start = SkipAllHeaders(payload);
   std::string sql = Utf16ToUtf8(std::string_view(payload).substr(start));
+  if (getenv("QM_TDS_DEBUG")) std::cerr << "batch " << state_.Spid << ": " << sql << std::endl;
   channel_.Begin(PacketType::TabularResult);
   inRpc_ = false;
   try {
@@ -438,7 +441,7 @@ void TdsSession::Row(sqlite3_stmt* stmt) {
   for (size_t k = 0; k < columns_.size(); ++k) {
     Value v = ColumnValue(stmt, int(k));
     const SqlType& declared = columns_[k].Type;
-    if (declared.IsLob() && !v.IsNull() && state_.TextSize < 2147483647) {
+    if (declared.IsLob() && !v.IsNull() && state_.TextSize < 2147483647 && state_.TextSize >= 0) {
       size_t limit = size_t(state_.TextSize);
       if (v.K == Value::Kind::Blob) {
         if (v.S.size() > limit) v.S.resize(limit);

@@ -681,10 +681,29 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
       return std::nullopt;
     }
     case Expr::Kind::Case: {
+      // The widest of the branch types, so no branch's value is cut.
+      std::optional<SqlType> result;
       size_t k = e.HasCaseOperand ? 2 : 1;
-      for (; k < e.Args.size(); k += 2) if (auto t = InferType(*e.Args[k])) return t;
-      if (e.HasElse) return InferType(*e.Args.back());
-      return std::nullopt;
+      size_t pairsEnd = e.Args.size() - (e.HasElse ? 1 : 0);
+      std::vector<const Expr*> branches;
+      for (; k < pairsEnd; k += 2) branches.push_back(e.Args[k].get());
+      if (e.HasElse) branches.push_back(e.Args.back().get());
+      for (const Expr* b : branches) {
+        auto t = InferType(*b);
+        if (!t) continue;
+        if (!result) { result = t; continue; }
+        if (IsStringType(result) && IsStringType(t)) {
+          bool unicode = result->IsUnicode() || t->IsUnicode();
+          bool max = result->IsMax() || t->IsMax() || result->IsLob() || t->IsLob();
+          int length = std::max(result->Length, t->Length);
+          result = SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, max ? kMaxLength : std::min(length, unicode ? 4000 : 8000)};
+        } else if (IsNumberType(result) && IsNumberType(t)) {
+          result = ArithmeticResult(*result, *t);
+        } else if (!(*result == *t)) {
+          return std::nullopt;
+        }
+      }
+      return result;
     }
     case Expr::Kind::Subquery: {
       if (e.Query->Specs.empty() || e.Query->NestedIndex[0] >= 0) return std::nullopt;
@@ -748,11 +767,21 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
         return t;
       }
       if (f == "concat" || f == "concat_ws" || f == "string_agg") {
-        bool unicode = false;
-        for (const auto& a : e.Args) if (auto t = InferType(*a); t && t->IsUnicode()) unicode = true;
-        return SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, f == "string_agg" ? kMaxLength : (unicode ? 4000 : 8000)};
+        bool unicode = false, max = f == "string_agg";
+        for (const auto& a : e.Args) {
+          auto t = InferType(*a);
+          if (t && t->IsUnicode()) unicode = true;
+          if (t && t->IsLob()) max = true;
+        }
+        return SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, max ? kMaxLength : (unicode ? 4000 : 8000)};
       }
-      if (f == "replicate" || f == "space") return SqlType{TypeId::VarChar, 8000};
+      if (f == "replicate") {
+        auto t = first();
+        bool unicode = t && t->IsUnicode();
+        if (t && t->IsLob()) return SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, kMaxLength};
+        return SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, unicode ? 4000 : 8000};
+      }
+      if (f == "space") return SqlType{TypeId::VarChar, 8000};
       if (f == "char") return SqlType{TypeId::Char, 1};
       if (f == "nchar") return SqlType{TypeId::NChar, 1};
       if (f == "power" || f == "sqrt" || f == "exp" || f == "log" || f == "log10" || f == "rand" || f == "pi" ||
