@@ -461,7 +461,8 @@ class Parser {
       auto s = std::make_unique<NameStatement>(Statement::Kind::CreateDatabase);
       s->Names.push_back(Name());
       // File placement and options mean nothing here.
-      while (!Peek().Is(TokenKind::End) && !Peek().IsOp(";") && !(AtStatementStart() && !Peek().IsWord("set"))) {
+      while (!Peek().Is(TokenKind::End) && !Peek().IsOp(";") &&
+             !(AtStatementStart() && !Peek().IsWord("set") && !Peek().IsWord("with"))) {
         if (Peek().IsOp("(")) SkipParens(); else Next();
       }
       return s;
@@ -850,7 +851,9 @@ class Parser {
     int depth = 0;
     while (!Peek().Is(TokenKind::End)) {
       if (depth == 0 && Peek().IsOp(";")) break;
-      if (depth == 0 && AtStatementStart() && !Peek().IsWord("set") && !t_[pos_ - 1].IsWord("with")) break;
+      if (depth == 0 && AtStatementStart() && !Peek().IsWord("set") && !Peek().IsWord("with") &&
+          !t_[pos_ - 1].IsWord("with"))
+        break;
       if (Peek().IsOp("(")) ++depth;
       if (Peek().IsOp(")")) --depth;
       Next();

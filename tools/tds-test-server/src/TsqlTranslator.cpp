@@ -565,6 +565,14 @@ std::string Translator::Function(const Expr& e) {
     for (size_t k = 1; k < e.Args.size(); ++k) s += " WHEN " + std::to_string(k) + " THEN " + arg(k);
     return s + " END";
   }
+  if (f == "fulltextserviceproperty") return "0";
+  if (f == "databasepropertyex") {
+    need(2, 2);
+    return "CASE lower(" + arg(1) + ") WHEN 'status' THEN 'ONLINE' WHEN 'collation' THEN 'SQL_Latin1_General_CP1_CI_AS' "
+           "WHEN 'recovery' THEN 'SIMPLE' WHEN 'updateability' THEN 'READ_WRITE' WHEN 'useraccess' THEN 'MULTI_USER' "
+           "ELSE NULL END";
+  }
+  if (f == "is_srvrolemember" || f == "is_member" || f == "has_dbaccess") return "1";
   if (f == "str") return "printf('%10.0f', " + arg(0) + ")";
   throw SqlError(195, "'" + f + "' is not a recognized built-in function name.", 15, 10);
 }
