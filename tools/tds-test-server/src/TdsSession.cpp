@@ -439,8 +439,9 @@ void TdsSession::Row(sqlite3_stmt* stmt) {
   ByteWriter w(out_);
   w.U8(kTokenRow);
   for (size_t k = 0; k < columns_.size(); ++k) {
-    Value v = ColumnValue(stmt, int(k));
     const SqlType& declared = columns_[k].Type;
+    if (WriteColumnFast(w, declared, wireTypes_[k], stmt, int(k))) continue;
+    Value v = ColumnValue(stmt, int(k));
     if (declared.IsLob() && !v.IsNull() && state_.TextSize < 2147483647 && state_.TextSize >= 0) {
       size_t limit = size_t(state_.TextSize);
       if (v.K == Value::Kind::Blob) {

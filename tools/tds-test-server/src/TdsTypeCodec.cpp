@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cmath>
 
 #include "SqlError.h"
 
@@ -29,7 +30,9 @@ int TimeBytes(int scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
 int64_t Pow10(int n) { int64_t r = 1; while (n-- > 0) r *= 10; return r; }
 
 void WriteLE(ByteWriter& out, uint64_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) out.U8(uint8_t(v >> (8 * k)));
+  char b[8];
+  for (int k = 0; k < bytes; ++k) b[k] = char(uint8_t(v >> (8 * k)));
+  out.Bytes(b, size_t(bytes));
 }
 
 uint64_t ReadLE(ByteReader& in, int bytes) {
@@ -116,7 +119,138 @@ void WriteVariant(ByteWriter& out, const Value& v) {
   }
 }
 
+// Reads two digits at p; -1 when they are not digits.
+inline int Two(const unsigned char* p) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
+  return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// The canonical stored text 'yyyy-mm-dd hh:mm:ss.fff' of a datetime, read without the general parser.
+bool CanonicalDateTime(const unsigned char* p, int n, int64_t& days, int64_t& t300) {
+  if (n != 23 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[19] != '.') return false;
+  int y1 = Two(p), y2 = Two(p + 2), mo = Two(p + 5), d = Two(p + 8), h = Two(p + 11), mi = Two(p + 14), s = Two(p + 17);
+  int ms1 = Two(p + 20), ms3 = p[22] >= '0' && p[22] <= '9' ? p[22] - '0' : -1;
+  if (y1 < 0 || y2 < 0 || mo < 1 || d < 1 || h < 0 || mi < 0 || s < 0 || ms1 < 0 || ms3 < 0) return false;
+  int ms = ms1 * 10 + ms3;
+  days = DaysFromCivil(y1 * 100 + y2, mo, d) - DaysFromCivil(1900, 1, 1);
+  t300 = (h * 3600LL + mi * 60 + s) * 300 + (ms * 3 + 5) / 10;
+  return true;
+}
+
+const int64_t kPow10[19] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                            10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
+                            1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
+
+// The scaled integer of a stored exact number when it fits 63 bits exactly.
+bool ScaledInteger(sqlite3_stmt* stmt, int column, int scale, int64_t& out) {
+  if (scale > 18) return false;
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      int64_t v = sqlite3_column_int64(stmt, column);
+      return !__builtin_mul_overflow(v, kPow10[scale], &out);
+    }
+    case SQLITE_FLOAT: {
+      double v = sqlite3_column_double(stmt, column) * double(kPow10[scale]);
+      if (!(std::fabs(v) < 9.0e15)) return false;  // beyond a double's exact integers
+      out = std::llround(v);
+      return true;
+    }
+    default: return false;
+  }
+}
+
 }  // namespace
+
+bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wire, sqlite3_stmt* stmt, int column) {
+  int storage = sqlite3_column_type(stmt, column);
+  if (storage == SQLITE_NULL || !(declared == wire)) return false;
+  switch (wire.Id) {
+    case TypeId::TinyInt: case TypeId::SmallInt: case TypeId::Int: case TypeId::BigInt: {
+      if (storage != SQLITE_INTEGER) return false;
+      int n = wire.Id == TypeId::TinyInt ? 1 : wire.Id == TypeId::SmallInt ? 2 : wire.Id == TypeId::Int ? 4 : 8;
+      int64_t v = sqlite3_column_int64(stmt, column);
+      if (n < 8 && (v < -(int64_t(1) << (8 * n - 1)) || v >= (int64_t(1) << (8 * n)))) return false;
+      out.U8(uint8_t(n));
+      WriteLE(out, uint64_t(v), n);
+      return true;
+    }
+    case TypeId::Bit:
+      if (storage != SQLITE_INTEGER) return false;
+      out.U8(1);
+      out.U8(sqlite3_column_int64(stmt, column) != 0);
+      return true;
+    case TypeId::Float: {
+      if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return false;
+      double d = sqlite3_column_double(stmt, column);
+      uint64_t u;
+      std::memcpy(&u, &d, 8);
+      out.U8(8);
+      out.U64(u);
+      return true;
+    }
+    case TypeId::Decimal: case TypeId::Numeric: case TypeId::Money: case TypeId::SmallMoney: {
+      bool money = wire.Id == TypeId::Money || wire.Id == TypeId::SmallMoney;
+      int64_t scaled;
+      if (!ScaledInteger(stmt, column, money ? 4 : wire.Scale, scaled)) return false;
+      if (money) {
+        if (wire.Id == TypeId::SmallMoney) {
+          if (scaled < INT32_MIN || scaled > INT32_MAX) return false;
+          out.U8(4);
+          out.I32(int32_t(scaled));
+        } else {
+          out.U8(8);
+          out.I32(int32_t(uint64_t(scaled) >> 32));
+          out.U32(uint32_t(uint64_t(scaled) & 0xFFFFFFFF));
+        }
+        return true;
+      }
+      int n = DecimalBytes(wire.Precision);
+      uint64_t magnitude = scaled < 0 ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+      out.U8(uint8_t(n));
+      out.U8(scaled < 0 ? 0 : 1);
+      WriteLE(out, magnitude, std::min(n - 1, 8));
+      for (int k = 8; k < n - 1; ++k) out.U8(0);
+      return true;
+    }
+    case TypeId::DateTime: {
+      if (storage != SQLITE_TEXT) return false;
+      int64_t days, t300;
+      if (!CanonicalDateTime(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column), days, t300)) return false;
+      out.U8(8);
+      out.I32(int32_t(days));
+      out.U32(uint32_t(t300));
+      return true;
+    }
+    case TypeId::NVarChar: case TypeId::NChar: {
+      if (storage != SQLITE_TEXT || wire.IsMax()) return false;
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      int n = sqlite3_column_bytes(stmt, column);
+      // Plain ASCII widens byte by byte; anything else takes the general path.
+      if (n > wire.Length) return false;
+      for (int k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
+      out.U16(uint16_t(2 * n));
+      std::string& buf = out.Buffer();
+      size_t at = buf.size();
+      buf.resize(at + 2 * size_t(n));
+      for (int k = 0; k < n; ++k) { buf[at + 2 * k] = p[k]; buf[at + 2 * k + 1] = 0; }
+      return true;
+    }
+    case TypeId::VarChar: case TypeId::Char: {
+      if (storage != SQLITE_TEXT || wire.IsMax()) return false;
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      int n = sqlite3_column_bytes(stmt, column);
+      if (n > wire.Length) return false;
+      for (int k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
+      out.U16(uint16_t(n));
+      out.Bytes(p, size_t(n));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 SqlType WireTypeFor(const SqlType& t, TdsLevel level) {
   if (level < 73) {

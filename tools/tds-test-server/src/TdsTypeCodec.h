@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "SqlTypes.h"
 #include "TdsBytes.h"
 
@@ -27,6 +29,10 @@ void WriteTypeInfo(ByteWriter& out, const SqlType& wireType, TdsLevel level);
 // Writes one value of a column; value is in the stored form of the declared type.
 void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& wireType, const Value& value,
                 TdsLevel level);
+
+// Writes one value straight from a SQLite result column. Returns false when the value needs the
+// general path (WriteValue) instead; nothing has been written then.
+bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wireType, sqlite3_stmt* stmt, int column);
 
 // A TYPE_INFO read from the client.
 struct WireTypeInfo {
