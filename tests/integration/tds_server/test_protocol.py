@@ -147,6 +147,21 @@ class BatchTest(DatabaseTestCase):
             out = cur.callproc("sp_executesql", ("SET @r = @x * 2", "@x int, @r int OUTPUT", 21, pytds.output(param_type="int")))
             self.assertEqual(out[3], 42)
 
+    def test_select_into_and_temporary_tables(self):
+        with self.connect() as conn, self.connect() as other:
+            cur = conn.cursor()
+            cur.execute("SET NOCOUNT ON; CREATE TABLE src (id int, name nvarchar(10), amount decimal(8,3)); "
+                        "INSERT INTO src VALUES (1, N'\u00e9', 1.5), (2, NULL, NULL)")
+            cur.execute("SET NOCOUNT ON; SELECT id, name, amount * 2 AS doubled INTO #work FROM src WHERE id > 0; "
+                        "SELECT id, name, doubled FROM #work ORDER BY id")
+            self.assertEqual(cur.fetchall(), [(1, "\u00e9", 3), (2, None, None)])
+            cur.execute("SELECT DATA_TYPE, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'src' "
+                        "AND COLUMN_NAME = 'amount'")
+            self.assertEqual(cur.fetchone(), ("decimal", 3))
+            with self.assertRaises(pytds.Error) as caught:
+                other.cursor().execute("SELECT * FROM #work")
+            self.assertEqual(caught.exception.msg_no, 208)
+
     def test_concurrent_connections(self):
         def work(k):
             name = "conc_%d" % k

@@ -336,12 +336,77 @@ void Executor::RunSelect(const SelectStatement& s) {
     if (assigning && std::any_of(assign.begin(), assign.end(), [](const std::string& a) { return a.empty(); }))
       throw SqlError(141, "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.", 15);
   }
+  if (!s.Query->Specs.empty() && s.Query->NestedIndex[0] < 0 && !s.Query->Specs[0].Into.empty()) {
+    SelectInto(s, tr);
+    return;
+  }
   TranslatedQuery q = tr.TranslateSelect(*s.Query);
   if (assigning) {
     RunQuery(q.Sql, q.Types, q.TypesComplete, &assign);
     return;
   }
   RunQuery(q.Sql, q.Types, q.TypesComplete);
+}
+
+void Executor::SelectInto(const SelectStatement& s, Translator& tr) {
+  const auto& into = s.Query->Specs[0].Into;
+  ResolvedName n = tr.Resolve(into);
+  if (!catalog_.SchemaExists(n.Db, n.Schema))
+    throw SqlError(2760, "The specified schema name \"" + n.Schema + "\" either does not exist or you do not have permission to use it.");
+  if (catalog_.ObjectNameTaken(n.Db, n.Schema, n.Name))
+    throw SqlError(2714, "There is already an object named '" + into.back() + "' in the database.");
+  tr.AllowInto = true;
+  TranslatedQuery q = tr.TranslateSelect(*s.Query);
+  // The new table's columns take the result's types; a column whose type only the data tells
+  // takes it from the first row.
+  std::vector<ColumnInfo> columns;
+  {
+    SqliteStatement probe(state_.Db, q.Sql);
+    BindVariables(probe.Get());
+    int count = sqlite3_column_count(probe.Get());
+    bool useHints = q.TypesComplete && int(q.Types.size()) == count;
+    bool hasRow = probe.Step();
+    for (int k = 0; k < count; ++k) {
+      ColumnInfo c;
+      c.ColumnId = k + 1;
+      c.Name = sqlite3_column_name(probe.Get(), k);
+      if (c.Name.empty()) throw SqlError(1038, "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name.", 15);
+      for (const auto& other : columns)
+        if (Same(other.Name, c.Name)) throw SqlError(2705, "Column names in each table must be unique. Column name '" + c.Name + "' in table '" + into.back() + "' is specified more than once.");
+      std::optional<SqlType> t;
+      if (const char* decl = sqlite3_column_decltype(probe.Get(), k)) t = ParseStorageDeclaration(decl);
+      if (!t && useHints) t = q.Types[k];
+      if (!t) {
+        switch (hasRow ? sqlite3_column_type(probe.Get(), k) : SQLITE_NULL) {
+          case SQLITE_INTEGER: t = SqlType{TypeId::Int}; break;
+          case SQLITE_FLOAT: t = SqlType{TypeId::Float}; break;
+          case SQLITE_BLOB: t = SqlType{TypeId::VarBinary, kMaxLength}; break;
+          case SQLITE_TEXT: t = SqlType{TypeId::NVarChar, kMaxLength}; break;
+          default: t = SqlType{TypeId::Int}; break;
+        }
+      }
+      c.Type = *t;
+      if (c.Type.Id == TypeId::Timestamp) c.Type = SqlType{TypeId::Binary, 8};
+      columns.push_back(std::move(c));
+    }
+  }
+  Savepoint sp(state_.Db);
+  std::string storage = n.Db + "." + n.Schema + "." + n.Name;
+  CreateStorageTable(storage, columns);
+  int64_t id = catalog_.AddTable(n.Db, n.Schema, n.Name, storage, false, columns, "");
+  TableInfo table = *catalog_.FindTableById(id);
+  std::string names, values, list;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    std::string col = "qm_c" + std::to_string(k);
+    names += (k ? ", " : "") + col;
+    values += (k ? ", " : "") + AssignSql(table.Columns[k], table, col);
+    list += (k ? ", " : "") + Q(columns[k].Name);
+  }
+  int64_t rows = Exec("WITH qm_source(" + names + ") AS (" + q.Sql + ") INSERT INTO " + Q(storage) + " (" + list +
+                      ") SELECT " + values + " FROM qm_source");
+  sp.Commit();
+  state_.RowCount = rows;
+  Done(kCmdSelect, rows, true);
 }
 
 Value Executor::Evaluate(const Expr& e) {

@@ -45,6 +45,7 @@ class Executor {
   void RunStatements(const std::vector<StatementPtr>& statements);
   void Run(const Statement& s);
   void RunSelect(const SelectStatement& s);
+  void SelectInto(const SelectStatement& s, class Translator& tr);
   void RunInsert(const InsertStatement& s);
   void RunUpdate(const UpdateStatement& s);
   void RunDelete(const DeleteStatement& s);

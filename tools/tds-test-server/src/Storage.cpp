@@ -208,7 +208,7 @@ sqlite3* StorageFile::Open() const {
     throw std::runtime_error("cannot open the database file: " + msg);
   }
   sqlite3_busy_timeout(db, 60000);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;",
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;",
                nullptr, nullptr, nullptr);
   // Double-quoted names must never turn into text literals.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

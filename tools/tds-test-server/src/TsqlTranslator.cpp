@@ -269,7 +269,8 @@ std::vector<std::pair<std::string, std::optional<SqlType>>> Translator::ItemColu
 }
 
 std::string Translator::Spec(const QuerySpec& spec, bool topAsLimit, std::vector<std::optional<SqlType>>* types, bool* complete) {
-  if (!spec.Into.empty()) throw NotSupported("SELECT ... INTO");
+  if (!spec.Into.empty() && !AllowInto) throw SqlError(156, "Incorrect syntax near the keyword 'INTO'.", 15);
+  if (spec.TopWithTies) throw NotSupported("TOP ... WITH TIES");
   frames_.emplace_back();
   std::string from;
   if (!spec.From.empty()) from = " FROM " + TranslateFromList(spec.From);

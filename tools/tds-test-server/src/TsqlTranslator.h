@@ -50,6 +50,8 @@ class Translator {
   void PopScope();
   // An empty scope for the FROM sources of UPDATE and DELETE.
   void PushFrame() { frames_.emplace_back(); }
+  // SELECT ... INTO: the executor creates the table and the translation leaves INTO out.
+  bool AllowInto = false;
 
  private:
   struct Source {
