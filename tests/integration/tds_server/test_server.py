@@ -204,6 +204,21 @@ class WireTest(unittest.TestCase):
         finally:
             client.close()
 
+    def test_attention_stops_a_statement_that_has_not_produced_rows_yet(self):
+        client = self.logged_in()
+        try:
+            client.batch("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000000) "
+                         "SELECT i FROM n ORDER BY i DESC")
+            time.sleep(0.5)
+            started = time.monotonic()
+            client.attention()
+            message = client.read_message()
+            self.assertIsNotNone(message)
+            self.assertTrue(done_tokens(message[1])[-1] & 0x20)
+            self.assertLess(time.monotonic() - started, 20)
+        finally:
+            client.close()
+
     def test_large_results_are_split_into_packets_of_the_negotiated_size(self):
         client = self.logged_in()
         try:

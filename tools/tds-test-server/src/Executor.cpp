@@ -155,6 +155,8 @@ void Executor::RunStatements(const std::vector<StatementPtr>& statements) {
       Run(*s);
       state_.LastError = 0;
     } catch (const SqlError& e) {
+      // A statement the client cancelled stops where it is, without an error of its own.
+      if (e.Number == kInterruptedError && sink_.Cancelled()) throw BatchCancelled{};
       state_.LastError = e.Number;
       sink_.Error(e, s->Line);
       if (!sqlite3_get_autocommit(state_.Db) && state_.TranCount == 0) {

@@ -15,6 +15,9 @@ class SqlError : public std::runtime_error {
   int State;
 };
 
+// A statement stopped by the client's attention (SQLite interrupted it).
+constexpr int kInterruptedError = 3617;
+
 // Errors SQL Server raises with fixed texts.
 inline SqlError SyntaxError(const std::string& nearText) {
   return SqlError(102, "Incorrect syntax near '" + nearText + "'.", 15, 1);

@@ -109,6 +109,7 @@ void ThrowSqliteError(sqlite3* db, int rc) {
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     throw SqlError(1205, "Transaction (Process ID 0) was deadlocked on lock resources with another process and has "
                          "been chosen as the deadlock victim. Rerun the transaction.", 13, 51);
+  if (primary == SQLITE_INTERRUPT) throw SqlError(kInterruptedError, "The query was cancelled.", 11, 1);
   // Errors raised by our own functions carry "number|severity|state|message".
   if (msg.rfind("QMERR|", 0) == 0) {
     size_t a = msg.find('|', 6), b = msg.find('|', a + 1), c = msg.find('|', b + 1);

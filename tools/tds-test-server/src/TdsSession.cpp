@@ -21,6 +21,10 @@ TdsSession::TdsSession(int socketFd, int spid, const StorageFile& storage, const
   state_.Spid = spid;
   state_.Db = db_.get();
   RegisterFunctions(db_.get(), &state_);
+  // Long statements that produce no rows yet (sorts, aggregates) still notice an attention.
+  sqlite3_progress_handler(db_.get(), 200000, [](void* self) -> int {
+    return static_cast<TdsSession*>(self)->Cancelled() ? 1 : 0;
+  }, this);
   executor_ = std::make_unique<Executor>(state_, *this);
 }
 
