@@ -346,7 +346,8 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       std::string mag = DecimalMagnitude(DecimalText(v, 4), 4, negative);
       uint64_t u = 0;
       for (int k = 7; k >= 0; --k) u = (u << 8) | uint8_t(mag[k]);
-      int64_t scaled = negative ? -int64_t(u) : int64_t(u);
+      // Two's complement in unsigned arithmetic: the most negative money value has no positive twin.
+      int64_t scaled = int64_t(negative ? ~u + 1 : u);
       if (t.Id == TypeId::SmallMoney) { out.U8(4); out.I32(int32_t(scaled)); }
       else { out.U8(8); out.I32(int32_t(uint64_t(scaled) >> 32)); out.U32(uint32_t(uint64_t(scaled) & 0xFFFFFFFF)); }
       return;
