@@ -84,6 +84,17 @@ class FreeTdsTest(DatabaseTestCase):
             self.assertEqual(cells[1], "Mar  5 2024  1:02:03:997AM", version)
             self.assertEqual(cells[2:], ["123.45", "x"], version)
 
+    def test_tsql_reads_the_types_bsqldb_cannot_print(self):
+        self.execute("CREATE TABLE tq (g uniqueidentifier, d decimal(38,10), n nvarchar(10), x xml, v sql_variant, "
+                     "b varbinary(4), r real)")
+        self.execute("INSERT INTO tq VALUES ('6F9619FF-8B86-D011-B42D-00C04FC964FF', "
+                     "-1234567890123456789012345678.9012345678, N'\U0001F600\u00e9', N'<a>\u2603</a>', 12, 0x0aff, 0.5)")
+        out = self.tools.tsql("SELECT g, d, n, x, v, b, r FROM tq", database=self.database)
+        lines = [l for l in out.stdout.splitlines() if "\t" in l]
+        self.assertEqual(lines[-1].split("\t"), ["6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                                                "-1234567890123456789012345678.9012345678", "\U0001F600\u00e9",
+                                                "<a>\u2603</a>", "12", "0aff", "0.5"])
+
     def test_tsql_reports_errors_with_numbers(self):
         out = self.tools.tsql("SELECT * FROM no_such_table", database=self.database)
         self.assertIn("Msg 208", out.stdout + out.stderr)
