@@ -45,6 +45,18 @@ TEST(Tsql, SyntaxErrorsNameTheLine) {
     EXPECT_EQ(line, 2);
   }
   EXPECT_THROW(ParseBatch("SELECT 'unclosed", line), SqlError);
+  // Deep nesting is an error, not a stack overflow.
+  for (const char* unit : {"(", "- ", "NOT ", "1 + "}) {
+    std::string deep = "SELECT ";
+    for (int k = 0; k < 100000; ++k) deep += unit;
+    deep += "1";
+    try {
+      ParseBatch(deep, line);
+      FAIL() << "no error for " << unit;
+    } catch (const SqlError& e) {
+      EXPECT_EQ(e.Number, 191) << unit;
+    }
+  }
 }
 
 TEST(Tsql, DefaultsTakeSqlServersStoredForm) {

@@ -27,6 +27,7 @@ struct Expr {
   };
   Kind K = Kind::Literal;
   int Line = 1;
+  int Depth = 1;  // height of the tree below, limited so translation cannot exhaust the stack
   TokenKind LiteralKind = TokenKind::Number;  // Literal: Number, String, NString, Binary; Word for NULL
   std::string Text;                 // literal text, variable name (lower case), operator, function name (lower case)
   std::vector<std::string> Parts;   // column parts, star qualifier parts

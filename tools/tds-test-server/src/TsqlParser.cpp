@@ -77,6 +77,16 @@ class Parser {
   int LastLine() const { return t_[std::min(pos_, t_.size() - 1)].Line; }
 
  private:
+  // Nesting beyond this depth is refused as SQL Server refuses it, before the stack runs out.
+  struct DepthGuard {
+    explicit DepthGuard(int& depth) : Depth(depth) {
+      if (++Depth > 256)
+        throw SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+    }
+    ~DepthGuard() { --Depth; }
+    int& Depth;
+  };
+
   const Token& Peek(size_t ahead = 0) const { return t_[std::min(pos_ + ahead, t_.size() - 1)]; }
   const Token& Next() { const Token& t = Peek(); if (pos_ < t_.size() - 1) ++pos_; return t; }
   bool Word(const char* w) { if (Peek().IsWord(w)) { Next(); return true; } return false; }
@@ -130,6 +140,7 @@ class Parser {
   // ---------------------------------------------------------------- statements
 
   StatementPtr Statement() {
+    DepthGuard guard(depth_);
     size_t start = pos_;
     int line = Peek().Line;
     StatementPtr s = StatementBody();
@@ -958,6 +969,7 @@ class Parser {
   // ---------------------------------------------------------------- queries
 
   std::unique_ptr<Select> Query() {
+    DepthGuard guard(depth_);
     auto q = std::make_unique<Select>();
     if (Peek().IsWord("with")) q->With = CteList();
     QueryTerm(*q);
@@ -1094,6 +1106,7 @@ class Parser {
   }
 
   std::unique_ptr<TableRef> JoinedTable() {
+    DepthGuard guard(depth_);
     auto left = TableSource();
     for (;;) {
       std::string type;
@@ -1198,6 +1211,9 @@ class Parser {
 
   ExprPtr Binary(std::string op, ExprPtr a, ExprPtr b) {
     auto e = Make(Expr::Kind::Binary);
+    e->Depth = 1 + std::max(a->Depth, b->Depth);
+    if (e->Depth > 1000)
+      throw SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
     e->Text = std::move(op);
     e->Args.push_back(std::move(a));
     e->Args.push_back(std::move(b));
@@ -1206,6 +1222,7 @@ class Parser {
 
  public:
   ExprPtr Expression(bool allowDefault = false) {
+    DepthGuard guard(depth_);
     if (allowDefault && Peek().IsWord("default")) {
       Next();
       return Make(Expr::Kind::Default);
@@ -1227,6 +1244,7 @@ class Parser {
   }
 
   ExprPtr NotExpr() {
+    DepthGuard guard(depth_);
     if (Word("not")) {
       auto e = Make(Expr::Kind::Unary);
       e->Text = "not";
@@ -1340,6 +1358,7 @@ class Parser {
   }
 
   ExprPtr Unary() {
+    DepthGuard guard(depth_);
     if (Peek().IsOp("-") || Peek().IsOp("+") || Peek().IsOp("~")) {
       auto e = Make(Expr::Kind::Unary);
       e->Text = Next().Text;
@@ -1538,6 +1557,7 @@ class Parser {
   std::vector<Token> t_;
   size_t pos_ = 0;
   bool castContext_ = false;
+  int depth_ = 0;
 };
 
 std::string RenderDefault(const Expr& e) {
