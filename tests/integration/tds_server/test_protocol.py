@@ -161,6 +161,8 @@ class BatchTest(DatabaseTestCase):
             with self.assertRaises(pytds.Error) as caught:
                 other.cursor().execute("SELECT * FROM #work")
             self.assertEqual(caught.exception.msg_no, 208)
+            cur.execute("SELECT count(*) FROM src (NOLOCK) JOIN src s2 WITH (NOLOCK) ON s2.id = src.id")
+            self.assertEqual(cur.fetchone(), (2,))
 
     def test_concurrent_connections(self):
         def work(k):

@@ -907,9 +907,9 @@ void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
   catalog_.AddForeignKey(fk, table.Db, del, upd);
   // Enforcement through triggers: a child row needs its parent; a parent row with children stays.
   std::string firstRef = ref.FindColumn(refCols[0])->Name;
-  auto raise = [&](const std::string& verb, const std::string& tableName, const std::string& column) {
+  auto raise = [&](const std::string& verb, const std::string& tableName, const std::string& column, bool reference = false) {
     std::string msg = "QMERR|547|16|0|The " + verb + " statement conflicted with the " +
-                      (verb == "DELETE" ? std::string("REFERENCE") : std::string("FOREIGN KEY")) + " constraint \"" + name +
+                      (reference ? std::string("REFERENCE") : std::string("FOREIGN KEY")) + " constraint \"" + name +
                       "\". The conflict occurred in database \"" + table.Db + "\", table \"" + tableName + "\", column '" + column + "'.";
     return "SELECT RAISE(ABORT, " + T(msg) + ")";
   };
@@ -922,12 +922,20 @@ void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
   ExecMany("CREATE TRIGGER " + Q(prefix + ".upd") + " BEFORE UPDATE ON " + Q(table.StorageName) + " " + check + " BEGIN " +
            raise("UPDATE", parentName, firstRef) + "; END");
   std::string children = "EXISTS (SELECT 1 FROM " + Q(table.StorageName) + " c WHERE " + condOld + ")";
+  // A referenced key that changes while rows still point at it.
+  std::string keyChanged;
+  for (size_t k = 0; k < refCols.size(); ++k) {
+    std::string col = Q(ref.FindColumn(refCols[k])->Name);
+    keyChanged += (k ? " OR " : "") + std::string("OLD.") + col + " IS NOT NEW." + col;
+  }
+  ExecMany("CREATE TRIGGER " + Q(prefix + ".key") + " BEFORE UPDATE ON " + Q(ref.StorageName) + " WHEN (" + keyChanged +
+           ") AND " + children + " BEGIN " + raise("UPDATE", childName, childFirst, true) + "; END");
   if (del == 1) {
     ExecMany("CREATE TRIGGER " + Q(prefix + ".del") + " AFTER DELETE ON " + Q(ref.StorageName) + " BEGIN DELETE FROM " +
              Q(table.StorageName) + " AS c WHERE " + condOld + "; END");
   } else {
     ExecMany("CREATE TRIGGER " + Q(prefix + ".del") + " BEFORE DELETE ON " + Q(ref.StorageName) + " WHEN " + children +
-             " BEGIN " + raise("DELETE", childName, childFirst) + "; END");
+             " BEGIN " + raise("DELETE", childName, childFirst, true) + "; END");
   }
 }
 
@@ -936,7 +944,7 @@ void Executor::DropForeignKeyTriggers(const std::string& fkName, int64_t fkId) {
   q.Bind(1, fkId);
   if (!q.Step()) return;
   std::string prefix = q.Text(0) + "." + fkName;
-  for (const char* suffix : {".ins", ".upd", ".del"}) ExecMany("DROP TRIGGER IF EXISTS " + Q(prefix + suffix));
+  for (const char* suffix : {".ins", ".upd", ".del", ".key"}) ExecMany("DROP TRIGGER IF EXISTS " + Q(prefix + suffix));
   ExecMany("DELETE FROM qm_foreign_keys WHERE object_id = " + std::to_string(fkId) +
            "; DELETE FROM qm_fk_columns WHERE constraint_object_id = " + std::to_string(fkId) +
            "; DELETE FROM qm_objects WHERE object_id = " + std::to_string(fkId));

@@ -1193,6 +1193,11 @@ class Parser {
     if (Peek().Is(TokenKind::Variable)) throw NotSupported("table variables");
     r->K = TableRef::Kind::Named;
     r->Name = MultiPartName();
+    // The old hint syntax without WITH: FROM t (NOLOCK).
+    static const std::set<std::string> hints = {"nolock", "readuncommitted", "readcommitted", "rowlock", "updlock",
+                                                "holdlock", "tablock", "tablockx", "paglock", "readpast", "serializable",
+                                                "repeatableread", "xlock", "nowait", "index"};
+    if (Peek().IsOp("(") && Peek(1).Is(TokenKind::Word) && hints.count(ToLower(Peek(1).Text))) SkipParens();
     if (Peek().IsOp("(")) throw NotSupported("table-valued functions");
     TableAlias(*r);
     if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
