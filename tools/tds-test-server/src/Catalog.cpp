@@ -656,6 +656,11 @@ void IdentityRegistry::Forget(int64_t objectId) {
   gIdentities.erase(objectId);
 }
 
+bool IdentityRegistry::Known(int64_t objectId) {
+  std::lock_guard lock(gIdentityMutex);
+  return gIdentities.count(objectId) > 0;
+}
+
 std::optional<int64_t> IdentityRegistry::Current(int64_t objectId) {
   std::lock_guard lock(gIdentityMutex);
   auto it = gIdentities.find(objectId);

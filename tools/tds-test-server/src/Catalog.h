@@ -127,6 +127,7 @@ class IdentityRegistry {
   static void Reset(int64_t objectId);
   static void Forget(int64_t objectId);
   static std::optional<int64_t> Current(int64_t objectId);
+  static bool Known(int64_t objectId);
 };
 
 }  // namespace tds

@@ -183,14 +183,45 @@ void RowVersion(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_blob(ctx, b, 8, SQLITE_TRANSIENT);
 }
 
+// A table the registry does not know (its creation or drop was rolled back) continues after
+// the values it already holds.
+void LoadIdentity(SessionState& st, int64_t objectId) {
+  SqliteStatement q(st.Db, "SELECT c.seed_value, c.increment_value, c.name, o.storage_name FROM qm_columns c "
+                           "JOIN qm_objects o ON o.object_id = c.object_id WHERE c.object_id = ? AND c.is_identity = 1");
+  q.Bind(1, objectId);
+  if (!q.Step()) return;
+  int64_t seed = q.Int(0), increment = q.Int(1);
+  IdentityRegistry::Register(objectId, seed, increment);
+  SqliteStatement m(st.Db, std::string(increment > 0 ? "SELECT max(" : "SELECT min(") + QuoteSqliteName(q.Text(2)) +
+                               ") FROM " + QuoteSqliteName(q.Text(3)));
+  if (m.Step() && !m.IsNull(0)) IdentityRegistry::Seen(objectId, m.Int(0));
+}
+
 void IdentityNext(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  int64_t v = IdentityRegistry::Next(sqlite3_value_int64(argv[0]));
+  int64_t objectId = sqlite3_value_int64(argv[0]);
+  if (!IdentityRegistry::Known(objectId)) {
+    try {
+      LoadIdentity(*State(ctx), objectId);
+    } catch (const SqlError& e) {
+      RaiseError(ctx, e);
+      return;
+    }
+  }
+  int64_t v = IdentityRegistry::Next(objectId);
   State(ctx)->ScopeIdentity = v;
   sqlite3_result_int64(ctx, v);
 }
 
 // An explicit identity value inserted under IDENTITY_INSERT ON moves the counter.
 void IdentitySeen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (!IdentityRegistry::Known(sqlite3_value_int64(argv[0]))) {
+    try {
+      LoadIdentity(*State(ctx), sqlite3_value_int64(argv[0]));
+    } catch (const SqlError& e) {
+      RaiseError(ctx, e);
+      return;
+    }
+  }
   if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
     int64_t v = sqlite3_value_int64(argv[1]);
     IdentityRegistry::Seen(sqlite3_value_int64(argv[0]), v);

@@ -9,6 +9,11 @@
 
 namespace tds {
 
+std::string ToUpper(std::string s) {
+  for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 std::string ToLower(std::string s) {
   for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -265,6 +270,8 @@ class Parser {
       return SkipToNextStatement();
     }
     if (w == "go") Fail();
+    if (w == "merge" || w == "open" || w == "fetch" || w == "close" || w == "deallocate" || w == "waitfor")
+      throw NotSupported(ToUpper(w));
     // A bare procedure name runs it when it is the first statement of a batch.
     if (pos_ == 0 && IsName(t)) return ExecStmt();
     Fail();

@@ -23,5 +23,6 @@ std::string DefaultDefinitionText(const Expr& e);
 
 // Lower-cases ASCII letters.
 std::string ToLower(std::string s);
+std::string ToUpper(std::string s);
 
 }  // namespace tds
