@@ -372,12 +372,12 @@ void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string s = sqlite3_value_type(argv[0]) == SQLITE_BLOB ? ValueOf(argv[0]).S : TextArg(argv[0]);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) { sqlite3_result_int64(ctx, int64_t(s.size())); return; }
-  int64_t n = 0;
-  for (unsigned char c : s) if ((c & 0xC0) != 0x80) ++n;
-  sqlite3_result_int64(ctx, n);
+  // Characters as SQL Server counts them: UTF-16 units.
+  sqlite3_result_int64(ctx, int64_t(Utf16Length(s)));
 }
 
-void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void DataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  bool unicode = argc < 2 || sqlite3_value_int(argv[1]) != 0;
   switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_BLOB: sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0])); return;
@@ -385,9 +385,7 @@ void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_FLOAT: sqlite3_result_int(ctx, 8); return;
     default: {
       std::string s = TextArg(argv[0]);
-      bool ascii = true;
-      for (unsigned char c : s) if (c >= 0x80) ascii = false;
-      sqlite3_result_int64(ctx, ascii ? int64_t(s.size()) : int64_t(Utf16Length(s) * 2));
+      sqlite3_result_int64(ctx, unicode ? int64_t(Utf16Length(s) * 2) : int64_t(Utf8ToCp1252(s).size()));
     }
   }
 }
@@ -780,7 +778,7 @@ void RegisterFunctions(sqlite3* db, SessionState* state) {
       {"qm_objectproperty", 2, ObjectProperty, false}, {"qm_serverproperty", 1, ServerProperty, true},
       {"qm_user_name", -1, UserName, true}, {"qm_suser_sname", -1, LoginName, false},
       {"qm_host_name", 0, HostName, false}, {"qm_app_name", 0, AppName, false},
-      {"qm_len", 1, Len, true}, {"qm_datalength", 1, DataLength, true}, {"qm_charindex", -1, CharIndex, true},
+      {"qm_len", 1, Len, true}, {"qm_datalength", -1, DataLength, true}, {"qm_charindex", -1, CharIndex, true},
       {"qm_right", 2, Right, true}, {"qm_replicate", 2, Replicate, true}, {"qm_reverse", 1, Reverse, true},
       {"qm_concat", -1, Concat, true}, {"qm_newid", 0, NewId, false}, {"qm_dateadd", 3, DateAdd, true},
       {"qm_datediff", 3, DateDiff, true}, {"qm_datepart", 2, DatePart, true}, {"qm_isdate", 1, IsDate, true},

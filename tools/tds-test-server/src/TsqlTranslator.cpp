@@ -510,7 +510,12 @@ std::string Translator::Function(const Expr& e) {
   if (f == "rand") return "(abs(random()) % 1000000000) / 1000000000.0";
   if (f == "ltrim" || f == "rtrim" || f == "trim") return f + "(" + arg(0) + (e.Args.size() > 1 ? ", " + arg(1) : "") + ")";
   if (f == "len") { need(1, 1); return "qm_len(" + arg(0) + ")"; }
-  if (f == "datalength") { need(1, 1); return "qm_datalength(" + arg(0) + ")"; }
+  if (f == "datalength") {
+    need(1, 1);
+    auto t = InferType(*e.Args[0]);
+    bool unicode = !t || !t->IsCharacter() || t->IsUnicode();
+    return "qm_datalength(" + arg(0) + ", " + (unicode ? "1" : "0") + ")";
+  }
   if (f == "substring") { need(3, 3); return "substr(" + args() + ")"; }
   if (f == "left") { need(2, 2); return "substr(" + arg(0) + ", 1, " + arg(1) + ")"; }
   if (f == "right") { need(2, 2); return "qm_right(" + args() + ")"; }
