@@ -241,7 +241,9 @@ class WireTest(unittest.TestCase):
         valid = [packet(1, batch_payload("SELECT 1, N'x', CAST(1.5 AS decimal(5,2))")),
                  packet(3, struct.pack("<IIHQI", 22, 18, 2, 0, 1) + b"\xff\xff\x0a\x00\x00\x00" +
                         b"\x00\x00\xe7\x40\x00\x09\x04\xd0\x00\x34\x10\x00" + "SELECT 1".encode("utf-16-le")),
-                 packet(14, struct.pack("<IIHQI", 22, 18, 2, 0, 1) + b"\x05\x00\x00\x00")]
+                 packet(14, struct.pack("<IIHQI", 22, 18, 2, 0, 1) + b"\x05\x00\x00\x00"),
+                 packet(7, b"\x81\x01\x00\x00\x00\x00\x00\x09\x00\x26\x04\x01a\x00\xd1\x04\x07\x00\x00\x00"
+                           b"\xfd\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00")]
         for round_ in range(150):
             try:
                 client = RawClient(self.port, timeout=5)
