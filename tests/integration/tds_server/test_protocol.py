@@ -73,6 +73,16 @@ class BatchTest(DatabaseTestCase):
         self.assertSqlError(207, "SELECT nope FROM e")
         self.assertSqlError(2714, "CREATE TABLE e (x int)")
         self.assertSqlError(8134, "SELECT 1 / 0")
+        # A value that fails its conversion halfway through a result ends it cleanly.
+        with self.connect() as conn:
+            cur = conn.cursor()
+            cur.execute("CREATE TABLE conv (v nvarchar(10)); INSERT INTO conv VALUES (N'1'), (N'2'), (N'x')")
+            with self.assertRaises(pytds.Error) as caught:
+                cur.execute("SELECT CAST(v AS int) FROM conv")
+                cur.fetchall()
+            self.assertEqual(caught.exception.msg_no, 245)
+            cur.execute("SELECT 5")
+            self.assertEqual(cur.fetchone(), (5,))
 
     def test_hundred_thousand_rows_stream_completely(self):
         with self.connect() as conn:

@@ -440,6 +440,18 @@ void TdsSession::BeginRows(const std::vector<ResultColumn>& columns) {
 }
 
 void TdsSession::Row(sqlite3_stmt* stmt) {
+  // A value that cannot take its column's type fails the row as a whole, never half a row.
+  size_t rowStart = out_.size();
+  try {
+    WriteRow(stmt);
+  } catch (...) {
+    out_.resize(rowStart);
+    throw;
+  }
+  if (out_.size() >= 32768) Flush();
+}
+
+void TdsSession::WriteRow(sqlite3_stmt* stmt) {
   ByteWriter w(out_);
   w.U8(kTokenRow);
   for (size_t k = 0; k < columns_.size(); ++k) {
@@ -460,7 +472,6 @@ void TdsSession::Row(sqlite3_stmt* stmt) {
     }
     WriteValue(w, declared, wireTypes_[k], v, level_);
   }
-  if (out_.size() >= 32768) Flush();
 }
 
 void TdsSession::Done(uint16_t status, uint16_t command, int64_t rowCount) {

@@ -45,6 +45,7 @@ class TdsSession : public ResultSink {
   void HandleBulk(const std::string& payload);
   void RunGuarded(const std::function<void()>& work);
   size_t SkipAllHeaders(const std::string& payload);
+  void WriteRow(sqlite3_stmt* stmt);
   void FlushPendingDone(bool final);
   void SetPendingDone(uint8_t token, uint16_t status, uint16_t command, int64_t rowCount);
   void Flush();

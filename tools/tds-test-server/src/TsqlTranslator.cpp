@@ -767,7 +767,10 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
           f == "rtrim" || f == "trim" || f == "reverse" || f == "replace" || f == "lag" || f == "lead" ||
           f == "first_value" || f == "last_value" || f == "round" || f == "ceiling" || f == "floor" || f == "nullif" ||
           f == "dateadd") {
-        if (f == "dateadd" && e.Args.size() == 3) return InferType(*e.Args[2]);
+        if (f == "dateadd" && e.Args.size() == 3) {
+          auto t = InferType(*e.Args[2]);
+          return t && t->IsDateTime() ? t : SqlType{TypeId::DateTime};
+        }
         if (f == "replace") { auto t = first(); if (t && t->IsCharacter() && !t->IsMax()) return SqlType{t->IsUnicode() ? TypeId::NVarChar : TypeId::VarChar, t->IsUnicode() ? 4000 : 8000}; return t; }
         return first();
       }
