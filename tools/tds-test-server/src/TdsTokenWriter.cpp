@@ -100,16 +100,20 @@ void TokenWriter::ReturnStatus(int32_t status) {
 }
 
 void TokenWriter::ReturnValue(uint16_t ordinal, const std::string& name, const SqlType& type, const Value& value) {
+  // Built aside first: a value that fails to encode must not leave half a token behind.
+  std::string token;
+  ByteWriter t(token);
   SqlType wire = WireTypeFor(type, level_);
-  w_.U8(kTokenReturnValue);
-  w_.U16(ordinal);
-  w_.BVarchar(name);
-  w_.U8(1);  // output parameter
-  if (level_ >= 72) w_.U32(UserTypeOf(type));
-  else w_.U16(uint16_t(UserTypeOf(type)));
-  w_.U16(0x0001);
-  WriteTypeInfo(w_, wire, level_);
-  WriteValue(w_, type, wire, value, level_);
+  t.U8(kTokenReturnValue);
+  t.U16(ordinal);
+  t.BVarchar(name);
+  t.U8(1);  // output parameter
+  if (level_ >= 72) t.U32(UserTypeOf(type));
+  else t.U16(uint16_t(UserTypeOf(type)));
+  t.U16(0x0001);
+  WriteTypeInfo(t, wire, level_);
+  WriteValue(t, type, wire, value, level_);
+  w_.Bytes(token);
 }
 
 }  // namespace tds
