@@ -51,6 +51,18 @@ def batch_payload(sql):
     return headers + sql.encode("utf-16-le")
 
 
+def rpc_executesql_payload(*statements):
+    """sp_executesql calls by procedure id, one per statement, in one request."""
+    body = struct.pack("<IIHQI", 22, 18, 2, 0, 1)
+    for k, sql in enumerate(statements):
+        if k:
+            body += b"\xff"  # batch separator between calls
+        text = sql.encode("utf-16-le")
+        body += struct.pack("<HHH", 0xFFFF, 10, 0)
+        body += b"\x00\x00" + b"\xe7" + struct.pack("<H", 8000) + b"\x09\x04\xd0\x00\x34" + struct.pack("<H", len(text)) + text
+    return body
+
+
 class RawClient:
     def __init__(self, port, timeout=10):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)

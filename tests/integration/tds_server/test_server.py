@@ -10,7 +10,8 @@ import unittest
 
 import pytds
 
-from raw_tds import RawClient, batch_payload, done_tokens, login7_payload, packet, prelogin_payload
+from raw_tds import (RawClient, batch_payload, done_tokens, login7_payload, packet, prelogin_payload,
+                     rpc_executesql_payload)
 from tds_support import FreeTds, PrivateServer, address, connect, unique_name
 
 GENERATED_SCRIPT = """USE [master]
@@ -216,6 +217,20 @@ class WireTest(unittest.TestCase):
             self.assertIsNotNone(message)
             self.assertTrue(done_tokens(message[1])[-1] & 0x20)
             self.assertLess(time.monotonic() - started, 20)
+        finally:
+            client.close()
+
+    def test_several_rpc_calls_in_one_request(self):
+        client = self.logged_in()
+        try:
+            client.send(packet(3, rpc_executesql_payload("SELECT N'first'", "SELECT N'second'")))
+            kind, payload = client.read_message()
+            self.assertNotIn(b"\xaa", payload[:1])
+            self.assertIn("first".encode("utf-16-le"), payload)
+            self.assertIn("second".encode("utf-16-le"), payload)
+            statuses = done_tokens(payload)
+            self.assertEqual(statuses[-1] & 0x03, 0)  # the last DONEPROC ends the response without error
+            self.assertEqual(payload.count(b"\xfe\x01\x00") + payload.count(b"\xfe\x00\x00"), 2)
         finally:
             client.close()
 

@@ -49,6 +49,7 @@ class ByteReader {
   bool AtEnd() const { return p_ == end_; }
   void Need(size_t n) const { if (Remaining() < n) throw DecodeError("truncated data"); }
   uint8_t U8() { Need(1); return *p_++; }
+  uint8_t PeekU8() const { Need(1); return *p_; }
   uint16_t U16() { Need(2); uint16_t v = uint16_t(p_[0] | (p_[1] << 8)); p_ += 2; return v; }
   uint16_t U16BE() { Need(2); uint16_t v = uint16_t((p_[0] << 8) | p_[1]); p_ += 2; return v; }
   uint32_t U32() { uint32_t lo = U16(); uint32_t hi = U16(); return lo | (hi << 16); }

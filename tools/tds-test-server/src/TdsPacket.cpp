@@ -87,6 +87,11 @@ bool PacketChannel::PollAttention() {
   if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
   unsigned char header[kPacketHeaderSize];
   ssize_t n = ::recv(fd_, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    // The client is gone: whatever runs for it can stop.
+    pendingAttention_ = true;
+    return true;
+  }
   if (n < static_cast<ssize_t>(kPacketHeaderSize)) return false;
   if (header[0] != static_cast<uint8_t>(PacketType::Attention)) return false;
   size_t length = (size_t(header[2]) << 8) | header[3];

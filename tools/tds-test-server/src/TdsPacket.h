@@ -48,8 +48,8 @@ class PacketChannel {
   // before a new message began; throws ProtocolError on malformed or truncated input.
   bool ReadMessage(Message& message);
 
-  // True when the peer has sent an attention packet that is waiting to be read; reads it.
-  // Other pending input is left alone.
+  // True when the peer has sent an attention packet that is waiting to be read (it is read), or
+  // has closed the connection. Other pending input is left alone.
   bool PollAttention();
   // The attention seen by PollAttention has been answered.
   void ClearAttention() { pendingAttention_ = false; }

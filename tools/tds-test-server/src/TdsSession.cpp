@@ -252,10 +252,10 @@ void TdsSession::HandleRpc(const std::string& payload) {
       std::vector<Parameter> params;
       while (!in.AtEnd()) {
         // A batch separator ends this call.
-        uint8_t peek = static_cast<uint8_t>(in.Bytes(1)[0]);
+        uint8_t peek = in.PeekU8();
         if (peek == 0x80 || peek == 0xFF) break;
         Parameter p;
-        std::string name = in.Utf16(peek);
+        std::string name = in.BVarchar();
         uint8_t status = in.U8();
         WireTypeInfo info = ReadTypeInfo(in, level_);
         p.Type = SqlTypeOfWire(info);
@@ -264,7 +264,12 @@ void TdsSession::HandleRpc(const std::string& payload) {
         p.Output = (status & 1) != 0;
         params.push_back(std::move(p));
       }
-      if (getenv("QM_TDS_DEBUG")) { std::cerr << "rpc " << proc << " id " << procId; for (auto& p : params) std::cerr << " [" << p.Name << "=" << (p.Current.K == Value::Kind::Text ? p.Current.S : "?") << "]"; std::cerr << std::endl; }
+      if (getenv("QM_TDS_DEBUG")) {
+        std::cerr << "rpc " << state_.Spid << ": " << (proc.empty() ? "procedure " + std::to_string(procId) : proc);
+        for (const auto& p : params)
+          std::cerr << " [" << p.Name << " " << TypeDeclaration(p.Type) << "]";
+        std::cerr << std::endl;
+      }
       bool executesql = procId == 10 || strcasecmp(proc.c_str(), "sp_executesql") == 0 ||
                         strcasecmp(proc.c_str(), "sys.sp_executesql") == 0;
       RunGuarded([&] {
