@@ -191,10 +191,8 @@ Value ToInteger(const Value& v, const SqlType& t) {
         if (l == "false") return Value::Integer(0);
       }
       if (!ParseInt(s, x)) {
-        Decimal d;
-        // A text with a fraction is not an integer text; SQL Server refuses it.
+        // An empty text converts to 0; one with a fraction is not an integer text and is refused.
         if (s.empty()) { x = 0; break; }
-        (void)d;
         throw ConversionFailed(v, t);
       }
       break;

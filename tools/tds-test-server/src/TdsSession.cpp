@@ -352,11 +352,10 @@ void TdsSession::HandleTransaction(const std::string& payload) {
     case 5: sql = "BEGIN TRANSACTION"; break;
     case 7: case 8: {
       bool commit = request == 7;
-      std::string name = in.AtEnd() ? "" : in.BVarchar();
+      if (!in.AtEnd()) in.BVarchar();  // transaction name
       uint8_t flags = in.AtEnd() ? 0 : in.U8();
       sql = commit ? "IF @@TRANCOUNT > 0 COMMIT TRANSACTION" : "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
       if (flags & 1) sql += "; BEGIN TRANSACTION";
-      (void)name;
       break;
     }
     case 9: sql = ""; break;

@@ -77,14 +77,13 @@ void WriteDate(ByteWriter& out, const DateTimeParts& p) {
 }
 
 // Magnitude of a decimal text scaled to an integer, little-endian.
-std::string DecimalMagnitude(const std::string& text, int scale, bool& negative) {
+std::string DecimalMagnitude(const std::string& text, bool& negative) {
   std::string digits;
   negative = false;
   for (char c : text) {
     if (c == '-') negative = true;
     else if (c >= '0' && c <= '9') digits.push_back(c);
   }
-  (void)scale;
   unsigned __int128 v = 0;
   for (char c : digits) v = v * 10 + unsigned(c - '0');
   std::string bytes;
@@ -334,7 +333,7 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       if (null) { out.U8(0); return; }
       int n = DecimalBytes(t.Precision);
       bool negative;
-      std::string mag = DecimalMagnitude(DecimalText(v, t.Scale), t.Scale, negative);
+      std::string mag = DecimalMagnitude(DecimalText(v, t.Scale), negative);
       out.U8(uint8_t(n));
       out.U8(negative ? 0 : 1);
       out.Bytes(mag.data(), n - 1);
@@ -343,7 +342,7 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
     case TypeId::Money: case TypeId::SmallMoney: {
       if (null) { out.U8(0); return; }
       bool negative;
-      std::string mag = DecimalMagnitude(DecimalText(v, 4), 4, negative);
+      std::string mag = DecimalMagnitude(DecimalText(v, 4), negative);
       uint64_t u = 0;
       for (int k = 7; k >= 0; --k) u = (u << 8) | uint8_t(mag[k]);
       // Two's complement in unsigned arithmetic: the most negative money value has no positive twin.

@@ -216,13 +216,9 @@ std::string Translator::Query(const Select& s, std::vector<std::optional<SqlType
   if (!s.OrderBy.empty()) {
     // ORDER BY sees the select list's aliases and the FROM sources of a single query.
     if (single && s.NestedIndex[0] < 0) {
-      // Re-enter the scope of the first spec so ORDER BY can name its tables.
-      Frame f;
-      frames_.push_back(f);
-      for (const auto& r : s.Specs[0].From) {
-        std::string ignored = TableSource(*r);
-        (void)ignored;
-      }
+      // Re-enter the scope of the first SELECT so ORDER BY can name its tables.
+      frames_.emplace_back();
+      for (const auto& r : s.Specs[0].From) TableSource(*r);
     }
     sql += " ORDER BY ";
     for (size_t k = 0; k < s.OrderBy.size(); ++k) {
