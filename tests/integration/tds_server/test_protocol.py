@@ -118,6 +118,17 @@ class BatchTest(DatabaseTestCase):
             cur.execute("SELECT COLUMNPROPERTY(object_id('idt'), 'id', 'IsIdentity'), IDENT_CURRENT('idt')")
             self.assertEqual([int(x) for x in cur.fetchone()], [1, 505])
 
+    def test_top_limits_update_and_delete(self):
+        with self.connect() as conn:
+            cur = conn.cursor()
+            cur.execute("CREATE TABLE tp (v int); INSERT INTO tp VALUES (1), (2), (3), (4), (5)")
+            cur.execute("DELETE TOP (2) FROM tp WHERE v > 1")
+            self.assertEqual(cur.rowcount, 2)
+            cur.execute("UPDATE TOP (1) tp SET v = 100 WHERE v = 1")
+            self.assertEqual(cur.rowcount, 1)
+            cur.execute("SELECT count(*), max(v) FROM tp")
+            self.assertEqual(cur.fetchone(), (3, 100))
+
     def test_use_changes_the_current_database(self):
         with connect() as conn:
             cur = conn.cursor()

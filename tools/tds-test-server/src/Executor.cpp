@@ -305,6 +305,12 @@ int64_t Executor::RunQuery(const std::string& sql, const std::vector<std::option
       if (sqlite3_table_column_metadata(state_.Db, sqlite3_column_database_name(stmt, k), table, origin, nullptr,
                                         nullptr, &notNull, &primaryKey, &autoinc) == SQLITE_OK)
         c.Nullable = !notNull;
+      if (c.Type.IsInteger() || c.Type.IsExactNumeric()) {
+        SqliteStatement identity(state_.Db, "SELECT c.is_identity FROM qm_objects o JOIN qm_columns c ON c.object_id = "
+                                            "o.object_id WHERE o.storage_name = ? AND c.name = ?");
+        identity.Bind(1, std::string(table)).Bind(2, std::string(origin));
+        c.Identity = identity.Step() && identity.Int(0) != 0;
+      }
     }
   }
   sink_.BeginRows(cols);
@@ -615,7 +621,7 @@ const TableRef* FindTarget(const TableRef& r, const std::string& name) {
 
 void Executor::RunUpdate(const UpdateStatement& s) {
   Translator tr(state_, catalog_);
-  if (s.Top) throw NotSupported("UPDATE TOP");
+  if (s.Top && !s.From.empty()) throw NotSupported("UPDATE TOP with FROM");
   std::string ctes = tr.TranslateCtes(s.With);
   const TableRef* target = nullptr;
   if (!s.From.empty() && s.Table.size() == 1)
@@ -665,6 +671,10 @@ void Executor::RunUpdate(const UpdateStatement& s) {
     std::string link = target ? "qm_target.rowid = " + Q(alias) + ".rowid" : std::string();
     if (!target) throw NotSupported("UPDATE ... FROM without the target table in FROM");
     sql += " WHERE " + link + (where.empty() ? "" : " AND (" + where + ")");
+  } else if (s.Top) {
+    // TOP (n): any n matching rows, as SQL Server picks them.
+    sql += " WHERE rowid IN (SELECT rowid FROM " + Q(table.StorageName) + " AS " + Q(alias) +
+           (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + tr.TranslateExpr(*s.Top) + "))";
   } else if (!where.empty()) {
     sql += " WHERE " + where;
   }
@@ -680,7 +690,7 @@ void Executor::RunUpdate(const UpdateStatement& s) {
 
 void Executor::RunDelete(const DeleteStatement& s) {
   Translator tr(state_, catalog_);
-  if (s.Top) throw NotSupported("DELETE TOP");
+  if (s.Top && !s.From.empty()) throw NotSupported("DELETE TOP with FROM");
   std::string ctes = tr.TranslateCtes(s.With);
   const TableRef* target = nullptr;
   if (!s.From.empty() && s.Table.size() == 1)
@@ -704,7 +714,12 @@ void Executor::RunDelete(const DeleteStatement& s) {
   } else {
     tr.PushTable(table, table.Name);
     sql = ctes + "DELETE FROM " + Q(table.StorageName) + " AS " + Q(table.Name);
-    if (s.Where) sql += " WHERE " + tr.TranslateExpr(*s.Where);
+    std::string where = s.Where ? tr.TranslateExpr(*s.Where) : std::string();
+    if (s.Top)
+      sql += " WHERE rowid IN (SELECT rowid FROM " + Q(table.StorageName) + " AS " + Q(table.Name) +
+             (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + tr.TranslateExpr(*s.Top) + "))";
+    else if (!where.empty())
+      sql += " WHERE " + where;
   }
   int64_t n = Exec(sql);
   state_.RowCount = n;
