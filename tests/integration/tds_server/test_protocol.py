@@ -153,6 +153,12 @@ class BatchTest(DatabaseTestCase):
             self.assertEqual(cur.fetchone(), (1,))
             cur.execute("SELECT v FROM tx")
             self.assertEqual(cur.fetchall(), [(2,)])
+            # With XACT_ABORT an error ends the transaction too.
+            with self.assertRaises(pytds.Error):
+                cur.execute("SET NOCOUNT ON; SET XACT_ABORT ON; BEGIN TRAN; INSERT INTO tx VALUES (4); "
+                            "SELECT 1 / 0; INSERT INTO tx VALUES (5); COMMIT")
+            cur.execute("SET XACT_ABORT OFF; SELECT count(*), @@TRANCOUNT FROM tx")
+            self.assertEqual(cur.fetchone(), (1, 0))
 
     def test_variables_and_control_flow(self):
         rows = self.query("DECLARE @n int = 0, @s nvarchar(20) = N''\n"

@@ -167,6 +167,12 @@ void Executor::RunStatements(const std::vector<StatementPtr>& statements) {
         state_.TranCount = 0;
         sink_.Environment(EnvChange::RollbackTransaction, "", "");
       }
+      if (state_.XactAbort && state_.TranCount > 0) {
+        // XACT_ABORT: any error ends the transaction as well as the batch.
+        if (!sqlite3_get_autocommit(state_.Db)) sqlite3_exec(state_.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        state_.TranCount = 0;
+        sink_.Environment(EnvChange::RollbackTransaction, "", "");
+      }
       sink_.Done(kDoneError | kDoneMore, kCmdNone, 0);
       if (AbortsBatch(e) || state_.XactAbort) throw BatchAborted{};
     }
