@@ -1,0 +1,75 @@
+// A connection to one database through a provider chosen by name ("SQL Server", "PostgreSQL"):
+// the logon parameters, provider options, open/close, the server's version and transactions.
+//
+// Provider options: "Authentication" (SQL Server: "auServer" logs on with user and password,
+// "auWindows" leaves both empty so that FreeTDS uses the system's single sign-on),
+// "UseUnicode" (PostgreSQL: string columns are typed as wide strings; the client encoding is
+// UTF-8 either way), "TimeZone" (PostgreSQL: the session's time zone, such as "UTC"),
+// "LoginTimeout" (seconds, default 15).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/UDacConnection.h"
+#include "dac/USpecificOptions.h"
+
+class TUniQuery;
+
+class TUniConnection {
+ public:
+  TUniConnection() = default;
+  explicit TUniConnection(std::string providerName) : ProviderName_(std::move(providerName)) {}
+  ~TUniConnection();
+  TUniConnection(const TUniConnection&) = delete;
+  TUniConnection& operator=(const TUniConnection&) = delete;
+
+  void SetProviderName(const std::string& name);
+  const std::string& GetProviderName() const { return ProviderName_; }
+  void SetServer(const std::string& value) { Settings_.Server = value; }
+  const std::string& GetServer() const { return Settings_.Server; }
+  void SetPort(int value) { Settings_.Port = value; }
+  int GetPort() const { return Settings_.Port; }
+  void SetDatabase(const std::string& value) { Settings_.Database = value; }
+  const std::string& GetDatabase() const { return Settings_.Database; }
+  void SetUsername(const std::string& value) { Settings_.Username = value; }
+  const std::string& GetUsername() const { return Settings_.Username; }
+  void SetPassword(const std::string& value) { Settings_.Password = value; }
+  const std::string& GetPassword() const { return Settings_.Password; }
+  void SetLoginPrompt(bool value) { LoginPrompt_ = value; }  // kept for callers; never prompts
+  bool GetLoginPrompt() const { return LoginPrompt_; }
+  TSpecificOptions& SpecificOptions() { return Settings_.Options; }
+  const TSpecificOptions& SpecificOptions() const { return Settings_.Options; }
+
+  void Open();   // raises EUniError with the server's or the client library's message
+  void Close();  // never raises
+  void Connect() { Open(); }
+  void Disconnect() { Close(); }
+  bool Connected() const;
+
+  std::string GetServerVersion();      // "" when not connected
+  std::string GetServerVersionFull();
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction();
+
+  // Runs a statement without parameters and without result; returns the rows it affected.
+  long long ExecSQL(const std::string& sql);
+
+  // The open provider session; raises "Connection is not open" when there is none.
+  TDacConnection& Provider();
+
+  // Queries bound to this connection; closing the connection closes them first.
+  void RegisterClient(TUniQuery* query);
+  void UnregisterClient(TUniQuery* query);
+
+ private:
+  std::string ProviderName_;
+  TDacConnectSettings Settings_;
+  bool LoginPrompt_ = false;
+  std::unique_ptr<TDacConnection> Provider_;
+  std::vector<TUniQuery*> Clients_;
+};

@@ -1,0 +1,53 @@
+// One column of a query's current row. Text forms (see UDacValueText.h): numbers and decimals as the
+// server keeps them exactly (money with four decimals), floating point as the shortest round-trip
+// text, booleans (bit) as "1" and "0", date/times in ISO form with the column's declared fraction
+// digits and a signed offset where the type has one, uniqueidentifier in upper case, binary values
+// as raw bytes. NULL is IsNull(); AsString() gives "" for it and AsValueText() gives nullopt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dac/UDacRow.h"
+#include "platform/UDateTimeParts.h"
+#include "platform/UValueText.h"
+
+class TUniQuery;
+
+class TUniField {
+ public:
+  TUniField(TUniQuery* query, int index, TDacColumn column)
+      : Query_(query), Index_(index), Column_(std::move(column)) {}
+
+  const std::string& GetFieldName() const { return Column_.Name; }
+  TFieldType GetDataType() const { return Column_.DataType; }
+  const std::string& GetServerTypeName() const { return Column_.ServerTypeName; }
+  int GetSize() const { return Column_.Size; }
+  int GetPrecision() const { return Column_.Precision; }
+  int GetScale() const { return Column_.Scale; }
+  int GetFractionDigits() const { return Column_.FractionDigits; }
+  int GetIndex() const { return Index_; }
+
+  bool IsNull() const;
+  std::string AsString() const;
+  TValueText AsValueText() const;
+  // The value's text as stored in the row; valid until the query moves.
+  std::string_view AsStringView() const;
+
+  // Typed readers; each raises EUniError when the value has no such reading. NULL reads as 0,
+  // false, empty.
+  int AsInteger() const;
+  std::int64_t AsLargeInt() const;
+  double AsFloat() const;
+  bool AsBoolean() const;
+  std::string AsDecimalText() const;  // exact decimal text of a number column
+  std::string AsBytes() const;        // raw bytes of a binary column (the text's bytes otherwise)
+  TDateTimeParts AsDateTimeParts() const;
+
+ private:
+  const TDacRow* Row() const;
+  TUniQuery* Query_;
+  int Index_;
+  TDacColumn Column_;
+};

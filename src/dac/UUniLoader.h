@@ -1,0 +1,48 @@
+// Bulk loading of rows into one table. Open starts the load, PutColumnData fills the values of the
+// current row (unset values are NULL), PostRow hands the row on, Finish ends the load and reports
+// the rows the server took. Rows are streamed to the server as they come. On PostgreSQL the load
+// is one COPY ... FROM STDIN in text format, or in binary format when BinaryFormat is set; a
+// failing row (a constraint, a bad value) fails the whole load at Finish.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/UDacConnection.h"
+#include "platform/UValueText.h"
+
+class TUniConnection;
+
+class TUniLoader {
+ public:
+  explicit TUniLoader(TUniConnection* connection = nullptr) : Connection_(connection) {}
+  ~TUniLoader();
+
+  void SetConnection(TUniConnection* connection) { Connection_ = connection; }
+  void SetTableName(const std::string& name) { TableName_ = name; }  // as written in SQL
+  const std::string& GetTableName() const { return TableName_; }
+  // Column names to load, in value order; empty loads every column of the table in table order.
+  void SetColumns(std::vector<std::string> columns) { Columns_ = std::move(columns); }
+  void SetBinaryFormat(bool value) { BinaryFormat_ = value; }
+
+  void Open();
+  bool Active() const { return Loader_ != nullptr; }
+  const std::vector<std::string>& ColumnNames() const { return ColumnNames_; }
+  void PutColumnData(int column, const TValueText& value);
+  void PutColumnBytes(int column, std::string bytes);  // raw bytes for a binary column
+  void PostRow();
+  long long Finish();
+  void Abort();
+
+ private:
+  TLoaderValue& Value(int column);
+
+  TUniConnection* Connection_ = nullptr;
+  std::string TableName_;
+  std::vector<std::string> Columns_;
+  bool BinaryFormat_ = false;
+  std::unique_ptr<TDacLoader> Loader_;
+  std::vector<std::string> ColumnNames_;
+  std::vector<TLoaderValue> Row_;
+};

@@ -1,0 +1,254 @@
+// The PostgreSQL session: connecting, running statements, transactions.
+#include "dac/postgres/UPostgreSQLConnection.h"
+
+#include <cstring>
+#include <vector>
+
+#include "dac/UDacValueText.h"
+#include "dac/postgres/UPostgreSQLCursor.h"
+#include "dac/postgres/UPostgreSQLLoader.h"
+#include "dac/postgres/UPostgreSQLMetaData.h"
+#include "dac/postgres/UPostgreSQLScriptSplitter.h"
+#include "platform/UStrings.h"
+
+namespace {
+
+std::string FirstLine(const std::string& text) {
+  std::string line = TrimBlanks(text);
+  size_t end = line.find('\n');
+  return TrimBlanks(end == std::string::npos ? line : line.substr(0, end));
+}
+
+// A value in "-c name=value" of the options string: blanks and backslashes escaped.
+std::string OptionValue(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (c == ' ' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Parameter values as libpq takes them: text, except binary values of bytea parameters.
+struct TPgParamValues {
+  std::string Sql;
+  std::vector<Oid> Types;
+  std::vector<std::string> Texts;
+  std::vector<const char*> Values;
+  std::vector<int> Lengths;
+  std::vector<int> Formats;
+
+  TPgParamValues(const TParsedSql& sql, const TUniParams& params) {
+    Sql = sql.TextParts[0];
+    for (size_t i = 0; i < sql.ParamRefs.size(); ++i) {
+      Sql += "$" + std::to_string(sql.NameIndexOfRef(i) + 1);
+      Sql += sql.TextParts[i + 1];
+    }
+    size_t count = sql.ParamNames.size();
+    Types.resize(count);
+    Texts.resize(count);
+    Values.resize(count);
+    Lengths.resize(count);
+    Formats.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const TUniParam* param = params.FindParam(sql.ParamNames[i]);
+      Types[i] = param ? TypeOf(*param) : 0;
+      Formats[i] = Types[i] == 17 ? 1 : 0;
+      TValueText text = param ? param->AsValueText() : std::nullopt;
+      if (param && param->GetKind() == TParamValueKind::Boolean) text = param->GetBoolean() ? "true" : "false";
+      if (text) {
+        Texts[i] = std::move(*text);
+        Lengths[i] = static_cast<int>(Texts[i].size());
+      }
+      Values[i] = text || (param && !param->IsNull()) ? Texts[i].c_str() : nullptr;
+    }
+  }
+
+  static Oid TypeOf(const TUniParam& param) {
+    switch (param.GetDataType()) {
+      case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: case ftShortint:
+      case ftByte: case ftLongWord:
+        return param.GetKind() == TParamValueKind::Integer || param.IsNull() ? 20 : 0;
+      case ftFloat: case ftSingle: case ftExtended:
+        return param.GetKind() == TParamValueKind::Float || param.IsNull() ? 701 : 0;
+      case ftBoolean: return 16;
+      case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: case ftOraBlob:
+        return param.GetKind() == TParamValueKind::Bytes || param.IsNull() ? 17 : 0;
+      default: return 0;  // the server infers the type from the statement
+    }
+  }
+};
+
+class TPostgreSQLPrepared : public TDacPreparedStatement {
+ public:
+  TPostgreSQLPrepared(TPostgreSQLConnection& connection, std::string name, TParsedSql sql)
+      : Connection_(connection), Alive_(connection.AliveToken()), Name_(std::move(name)), Sql_(std::move(sql)) {}
+
+  ~TPostgreSQLPrepared() override {
+    if (Alive_.expired() || Connection_.Handle() == nullptr) return;
+    try {
+      Connection_.CheckIdle();
+      Connection_.ExecCommand("DEALLOCATE " + Name_);
+    } catch (const EUniError&) {  // a busy or broken session drops its statements itself
+    }
+  }
+
+  std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
+    if (Alive_.expired()) throw EUniError("Prepared statement belongs to a closed connection");
+    Connection_.CheckIdle();
+    TPgParamValues values(Sql_, params);
+    int ok = PQsendQueryPrepared(Connection_.Handle(), Name_.c_str(), static_cast<int>(values.Values.size()),
+                                 values.Values.data(), values.Lengths.data(), values.Formats.data(), 0);
+    return Connection_.StartCursor(ok != 0);
+  }
+
+ private:
+  TPostgreSQLConnection& Connection_;
+  std::weak_ptr<int> Alive_;
+  std::string Name_;
+  TParsedSql Sql_;
+};
+
+}  // namespace
+
+TPostgreSQLConnection::TPostgreSQLConnection() = default;
+
+TPostgreSQLConnection::~TPostgreSQLConnection() { Close(); }
+
+void TPostgreSQLConnection::Open(const TDacConnectSettings& settings) {
+  Close();
+  std::string port = std::to_string(settings.Port > 0 ? settings.Port : 5432);
+  std::string timeout = std::to_string(settings.Options.GetInt("LoginTimeout", 15));
+  std::string options = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex";
+  std::string timeZone = TrimBlanks(settings.Options.GetValue("TimeZone"));
+  if (!timeZone.empty()) options += " -c TimeZone=" + OptionValue(timeZone);
+  std::vector<std::pair<const char*, std::string>> pairs = {
+      {"host", settings.Server.empty() ? "localhost" : settings.Server},
+      {"port", port},
+      {"client_encoding", "UTF8"},
+      {"application_name", "Quillmoor"},
+      {"connect_timeout", timeout},
+      {"options", options},
+  };
+  if (!settings.Database.empty()) pairs.push_back({"dbname", settings.Database});
+  if (!settings.Username.empty()) pairs.push_back({"user", settings.Username});
+  if (!settings.Password.empty()) pairs.push_back({"password", settings.Password});
+  std::vector<const char*> keys, values;
+  for (const auto& pair : pairs) {
+    keys.push_back(pair.first);
+    values.push_back(pair.second.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  TPgConn conn(PQconnectdbParams(keys.data(), values.data(), 0));
+  if (!conn) throw EUniError("Out of memory while connecting to PostgreSQL");
+  if (PQstatus(conn.get()) != CONNECTION_OK) throw EUniError(TrimBlanks(PQerrorMessage(conn.get())));
+  Conn_ = std::move(conn);
+  UseUnicode_ = settings.Options.GetBool("UseUnicode", false);
+  Alive_ = std::make_shared<int>(0);
+  BusyWith_ = nullptr;
+}
+
+void TPostgreSQLConnection::Close() {
+  Alive_.reset();
+  BusyWith_ = nullptr;
+  Conn_.reset();
+}
+
+bool TPostgreSQLConnection::IsConnected() const { return Conn_ && PQstatus(Conn_.get()) == CONNECTION_OK; }
+
+std::string TPostgreSQLConnection::ServerVersion() {
+  const char* version = Conn_ ? PQparameterStatus(Conn_.get(), "server_version") : nullptr;
+  return version ? TextBefore(version, " ") : "";
+}
+
+std::string TPostgreSQLConnection::ServerVersionFull() {
+  const char* version = Conn_ ? PQparameterStatus(Conn_.get(), "server_version") : nullptr;
+  return version ? std::string("PostgreSQL ") + version : "";
+}
+
+void TPostgreSQLConnection::CheckIdle() const {
+  if (!Conn_) throw EUniError("Connection is not open");
+  if (PQstatus(Conn_.get()) != CONNECTION_OK) throw MakeError(nullptr);
+  if (BusyWith_ != nullptr)
+    throw EUniError(
+        "The connection is still reading the result of another statement; read that result to its end "
+        "or close it first");
+}
+
+EUniError TPostgreSQLConnection::MakeError(const PGresult* result) const {
+  PGconn* conn = Conn_.get();
+  bool lost = conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
+  std::string message;
+  std::string sqlState;
+  if (result != nullptr) {
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    message = primary ? primary : FirstLine(PQresultErrorMessage(result));
+    sqlState = state ? state : "";
+  }
+  if (message.empty() && conn != nullptr) message = FirstLine(PQerrorMessage(conn));
+  if (message.empty()) message = "no message from the server";
+  if (lost) message = "Lost connection to the PostgreSQL server: " + message;
+  return EUniError(message, 0, sqlState, lost);
+}
+
+void TPostgreSQLConnection::ExecCommand(const std::string& sql) {
+  CheckIdle();
+  TPgResult result(PQexec(Conn_.get(), sql.c_str()));
+  ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw MakeError(result.get());
+}
+
+void TPostgreSQLConnection::StartTransaction() { ExecCommand("BEGIN"); }
+void TPostgreSQLConnection::Commit() { ExecCommand("COMMIT"); }
+void TPostgreSQLConnection::Rollback() { ExecCommand("ROLLBACK"); }
+
+bool TPostgreSQLConnection::InTransaction() {
+  if (!IsConnected()) return false;
+  PGTransactionStatusType status = PQtransactionStatus(Conn_.get());
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+std::unique_ptr<TDacCursor> TPostgreSQLConnection::StartCursor(bool sent) {
+  if (!sent) throw MakeError(nullptr);
+  PQsetSingleRowMode(Conn_.get());
+  return std::make_unique<TPostgreSQLCursor>(*this);
+}
+
+std::unique_ptr<TDacCursor> TPostgreSQLConnection::Execute(const TParsedSql& sql, const TUniParams& params) {
+  CheckIdle();
+  if (sql.ParamRefs.empty()) return StartCursor(PQsendQuery(Conn_.get(), sql.Text.c_str()) != 0);
+  TPgParamValues values(sql, params);
+  int ok = PQsendQueryParams(Conn_.get(), values.Sql.c_str(), static_cast<int>(values.Values.size()),
+                             values.Types.data(), values.Values.data(), values.Lengths.data(),
+                             values.Formats.data(), 0);
+  return StartCursor(ok != 0);
+}
+
+std::unique_ptr<TDacPreparedStatement> TPostgreSQLConnection::Prepare(const TParsedSql& sql,
+                                                                      const TUniParams& params) {
+  CheckIdle();
+  std::string name = "qm_stmt_" + std::to_string(++PreparedCounter_);
+  TPgParamValues values(sql, params);
+  TPgResult result(PQprepare(Conn_.get(), name.c_str(), values.Sql.c_str(),
+                             static_cast<int>(values.Types.size()), values.Types.data()));
+  if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) throw MakeError(result.get());
+  return std::make_unique<TPostgreSQLPrepared>(*this, name, sql);
+}
+
+std::string TPostgreSQLConnection::MakeCountSql(const std::string& sql) const {
+  return "select count(*) from (" + TrimStatementEnd(sql) + "\n) qm_count";
+}
+
+std::vector<TScriptStatement> TPostgreSQLConnection::SplitScript(const std::string& text) const {
+  return SplitPostgreSQLScript(text);
+}
+
+std::string TPostgreSQLConnection::MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) {
+  return PostgreSQLMetaDataSql(kind, restrictions);
+}
+
+std::unique_ptr<TDacLoader> TPostgreSQLConnection::CreateLoader(const TLoaderSettings& settings) {
+  return std::make_unique<TPostgreSQLLoader>(*this, settings);
+}

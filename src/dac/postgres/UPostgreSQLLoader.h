@@ -1,0 +1,38 @@
+// Bulk loading into a PostgreSQL table with COPY ... FROM STDIN, text or binary format. Rows are
+// encoded into a buffer that is sent whenever it passes 256 KB, so the table is never held whole.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <vector>
+
+#include "dac/UDacConnection.h"
+
+class TPostgreSQLConnection;
+
+class TPostgreSQLLoader : public TDacLoader {
+ public:
+  TPostgreSQLLoader(TPostgreSQLConnection& connection, const TLoaderSettings& settings);
+  ~TPostgreSQLLoader() override;
+
+  std::vector<std::string> ColumnNames() const override;
+  void WriteRow(const std::vector<TLoaderValue>& values) override;
+  long long Finish() override;
+  void Abort() override;
+
+ private:
+  struct TColumn {
+    std::string Name;
+    Oid Type = 0;
+  };
+  void ReadColumns(const TLoaderSettings& settings);
+  void Send(bool force);
+  void AppendTextValue(const TLoaderValue& value, Oid type);
+
+  TPostgreSQLConnection& Connection_;
+  std::vector<TColumn> Columns_;
+  bool Binary_ = false;
+  bool Active_ = false;
+  std::string Buffer_;
+};

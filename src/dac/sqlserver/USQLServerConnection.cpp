@@ -1,0 +1,187 @@
+// The SQL Server session over db-lib.
+#include "dac/sqlserver/USQLServerConnection.h"
+
+#include "dac/sqlserver/USQLServerCursor.h"
+#include "dac/sqlserver/USQLServerMetaData.h"
+#include "dac/sqlserver/USQLServerScriptSplitter.h"
+#include "dac/sqlserver/USQLServerStatements.h"
+#include "platform/UStrings.h"
+
+namespace {
+
+struct TLoginDeleter {
+  void operator()(LOGINREC* login) const { dbloginfree(login); }
+};
+
+// Statements are rebuilt with their literals at every execution; the server caches the plans.
+class TSQLServerPrepared : public TDacPreparedStatement {
+ public:
+  TSQLServerPrepared(TSQLServerConnection& connection, TParsedSql sql) : Connection_(connection), Sql_(std::move(sql)) {}
+  std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
+    return Connection_.ExecuteText(InlineSqlServerParams(Sql_, params));
+  }
+
+ private:
+  TSQLServerConnection& Connection_;
+  TParsedSql Sql_;
+};
+
+}  // namespace
+
+TSQLServerConnection::~TSQLServerConnection() { Close(); }
+
+void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
+  Close();
+  EnsureDbLibReady();
+  std::unique_ptr<LOGINREC, TLoginDeleter> login(dblogin());
+  if (!login) throw EUniError("FreeTDS could not allocate a login record");
+  bool windows = SameText(TrimBlanks(settings.Options.GetValue("Authentication")), "auWindows");
+  if (!windows) {
+    DBSETLUSER(login.get(), settings.Username.c_str());
+    DBSETLPWD(login.get(), settings.Password.c_str());
+  }
+  DBSETLAPP(login.get(), "Quillmoor");
+  DBSETLCHARSET(login.get(), "UTF-8");
+  DBSETLVERSION(login.get(), DBVERSION_74);
+  if (!settings.Database.empty()) DBSETLDBNAME(login.get(), settings.Database.c_str());
+  dbsetlogintime(settings.Options.GetInt("LoginTimeout", 15));
+  std::string server = settings.Server.empty() ? "127.0.0.1" : settings.Server;
+  server += ":" + std::to_string(settings.Port > 0 ? settings.Port : 1433);
+
+  Messages_.Clear();
+  DBPROCESS* dbproc = nullptr;
+  {
+    TTdsLoginScope scope(&Messages_);
+    dbproc = dbopen(login.get(), server.c_str());
+  }
+  if (dbproc == nullptr) {
+    TTdsMessage message;
+    std::string text = Messages_.FirstError(message) ? message.Text : "Unable to connect to " + server;
+    throw EUniError(text, message.Number);
+  }
+  DbProc_ = dbproc;
+  RegisterDbProcess(dbproc, &Messages_);
+  InTransaction_ = false;
+  BusyWith_ = nullptr;
+  try {
+    // Without this the server and FreeTDS cut text, ntext, image and MAX values to a few KB.
+    ExecCommand("SET TEXTSIZE 2147483647");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TSQLServerConnection::Close() {
+  if (DbProc_ != nullptr) {
+    UnregisterDbProcess(DbProc_);
+    dbclose(DbProc_);
+    DbProc_ = nullptr;
+  }
+  BusyWith_ = nullptr;
+  InTransaction_ = false;
+  VersionFull_.clear();
+}
+
+bool TSQLServerConnection::IsConnected() const { return DbProc_ != nullptr && !dbdead(DbProc_); }
+
+void TSQLServerConnection::CheckIdle() const {
+  if (DbProc_ == nullptr) throw EUniError("Connection is not open");
+  if (dbdead(DbProc_)) throw EUniError("Lost connection to the SQL Server: the connection is closed", 0, {}, true);
+  if (BusyWith_ != nullptr)
+    throw EUniError(
+        "The connection is still reading the result of another statement; read that result to its end "
+        "or close it first");
+}
+
+EUniError TSQLServerConnection::MakeError(const std::string& fallback) const {
+  TTdsMessage message;
+  bool known = Messages_.FirstError(message);
+  std::string text = known ? message.Text : fallback;
+  if (DbProc_ == nullptr || dbdead(DbProc_)) {
+    if (known && message.FromServer) text = message.Text;
+    return EUniError("Lost connection to the SQL Server: " + text, known ? message.Number : 0, {}, true);
+  }
+  return EUniError(text, known ? message.Number : 0);
+}
+
+std::unique_ptr<TDacCursor> TSQLServerConnection::ExecuteText(const std::string& sql) {
+  CheckIdle();
+  Messages_.Clear();
+  if (dbcmd(DbProc_, sql.c_str()) == FAIL) throw MakeError("the statement could not be queued");
+  if (dbsqlexec(DbProc_) == FAIL) {
+    EUniError error = MakeError("the statement failed");
+    if (!dbdead(DbProc_)) dbcancel(DbProc_);
+    throw error;
+  }
+  return std::make_unique<TSQLServerCursor>(*this);
+}
+
+void TSQLServerConnection::ExecCommand(const std::string& sql) {
+  auto cursor = ExecuteText(sql);
+  TDacRow row;
+  while (cursor->HasResultSet() && cursor->Fetch(row)) {
+  }
+}
+
+std::string TSQLServerConnection::ServerVersionFull() {
+  if (VersionFull_.empty() && IsConnected() && BusyWith_ == nullptr) {
+    try {
+      auto cursor = ExecuteText("select @@version");
+      TDacRow row;
+      if (cursor->HasResultSet() && cursor->Fetch(row) && !row.IsNull(0)) VersionFull_ = std::string(row.Value(0));
+      while (cursor->Fetch(row)) {
+      }
+    } catch (const EUniError&) {
+    }
+  }
+  return VersionFull_;
+}
+
+std::string TSQLServerConnection::ServerVersion() {
+  // "Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) ..." gives "15.0.2000.5".
+  std::string full = ServerVersionFull();
+  size_t dash = full.find(" - ");
+  if (dash == std::string::npos) return TrimBlanks(TextBefore(full, "\n"));
+  std::string rest = TrimBlanks(full.substr(dash + 3));
+  size_t end = rest.find_first_of(" \t\r\n");
+  return end == std::string::npos ? rest : rest.substr(0, end);
+}
+
+void TSQLServerConnection::StartTransaction() {
+  ExecCommand("BEGIN TRANSACTION");
+  InTransaction_ = true;
+}
+
+void TSQLServerConnection::Commit() {
+  ExecCommand("COMMIT TRANSACTION");
+  InTransaction_ = false;
+}
+
+void TSQLServerConnection::Rollback() {
+  InTransaction_ = false;
+  ExecCommand("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+}
+
+std::unique_ptr<TDacCursor> TSQLServerConnection::Execute(const TParsedSql& sql, const TUniParams& params) {
+  return ExecuteText(InlineSqlServerParams(sql, params));
+}
+
+std::unique_ptr<TDacPreparedStatement> TSQLServerConnection::Prepare(const TParsedSql& sql, const TUniParams&) {
+  CheckIdle();
+  return std::make_unique<TSQLServerPrepared>(*this, sql);
+}
+
+std::string TSQLServerConnection::MakeCountSql(const std::string& sql) const { return MakeSqlServerCountSql(sql); }
+
+std::vector<TScriptStatement> TSQLServerConnection::SplitScript(const std::string& text) const {
+  return SplitSQLServerScript(text);
+}
+
+std::string TSQLServerConnection::MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) {
+  return SQLServerMetaDataSql(kind, restrictions);
+}
+
+std::unique_ptr<TDacLoader> TSQLServerConnection::CreateLoader(const TLoaderSettings&) {
+  throw EUniError("The SQL Server provider has no bulk loader");
+}
