@@ -176,9 +176,9 @@ void TPostgreSQLConnection::CheckIdle() const {
         "or close it first");
 }
 
-EUniError TPostgreSQLConnection::MakeError(const PGresult* result) const {
+EUniError TPostgreSQLConnection::MakeError(const PGresult* result, bool connectionLost) const {
   PGconn* conn = Conn_.get();
-  bool lost = conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
+  bool lost = connectionLost || conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
   std::string message;
   std::string sqlState;
   if (result != nullptr) {

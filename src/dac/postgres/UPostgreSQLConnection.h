@@ -41,7 +41,8 @@ class TPostgreSQLConnection : public TDacConnection {
     if (BusyWith_ == user) BusyWith_ = nullptr;
   }
   // The error of a failed result (or of the connection when result is null).
-  EUniError MakeError(const PGresult* result) const;
+  // With connectionLost the error is marked lost whatever the connection's state says now.
+  EUniError MakeError(const PGresult* result, bool connectionLost = false) const;
   // Runs a statement that returns nothing, raising its error.
   void ExecCommand(const std::string& sql);
   // A token that lives as long as the session: prepared statements check it before cleaning up.

@@ -50,7 +50,11 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
   }
   Finish();
   if (error) {
-    if (PQstatus(conn) == CONNECTION_BAD) error = Connection_.MakeError(nullptr);
+    if (PQstatus(conn) == CONNECTION_BAD && !error->ConnectionLost) {
+      error->ConnectionLost = true;
+      *error = EUniError("Lost connection to the PostgreSQL server: " + std::string(error->what()), 0,
+                         error->SqlState, true);
+    }
     throw *error;
   }
   if (PQstatus(conn) == CONNECTION_BAD) throw Connection_.MakeError(nullptr);
@@ -99,14 +103,15 @@ bool TPostgreSQLCursor::Fetch(TDacRow& row) {
   }
   // An error, or the end of results without the end of the result set: the statement failed or
   // the connection broke off.
-  EUniError error = Connection_.MakeError(result.get());
-  result.reset();
+  TPgResult failed = std::move(result);
   try {
     ReadToEnd();
   } catch (const EUniError&) {
   }
-  if (PQstatus(Connection_.Handle()) == CONNECTION_BAD) throw Connection_.MakeError(nullptr);
-  throw error;
+  // A server message (such as a terminated backend) says more than libpq's "connection closed".
+  bool lost = PQstatus(Connection_.Handle()) == CONNECTION_BAD;
+  if (lost && (!failed || !PQresultErrorField(failed.get(), PG_DIAG_MESSAGE_PRIMARY))) throw Connection_.MakeError(nullptr);
+  throw Connection_.MakeError(failed.get(), lost);
 }
 
 void TPostgreSQLCursor::ReadToEnd() {
