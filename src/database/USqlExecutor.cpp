@@ -4,6 +4,7 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniError.h"
 #include "dac/UUniScript.h"
+#include "logging/ULogger.h"
 
 TUniSqlExecutor::TUniSqlExecutor() : Script_(std::make_unique<TUniScript>()) {
   // A failing statement must reach the caller with the database's message; it never goes to a
@@ -17,6 +18,7 @@ TUniSqlExecutor::TUniSqlExecutor() : Script_(std::make_unique<TUniScript>()) {
 TUniSqlExecutor::~TUniSqlExecutor() = default;
 
 bool TUniSqlExecutor::Execute(const std::string& sql) {
+  TLog::Global().Debug(sql);
   if (Connection_ == nullptr) throw EUniError("SQL executor has no connection");
   Success_ = true;
   Script_->SetConnection(Connection_);
