@@ -143,6 +143,8 @@ void TPostgreSQLConnection::Open(const TDacConnectSettings& settings) {
   TPgConn conn(PQconnectdbParams(keys.data(), values.data(), 0));
   if (!conn) throw EUniError("Out of memory while connecting to PostgreSQL");
   if (PQstatus(conn.get()) != CONNECTION_OK) throw EUniError(TrimBlanks(PQerrorMessage(conn.get())));
+  // Server notices ("table does not exist, skipping") are not errors and must not reach stderr.
+  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
   Conn_ = std::move(conn);
   UseUnicode_ = settings.Options.GetBool("UseUnicode", false);
   Alive_ = std::make_shared<int>(0);
