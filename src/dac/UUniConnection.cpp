@@ -3,11 +3,13 @@
 
 #include "dac/UUniError.h"
 #include "dac/UUniProvider.h"
-#include "dac/UUniQuery.h"
 
 #include <algorithm>
 
-TUniConnection::~TUniConnection() { Close(); }
+TUniConnection::~TUniConnection() {
+  Close();
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_)) client->ConnectionDestroyed();
+}
 
 void TUniConnection::SetProviderName(const std::string& name) {
   if (name != ProviderName_) Close();
@@ -24,7 +26,7 @@ void TUniConnection::Open() {
 }
 
 void TUniConnection::Close() {
-  for (TUniQuery* query : std::vector<TUniQuery*>(Clients_)) query->ConnectionClosing();
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_)) client->ConnectionClosing();
   if (Provider_) {
     Provider_->Close();
     Provider_.reset();
@@ -58,10 +60,10 @@ TDacConnection& TUniConnection::Provider() {
   return *Provider_;
 }
 
-void TUniConnection::RegisterClient(TUniQuery* query) {
-  if (std::find(Clients_.begin(), Clients_.end(), query) == Clients_.end()) Clients_.push_back(query);
+void TUniConnection::RegisterClient(TUniConnectionClient* client) {
+  if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end()) Clients_.push_back(client);
 }
 
-void TUniConnection::UnregisterClient(TUniQuery* query) {
-  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), query), Clients_.end());
+void TUniConnection::UnregisterClient(TUniConnectionClient* client) {
+  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), client), Clients_.end());
 }

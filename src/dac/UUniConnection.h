@@ -15,7 +15,14 @@
 #include "dac/UDacConnection.h"
 #include "dac/USpecificOptions.h"
 
-class TUniQuery;
+// An object that holds results or loads of a connection's session: told before the session ends.
+class TUniConnectionClient {
+ public:
+  virtual ~TUniConnectionClient() = default;
+  virtual void ConnectionClosing() = 0;
+  // The connection object itself is being destroyed: forget it.
+  virtual void ConnectionDestroyed() = 0;
+};
 
 class TUniConnection {
  public:
@@ -62,14 +69,14 @@ class TUniConnection {
   // The open provider session; raises "Connection is not open" when there is none.
   TDacConnection& Provider();
 
-  // Queries bound to this connection; closing the connection closes them first.
-  void RegisterClient(TUniQuery* query);
-  void UnregisterClient(TUniQuery* query);
+  // Queries and loaders bound to this connection; closing the connection closes them first.
+  void RegisterClient(TUniConnectionClient* client);
+  void UnregisterClient(TUniConnectionClient* client);
 
  private:
   std::string ProviderName_;
   TDacConnectSettings Settings_;
   bool LoginPrompt_ = false;
   std::unique_ptr<TDacConnection> Provider_;
-  std::vector<TUniQuery*> Clients_;
+  std::vector<TUniConnectionClient*> Clients_;
 };

@@ -4,7 +4,18 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniError.h"
 
-TUniLoader::~TUniLoader() { Abort(); }
+TUniLoader::~TUniLoader() {
+  Abort();
+  if (Connection_) Connection_->UnregisterClient(this);
+}
+
+void TUniLoader::SetConnection(TUniConnection* connection) {
+  if (connection == Connection_) return;
+  Abort();
+  if (Connection_) Connection_->UnregisterClient(this);
+  Connection_ = connection;
+  if (Connection_) Connection_->RegisterClient(this);
+}
 
 void TUniLoader::Open() {
   if (Connection_ == nullptr) throw EUniError("Connection is not defined");

@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "dac/UDacConnection.h"
+#include "dac/UUniConnection.h"
 #include "platform/UValueText.h"
 
-class TUniConnection;
-
-class TUniLoader {
+class TUniLoader : public TUniConnectionClient {
  public:
-  explicit TUniLoader(TUniConnection* connection = nullptr) : Connection_(connection) {}
-  ~TUniLoader();
+  explicit TUniLoader(TUniConnection* connection = nullptr) { SetConnection(connection); }
+  ~TUniLoader() override;
 
-  void SetConnection(TUniConnection* connection) { Connection_ = connection; }
+  void SetConnection(TUniConnection* connection);
+  void ConnectionClosing() override { Abort(); }
+  void ConnectionDestroyed() override {
+    Abort();
+    Connection_ = nullptr;
+  }
   void SetTableName(const std::string& name) { TableName_ = name; }  // as written in SQL
   const std::string& GetTableName() const { return TableName_; }
   // Column names to load, in value order; empty loads every column of the table in table order.

@@ -261,6 +261,11 @@ void TUniQuery::ConnectionClosing() {
   Prepared_.reset();
 }
 
+void TUniQuery::ConnectionDestroyed() {
+  ConnectionClosing();
+  Connection_ = nullptr;
+}
+
 TUniField* TUniQuery::FindField(const std::string& name) {
   for (auto& field : Fields_)
     if (SameText(field->GetFieldName(), name)) return field.get();

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "dac/UDacConnection.h"
+#include "dac/UUniConnection.h"
 #include "dac/UUniField.h"
 #include "dac/UUniParams.h"
 
-class TUniConnection;
-
-class TUniQuery {
+class TUniQuery : public TUniConnectionClient {
  public:
   struct TOptions {
     bool QueryRecCount = false;
@@ -31,7 +30,7 @@ class TUniQuery {
   };
 
   explicit TUniQuery(TUniConnection* connection = nullptr);
-  ~TUniQuery();
+  ~TUniQuery() override;
   TUniQuery(const TUniQuery&) = delete;
   TUniQuery& operator=(const TUniQuery&) = delete;
 
@@ -79,7 +78,8 @@ class TUniQuery {
   // For TUniField: the row the query stands on, nullptr when none.
   const TDacRow* CurrentRow() const;
   // For TUniConnection: the connection is closing; drop everything bound to its session.
-  void ConnectionClosing();
+  void ConnectionClosing() override;
+  void ConnectionDestroyed() override;
 
  private:
   TDacConnection& Session();
