@@ -150,6 +150,30 @@ TEST_F(PostgreSQLProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
   EXPECT_EQ(seen, "b1ASC;c2DESC;");
 }
 
+TEST_F(PostgreSQLProviderTest, ABidirectionalQueryKeepsItsRowsAndAQueryOutlivesItsConnection) {
+  TUniQuery query(Connection.get());
+  query.SpecificOptions().SetValue("FetchAll", "False");
+  query.SetUniDirectional(false);
+  query.SetFetchRows(3);
+  query.SetSQL("select g from generate_series(1, 10) g");
+  query.Open();
+  for (int i = 0; i < 7; ++i) query.Next();
+  EXPECT_EQ(query.RecNo(), 8);
+  EXPECT_EQ(query.Fields(0).AsInteger(), 8);
+  query.First();
+  EXPECT_EQ(query.Fields(0).AsInteger(), 1);
+  int rows = 0;
+  for (; !query.Eof(); query.Next()) ++rows;
+  EXPECT_EQ(rows, 10);
+  EXPECT_EQ(query.RecordCount(), 10);
+
+  query.Open();
+  Connection.reset();  // the query lets go of the destroyed connection
+  EXPECT_FALSE(query.Active());
+  EXPECT_EQ(query.GetConnection(), nullptr);
+  EXPECT_THROW(query.Open(), EUniError);
+}
+
 class PostgreSQLLoaderTest : public PostgreSQLProviderTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PostgreSQLLoaderTest, LoadsRowsExactlyInTextAndBinaryFormat) {
