@@ -48,7 +48,11 @@ std::string SqlServerLiteral(const TUniParam* param) {
   if (param == nullptr || param->IsNull()) return "NULL";
   switch (param->GetKind()) {
     case TParamValueKind::Null: return "NULL";
-    case TParamValueKind::Text: return "N'" + ReplaceAll(param->GetText(), "'", "''") + "'";
+    case TParamValueKind::Text: {
+      // The batch travels as a C string: a NUL character is written as NCHAR(0).
+      std::string quoted = "N'" + ReplaceAll(param->GetText(), "'", "''") + "'";
+      return ReplaceAll(quoted, std::string(1, '\0'), "'+NCHAR(0)+N'");
+    }
     case TParamValueKind::Integer: return std::to_string(param->GetInteger());
     case TParamValueKind::Boolean: return param->GetBoolean() ? "1" : "0";
     case TParamValueKind::Float: {

@@ -114,17 +114,19 @@ TEST(SqlServerStatementsTest, CountStatementDropsTrailingOrderByAndKeepsWithList
 
 TEST(SqlServerStatementsTest, ParametersBecomeLiterals) {
   TUniParams params;
-  params.Rebuild({"s", "i", "f", "b", "n", "d"});
+  params.Rebuild({"s", "i", "f", "b", "n", "d", "z"});
   params.ParamByName("s").SetAsString("O'Brien ü");
+  params.ParamByName("z").SetAsString(std::string("a\0b", 3));
   params.ParamByName("i").SetAsInteger(-42);
   params.ParamByName("f").SetAsFloat(0.1);
   params.ParamByName("b").SetAsBytes(std::string("\x0a\xff", 2));
   params.ParamByName("n").SetNull(ftInteger);
   TDateTimeParts when{2024, 3, 5, 14, 7, 9, 123456700, 7, true, -330};
   params.ParamByName("d").SetAsDateTime(when, ftTimeStampOffset);
-  TParsedSql parsed = ParseSqlParams("values (:s, :i, :f, :b, :n, :d, ':s')", TSqlDialect::SqlServer);
+  TParsedSql parsed = ParseSqlParams("values (:s, :i, :f, :b, :n, :d, ':s', :z)", TSqlDialect::SqlServer);
   EXPECT_EQ(InlineSqlServerParams(parsed, params),
-            "values (N'O''Brien ü', -42, 0.1, 0x0AFF, NULL, '2024-03-05T14:07:09.1234567-05:30', ':s')");
+            "values (N'O''Brien ü', -42, 0.1, 0x0AFF, NULL, '2024-03-05T14:07:09.1234567-05:30', ':s', "
+            "N'a'+NCHAR(0)+N'b')");
 }
 
 }  // namespace
