@@ -96,40 +96,43 @@ int Load(const std::string& csvFile, const std::string& table, bool binary) {
   return 0;
 }
 
-// Ten columns of common types; the same values on both servers.
+// Ten columns of common types (ones bsqldb can print), the same values on both servers, made by
+// the server itself.
 int Fill(const std::string& provider, const std::string& table, long long rows) {
   std::unique_ptr<TUniConnection> connection(Open(provider));
-  bool pg = provider == "PostgreSQL";
-  connection->ExecSQL(pg ? "drop table if exists " + table
-                         : "if object_id('" + table + "') is not null drop table " + table);
-  connection->ExecSQL(
-      "create table " + table +
-      (pg ? " (id bigint, n int, name varchar(50), amount numeric(18,4), ratio float8, created timestamp(3), "
-            "flag boolean, day date, note text, price numeric(19,4))"
-          : " (id bigint, n int, name nvarchar(50), amount decimal(18,4), ratio float, created datetime2(3), "
-            "flag bit, day date, note nvarchar(100), price money)"));
-  if (pg) {
+  std::string count = std::to_string(rows);
+  if (provider == "PostgreSQL") {
+    connection->ExecSQL("drop table if exists " + table);
+    connection->ExecSQL("create table " + table +
+                        " (id bigint, n int, name varchar(50), amount numeric(18,4), ratio float8, created "
+                        "timestamp(3), flag boolean, day timestamp(0), note varchar(100), price numeric(19,4))");
     connection->ExecSQL("insert into " + table +
-                        " select g, g % 100000, 'name ' || g, g * 1.2345, g / 7.0, timestamp '2024-01-01' + "
-                        "g * interval '1 second', g % 2 = 0, date '2024-01-01' + (g % 3000), 'note for row ' || g, "
-                        "g * 0.0001 from generate_series(1, " + std::to_string(rows) + ") g");
+                        " select g, g % 100000, 'name ' || g, g * 1.2345, g / 7.0, timestamp '2024-01-01' + g * "
+                        "interval '1 second', g % 2 = 1, timestamp '2024-01-01' + (g % 3000) * interval '1 day', "
+                        "'note for row ' || g, g * 0.0001 from generate_series(1, " + count + ") g");
     return 0;
   }
-  for (long long first = 1; first <= rows; first += 1000) {
-    std::string sql = "insert into " + table + " values ";
-    for (long long g = first; g < first + 1000 && g <= rows; ++g) {
-      char buffer[512];
-      long long seconds = g;
-      std::snprintf(buffer, sizeof(buffer),
-                    "%s(%lld, %lld, N'name %lld', %lld.%04lld, %.17g, '2024-01-%02lldT%02lld:%02lld:%02lld.000', %d, "
-                    "dateadd(day, %lld, '2024-01-01'), N'note for row %lld', %lld.%04lld)",
-                    g == first ? "" : ",", g, g % 100000, g, g * 12345 / 10000, g * 12345 % 10000, g / 7.0,
-                    1 + seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60,
-                    g % 2 == 0 ? 1 : 0, g % 3000, g, g / 10000, g % 10000);
-      sql += buffer;
-    }
-    connection->ExecSQL(sql);
-  }
+  // A thousand-row seed crossed with itself gives up to a million rows in one statement.
+  connection->ExecSQL("if object_id('qm_bench_digits') is not null drop table qm_bench_digits");
+  connection->ExecSQL("if object_id('qm_bench_seed') is not null drop table qm_bench_seed");
+  connection->ExecSQL("create table qm_bench_digits (d int)");
+  connection->ExecSQL("insert into qm_bench_digits values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)");
+  connection->ExecSQL("create table qm_bench_seed (k int)");
+  connection->ExecSQL("insert into qm_bench_seed select a.d * 100 + b.d * 10 + c.d from qm_bench_digits a "
+                      "cross join qm_bench_digits b cross join qm_bench_digits c");
+  connection->ExecSQL("if object_id('" + table + "') is not null drop table " + table);
+  connection->ExecSQL("create table " + table +
+                      " (id bigint, n int, name nvarchar(50), amount decimal(18,4), ratio float, created datetime, "
+                      "flag bit, day smalldatetime, note nvarchar(100), price money)");
+  std::string id = "(cast(a.k as bigint) * 1000 + b.k + 1)";
+  connection->ExecSQL("insert into " + table + " select " + id + ", " + id + " % 100000, N'name ' + cast(" + id +
+                      " as nvarchar(20)), " + id + " * 1.2345, " + id + " / 7.0, dateadd(second, " + id +
+                      ", cast('2024-01-01' as datetime)), " + id + " % 2, dateadd(day, " + id +
+                      " % 3000, cast('2024-01-01' as smalldatetime)), N'note for row ' + cast(" + id +
+                      " as nvarchar(20)), " + id + " * 0.0001 from qm_bench_seed a cross join qm_bench_seed b where " +
+                      id + " <= " + count);
+  connection->ExecSQL("drop table qm_bench_seed");
+  connection->ExecSQL("drop table qm_bench_digits");
   return 0;
 }
 

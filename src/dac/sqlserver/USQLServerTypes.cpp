@@ -11,10 +11,8 @@
 
 namespace {
 
-// TDS wire types that db-lib's conversion types do not tell apart.
-constexpr int kXChar = 175, kXVarChar = 167, kXNChar = 239, kXNVarChar = 231, kXBinary = 173,
-              kXVarBinary = 165, kNText = 99, kText = 35, kImage = 34, kXml = 241, kUnique = 36,
-              kVariant = 98, kUdt = 240;
+// db-lib type numbers without a name in sybdb.h.
+constexpr int kUnique = 36, kVariant = 98;
 
 void AppendInt(std::string& out, long long value) { out += std::to_string(value); }
 
@@ -69,12 +67,6 @@ void AppendGuid(std::string& out, const unsigned char* b) {
   }
 }
 
-std::string ServerTypeName(const DBCOL2& info) {
-  std::string declaration = LowerCase(info.ServerTypeDeclaration);
-  size_t paren = declaration.find('(');
-  return TrimBlanks(paren == std::string::npos ? declaration : declaration.substr(0, paren));
-}
-
 }  // namespace
 
 TTdsColumn DescribeTdsColumn(DBPROCESS* dbproc, int column) {
@@ -83,17 +75,11 @@ TTdsColumn DescribeTdsColumn(DBPROCESS* dbproc, int column) {
   const char* name = dbcolname(dbproc, column);
   c.Name = name ? name : "";
   tds.NativeType = dbcoltype(dbproc, column);
-  DBCOL2 info;
-  std::memset(&info, 0, sizeof(info));
-  info.SizeOfStruct = sizeof(info);
-  int serverType = tds.NativeType;
-  int serverLength = dbcollen(dbproc, column);
-  if (dbcolinfo(dbproc, CI_REGULAR, column, 0, reinterpret_cast<DBCOL*>(&info)) == SUCCEED) {
-    serverType = info.ServerType;
-    serverLength = info.ServerMaxLength;
-    c.ServerTypeName = ServerTypeName(info);
-  }
-  bool isMax = serverLength < 0 || serverLength > 8000 || ContainsText(info.ServerTypeDeclaration, "max");
+  const char* typeName = dbprtype(tds.NativeType);
+  c.ServerTypeName = typeName ? LowerCase(typeName) : "type " + std::to_string(tds.NativeType);
+  // db-lib gives character lengths in bytes of UTF-8 (four per character) and MAX as 2^31 - 1.
+  DBINT length = dbcollen(dbproc, column);
+  bool isMax = length < 0 || length > 32000;
   if (DBTYPEINFO* typeInfo = dbcoltypeinfo(dbproc, column)) {
     c.Precision = typeInfo->precision;
     c.Scale = typeInfo->scale;
@@ -124,37 +110,29 @@ TTdsColumn DescribeTdsColumn(DBPROCESS* dbproc, int column) {
       tds.Form = TTdsValueForm::DateTimeAll;
       c.FractionDigits = c.Scale;
       break;
-    default:
-      switch (serverType) {
-        case kXChar: c.DataType = ftFixedChar; c.Size = serverLength; break;
-        case kXNChar: c.DataType = ftFixedWideChar; c.Size = serverLength / 2; break;
-        case kXVarChar: c.DataType = isMax ? ftMemo : ftString; c.Size = isMax ? 0 : serverLength; break;
-        case kXNVarChar: c.DataType = isMax ? ftWideMemo : ftWideString; c.Size = isMax ? 0 : serverLength / 2; break;
-        case kText: c.DataType = ftMemo; break;
-        case kNText: case kXml: c.DataType = ftWideMemo; break;
-        case kXBinary: c.DataType = ftBytes; c.Size = serverLength; tds.Form = TTdsValueForm::Bytes; break;
-        case kXVarBinary:
-          c.DataType = isMax ? ftBlob : ftVarBytes;
-          c.Size = isMax ? 0 : serverLength;
-          tds.Form = TTdsValueForm::Bytes;
-          break;
-        case kImage: c.DataType = ftBlob; tds.Form = TTdsValueForm::Bytes; break;
-        case kUdt: c.DataType = ftVarBytes; tds.Form = TTdsValueForm::Bytes; break;
-        case kUnique: c.DataType = ftGuid; tds.Form = TTdsValueForm::Guid; break;
-        case kVariant: c.DataType = ftVariant; tds.Form = TTdsValueForm::Converted; break;
-        default:
-          if (tds.NativeType == SYBBINARY || tds.NativeType == SYBVARBINARY || tds.NativeType == SYBIMAGE) {
-            c.DataType = ftVarBytes;
-            tds.Form = TTdsValueForm::Bytes;
-          } else if (tds.NativeType == SYBCHAR || tds.NativeType == SYBVARCHAR || tds.NativeType == SYBTEXT) {
-            c.DataType = ftWideString;
-          } else {
-            c.DataType = ftWideString;
-            tds.Form = TTdsValueForm::Converted;
-          }
-      }
+    // db-lib hands every character type over as UTF-8 text and tells char from nchar and
+    // varchar from nvarchar no more: they are all wide (Unicode) strings here.
+    case SYBCHAR:
+    case SYBVARCHAR:
+      c.DataType = isMax ? ftWideMemo : ftWideString;
+      c.Size = isMax ? 0 : length / 4;
+      break;
+    case SYBTEXT:
+    case SYBNTEXT:
+      c.DataType = ftWideMemo;
+      break;
+    case SYBBINARY:
+    case SYBVARBINARY:
+      // A rowversion (user type 80) is binary(8); other binary columns, fixed or not, look alike.
+      c.DataType = isMax ? ftBlob : dbcolutype(dbproc, column) == 80 ? ftBytes : ftVarBytes;
+      c.Size = isMax ? 0 : length;
+      tds.Form = TTdsValueForm::Bytes;
+      break;
+    case SYBIMAGE: c.DataType = ftBlob; tds.Form = TTdsValueForm::Bytes; break;
+    case kUnique: c.DataType = ftGuid; tds.Form = TTdsValueForm::Guid; break;
+    case kVariant: c.DataType = ftVariant; tds.Form = TTdsValueForm::Converted; break;
+    default: c.DataType = ftWideString; tds.Form = TTdsValueForm::Converted; break;
   }
-  if (c.ServerTypeName.empty()) c.ServerTypeName = "type " + std::to_string(serverType);
   return tds;
 }
 

@@ -4,7 +4,10 @@
 // four decimals; real and float as shortest round-trip texts; date "yyyy-mm-dd"; time, datetime2
 // and datetimeoffset with their declared fraction digits (datetime three, smalldatetime none) and
 // " +hh:mm" for datetimeoffset; uniqueidentifier in upper case; character data as UTF-8; binary
-// data as raw bytes.
+// data as raw bytes. db-lib (FreeTDS 1.3) reports every character type as UTF-8 text without
+// telling char, nchar, varchar and nvarchar apart, so they are all ftWideString (MAX, text,
+// ntext and xml ftWideMemo); binary and varbinary are ftVarBytes (rowversion ftBytes), MAX and
+// image ftBlob.
 #pragma once
 
 #include <sybdb.h>
