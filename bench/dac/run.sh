@@ -30,7 +30,7 @@ psql_run() { psql -X -q -h "$QM_PG_HOST" -p "$QM_PG_PORT" -U "$QM_PG_USER" -d "$
 seconds_of() {
   local start end
   start=$(date +%s.%N)
-  "$@" >/dev/null
+  "$@" >/dev/null 2>"$work/last.err" || { echo "bench/dac: failed: $*" >&2; cat "$work/last.err" >&2; exit 1; }
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
 }
