@@ -126,6 +126,10 @@ TEST_F(SQLServerProviderTest, TenMegabyteMaxValuesReadBackWhole) {
   EXPECT_TRUE(query.Fields(0).AsString() == text) << "the nvarchar(max) value came back changed";
   EXPECT_EQ(query.Fields(1).AsBytes().size(), bytes.size());
   EXPECT_TRUE(query.Fields(1).AsBytes() == bytes) << "the varbinary(max) value came back changed";
+  query.Close();
+  query.SetSQL("select @@TEXTSIZE");
+  query.Open();
+  EXPECT_EQ(query.Fields(0).AsLargeInt(), 2147483647) << "the session's TEXTSIZE would cut long values";
 }
 
 TEST_F(SQLServerProviderTest, ErrorsCarryTheServersNumberAndMessage) {
