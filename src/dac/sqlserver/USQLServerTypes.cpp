@@ -248,6 +248,9 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
       std::string buffer(static_cast<size_t>(length) * 4 + 128, '\0');
       DBINT written = dbconvert(dbproc, description.NativeType, data, length, SYBCHAR,
                                 reinterpret_cast<BYTE*>(buffer.data()), -1);
+      if (written < 0 && description.Column.DataType == ftVariant)
+        throw EUniError("Cannot read the sql_variant value of column '" + description.Column.Name +
+                        "': db-lib does not tell its base type; cast the column to a concrete type in the statement");
       if (written < 0)
         throw EUniError("Cannot read the value of column '" + description.Column.Name + "' (type " +
                         description.Column.ServerTypeName + ")");

@@ -7,7 +7,7 @@
 // data as raw bytes. db-lib (FreeTDS 1.3) reports every character type as UTF-8 text without
 // telling char, nchar, varchar and nvarchar apart, so they are all ftWideString (MAX, text,
 // ntext and xml ftWideMemo); binary and varbinary are ftVarBytes (rowversion ftBytes), MAX and
-// image ftBlob.
+// image ftBlob. sql_variant values cannot be read: db-lib hides their base type.
 #pragma once
 
 #include <sybdb.h>
