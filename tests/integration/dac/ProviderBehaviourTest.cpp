@@ -216,7 +216,7 @@ TEST_P(ProviderBehaviourTest, RollbackUndoesAndABusyConnectionRefusesOtherStatem
 }
 
 TEST_P(ProviderBehaviourTest, ACutConnectionMidReadIsReportedAsLost) {
-  CreateNumbered(Table, 200000);
+  CreateNumbered(Table, 100000);
   TTcpRelay relay(TestServicePort(GetParam()));
   auto viaRelay = OpenTestConnection(GetParam(), relay.Port());
   ASSERT_TRUE(viaRelay);
@@ -238,7 +238,7 @@ TEST_P(ProviderBehaviourTest, ACutConnectionMidReadIsReportedAsLost) {
     EXPECT_TRUE(error.ConnectionLost) << error.what();
     EXPECT_NE(std::string(error.what()).find("Lost connection"), std::string::npos) << error.what();
   }
-  EXPECT_LT(rows, 200000);
+  EXPECT_LT(rows, 100000);
   EXPECT_FALSE(viaRelay->Connected());
 }
 
