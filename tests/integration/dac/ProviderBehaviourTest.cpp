@@ -44,12 +44,14 @@ class ProviderBehaviourTest : public ::testing::TestWithParam<std::string> {
                               std::to_string(rows) + ") g");
       return;
     }
-    for (int first = 1; first <= rows; first += 1000) {
-      std::string sql = "insert into " + name + " (id, pad) values ";
-      for (int id = first; id < first + 1000 && id <= rows; ++id)
-        sql += (id == first ? "" : ",") + std::string("(") + std::to_string(id) + ", replicate('x', 200))";
-      RunSql(*Connection, sql);
-    }
+    // Digits crossed five times number up to 100,000 rows, made by the server in one statement.
+    std::string digits = name + "_d";
+    CreateTable(digits, "d int");
+    RunSql(*Connection, "insert into " + digits + " values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)");
+    RunSql(*Connection, "insert into " + name + " (id, pad) select id, replicate('x', 200) from (select a.d + 10 * "
+                        "b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 1 as id from " + digits + " a cross join " +
+                        digits + " b cross join " + digits + " c cross join " + digits + " e cross join " + digits +
+                        " f) q where id <= " + std::to_string(rows));
   }
 
   std::unique_ptr<TUniConnection> Connection;
