@@ -148,6 +148,22 @@ TEST_F(PostgreSQLProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
     seen += columns.FieldByName("COLUMN_NAME").AsString() + columns.FieldByName("COLUMN_POSITION").AsString() +
             columns.FieldByName("SORT_ORDER").AsString() + ";";
   EXPECT_EQ(seen, "b1ASC;c2DESC;");
+
+  // A mixed-case name matches whether it comes quoted (as the dictionary's GetMetaName gives it)
+  // or raw (as the dictionary passes it for index columns).
+  std::string mixed = "Mixed_" + Table;
+  RunSql(*Connection, "create table \"" + mixed + "\" (\"Key\" int)");
+  RunSql(*Connection, "create unique index \"" + mixed + "_u\" on \"" + mixed + "\" (\"Key\")");
+  for (const std::string& name : {"\"" + mixed + "\"", mixed}) {
+    TUniMetaData mixedColumns(Connection.get());
+    mixedColumns.SetMetaDataKind("IndexColumns");
+    mixedColumns.Restrictions().SetValue("TABLE_SCHEMA", "public");
+    mixedColumns.Restrictions().SetValue("TABLE_NAME", name);
+    mixedColumns.Open();
+    ASSERT_FALSE(mixedColumns.Eof()) << name;
+    EXPECT_EQ(mixedColumns.FieldByName("COLUMN_NAME").AsString(), "Key");
+  }
+  RunSql(*Connection, "drop table \"" + mixed + "\"");
 }
 
 TEST_F(PostgreSQLProviderTest, ABidirectionalQueryKeepsItsRowsAndAQueryOutlivesItsConnection) {
