@@ -3,6 +3,8 @@
 // 10 MB MAX values read whole, and errors with the server's number and message.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DacTestSupport.h"
 #include "TestServices.h"
 #include "dac/UUniError.h"
@@ -148,6 +150,32 @@ TEST_F(SQLServerProviderTest, ErrorsCarryTheServersNumberAndMessage) {
   query.Open();
   EXPECT_EQ(query.Fields(0).AsInteger(), 1);
   EXPECT_FALSE(Connection->GetServerVersionFull().empty());
+}
+
+TEST_F(SQLServerProviderTest, MessagesReachTheirOwnConnectionWhenSeveralWorkAtOnce) {
+  // db-lib's message handlers are process-wide; each error must still land on its own connection.
+  auto work = [](std::string name, std::string& problems) {
+    auto connection = OpenTestConnection("SQL Server");
+    if (!connection) return;
+    for (int i = 0; i < 40; ++i) {
+      TUniQuery query(connection.get());
+      query.SetSQL("select * from " + name + "_" + std::to_string(i));
+      try {
+        query.Open();
+        problems += "no error; ";
+      } catch (const EUniError& error) {
+        if (std::string(error.what()).find(name + "_" + std::to_string(i)) == std::string::npos)
+          problems += std::string(error.what()) + "; ";
+      }
+    }
+  };
+  std::string first, second;
+  std::thread a(work, "missing_left", std::ref(first));
+  std::thread b(work, "missing_right", std::ref(second));
+  a.join();
+  b.join();
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "");
 }
 
 TEST_F(SQLServerProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
