@@ -64,8 +64,13 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
   InTransaction_ = false;
   BusyWith_ = nullptr;
   try {
-    // Without this the server and FreeTDS cut text, ntext, image and MAX values to a few KB.
-    ExecCommand("SET TEXTSIZE 2147483647");
+    // Without TEXTSIZE the server cuts text, ntext, image and MAX values to 4 KB for db-lib
+    // sessions. The ANSI settings are those other client libraries use (db-lib's defaults differ):
+    // double quotes name objects, and a value that does not fit raises an error instead of being
+    // cut silently.
+    ExecCommand(
+        "SET TEXTSIZE 2147483647; SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING ON; "
+        "SET ANSI_WARNINGS ON; SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON");
   } catch (...) {
     Close();
     throw;

@@ -1,6 +1,6 @@
 // The SQL Server provider over FreeTDS db-lib: TDS 7.4, client character set UTF-8, TEXTSIZE raised
-// to its maximum on every connection so that long values are never cut. Parameters are written
-// into the statement text as literals.
+// to its maximum on every connection so that long values are never cut, and the ANSI session
+// settings of other client libraries. Parameters are written into the statement text as literals.
 #pragma once
 
 #include <sybdb.h>
