@@ -52,15 +52,11 @@ done
 report "read PostgreSQL" "$(median "${ours[@]}")" "$(median "${theirs[@]}")" psql
 
 if [ -n "${QM_TDS_HOST:-}" ]; then
-  # The pauses give the TDS test server time to retire a closed connection before the next one
-  # arrives (a quick reconnect can make it abort); they are outside the timed commands.
   "$tool" fill "SQL Server" "$table" "$rows"
   echo "select * from $table" > "$work/read.sql"
   ours=() theirs=()
   for _ in $(seq "$runs"); do
-    sleep 0.5
     ours+=("$(seconds_of "$tool" read "SQL Server" "$table")")
-    sleep 0.5
     theirs+=("$(seconds_of bsqldb -S "$QM_TDS_HOST:$QM_TDS_PORT" -U "$QM_TDS_USER" -P "$QM_TDS_PASSWORD" \
       -D "${QM_TDS_DATABASE:-master}" -i "$work/read.sql")")
   done
