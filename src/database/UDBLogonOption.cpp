@@ -53,17 +53,17 @@ std::string CommandLineValue(const TNameValueList& params, const std::string& lo
 // --- TSSHConnectionOption ---
 
 void TSSHConnectionOption::AssignFromTunnel(const TSSHConnection& tunnel) {
-  SSHHost = tunnel.HostName;
-  SSHPort = tunnel.Port;
-  SSHUserName = tunnel.User;
-  SSHPassword = tunnel.Password;
+  SSHHost = tunnel.SSHHost;
+  SSHPort = tunnel.SSHPort;
+  SSHUserName = tunnel.SSHUserName;
+  SSHPassword = tunnel.SSHPassword;
 }
 
 void TSSHConnectionOption::AssignToTunnel(TSSHConnection& tunnel) const {
-  tunnel.HostName = SSHHost;
-  tunnel.Port = SSHPort;
-  tunnel.User = SSHUserName;
-  tunnel.Password = SSHPassword;
+  tunnel.SSHHost = SSHHost;
+  tunnel.SSHPort = SSHPort;
+  tunnel.SSHUserName = SSHUserName;
+  tunnel.SSHPassword = SSHPassword;
 }
 
 void TSSHConnectionOption::LoadFromRegistry(const std::string& key) {
