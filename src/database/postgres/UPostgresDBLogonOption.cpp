@@ -2,6 +2,9 @@
 #include "database/postgres/UPostgresDBLogonOption.h"
 
 #include "dac/UUniConnection.h"
+#include "dac/UUniQuery.h"
+#include "logging/ULogger.h"
+#include "platform/ULocaleFacts.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/URegistry.h"
@@ -100,4 +103,47 @@ void TPostgresDBLogonOption::ReadFromConnection(const TUniConnection& connection
   Database = connection.GetDatabase();
   Port = std::to_string(connection.GetPort());
   UseUnicode = connection.SpecificOptions().GetValue("UseUnicode");
+}
+
+void TPostgresDBLogonOption::AfterConnect(TUniConnection& connection) {
+  NegotiateClientEncoding(connection);
+}
+
+namespace {
+
+// The first column of the first row of a statement; empty when it fails or returns no row.
+std::string FirstValue(TUniConnection& connection, const std::string& sql) {
+  try {
+    TUniQuery query(&connection);
+    query.SetParamCheck(false);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Eof() ? std::string() : query.Fields(0).AsString();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void TPostgresDBLogonOption::NegotiateClientEncoding(TUniConnection& connection) {
+  if (!connection.Connected()) return;
+  TLogger& log = TLog::Global();
+  std::string database = ReplaceAll(connection.GetDatabase(), "'", "''");
+  std::string serverEncoding = FirstValue(
+      connection,
+      "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = '" + database + "'");
+  log.Debug("server encoding " + serverEncoding + ".");
+  std::string clientEncoding = FirstValue(connection, "SHOW CLIENT_ENCODING");
+  log.Debug("client encoding " + clientEncoding + ".");
+  log.Debug("system language " + UserLocaleFacts().LanguageName + ".");
+  log.Debug("use unicode " + UseUnicode + ".");
+  if (serverEncoding != "UTF8" || clientEncoding == serverEncoding) return;
+  std::string change = "set client_encoding from " + clientEncoding + " to " + serverEncoding;
+  try {
+    connection.ExecSQL("set client_encoding to " + serverEncoding);
+    log.Debug(change + ", ok.");
+  } catch (const std::exception&) {
+    log.Debug(change + ", failed.");
+  }
 }

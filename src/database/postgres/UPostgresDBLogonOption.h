@@ -15,6 +15,12 @@ class TPostgresDBLogonOption : public TDBLogonOption {
   void ReadFromConnection(const TUniConnection& connection) override;
   void WriteToConnection(TUniConnection& connection) const override;
   std::string GetDBType() const override { return "PostgreSQL"; }
+  // Aligns the client encoding with a UTF-8 server (NegotiateClientEncoding).
+  void AfterConnect(TUniConnection& connection) override;
+
+  // When the server's database is in UTF8 and the session's client encoding is not, sets it to
+  // UTF8; each step is logged at debug level. Failures only produce log lines.
+  void NegotiateClientEncoding(TUniConnection& connection);
 
   std::string Server;
   std::string Database;
