@@ -5,6 +5,8 @@
 
 #include "app/UApp.h"
 
+class TDBLogonOption;
+
 class TConvertApp : public TApp {
  public:
   ~TConvertApp() override;
@@ -13,6 +15,9 @@ class TConvertApp : public TApp {
   virtual void FreeDBObjects() = 0;
   virtual void CreateSessionObjectFactory() = 0;
   virtual bool UseStandardDateTimeText() const { return false; }
+  // The logon options of each side (owned by that side's logon), or none.
+  virtual TDBLogonOption* GetSourceLogonOption() = 0;
+  virtual TDBLogonOption* GetTargetLogonOption() = 0;
 
   // Runs the construction steps: registers the object, creates the session object factory and
   // the database objects, publishes them. A failure is shown in the error report window and the

@@ -3,8 +3,34 @@
 
 #include <cstdio>
 
+#include "dac/UUniConnection.h"
+#include "database/UDBFactoryStore.h"
+#include "database/UDBLogon.h"
+#include "database/UDBLogonOption.h"
+#include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+
+namespace {
+
+// The connected side's server version, or nothing.
+bool ConnectedVersion(TDBObjectFactory* factory, std::string& version) {
+  if (factory == nullptr || !factory->GetConnection().Connected()) return false;
+  version = factory->GetConnection().GetServerVersion();
+  return true;
+}
+
+std::string DBInfo(TDBObjectFactory* factory) {
+  std::string version;
+  if (!ConnectedVersion(factory, version)) return {};
+  return "DB Type: " + factory->GetDBType() + "\r\n" + "Version: " + version;
+}
+
+}  // namespace
+
+TDBConvertApp::TDBConvertApp() = default;
+
+TDBConvertApp::~TDBConvertApp() { FreeDBObjects(); }
 
 std::string TDBConvertApp::ExpandDBTypeAbbreviation(const std::string& abbreviation) {
   if (abbreviation == "My") return "Mysql";
@@ -26,16 +52,50 @@ void TDBConvertApp::InitTargetDBType() {
 void TDBConvertApp::CreateDBObjects() {
   InitSourceDBType();
   InitTargetDBType();
+  if (!SourceDBType.empty()) FSourceDBFactory = std::make_unique<TDBObjectFactory>(SourceDBType);
+  SourceDBFactory = FSourceDBFactory.get();
+  if (IsSameDB()) {
+    TargetDBFactory = SourceDBFactory;
+  } else {
+    if (!TargetDBType.empty())
+      FTargetDBFactory = std::make_unique<TDBObjectFactory>(TargetDBType);
+    TargetDBFactory = FTargetDBFactory.get();
+  }
+  PublishDBFactories(SourceDBFactory, TargetDBFactory);
 }
 
-void TDBConvertApp::FreeDBObjects() {}
+void TDBConvertApp::FreeDBObjects() {
+  if (SourceDBFactory != nullptr || TargetDBFactory != nullptr) PublishDBFactories(nullptr, nullptr);
+  SourceDBFactory = nullptr;
+  TargetDBFactory = nullptr;
+  FSourceDBFactory.reset();
+  FTargetDBFactory.reset();
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() {
+  return SourceDBFactory ? &SourceDBFactory->GetDBLogon().GetLogonOption() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetTargetLogonOption() {
+  return TargetDBFactory ? &TargetDBFactory->GetDBLogon().GetLogonOption() : nullptr;
+}
+
+std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfo(SourceDBFactory); }
+
+std::string TDBConvertApp::GetTargetDBInfo() const { return DBInfo(TargetDBFactory); }
 
 bool TDBConvertApp::RunCommandLine() {
   std::printf("usage: %s name=value ...\n", AppName.c_str());
   return true;
 }
 
-std::string TDBConvertApp::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+std::string TDBConvertApp::GetSystemInfo() const {
+  std::string info = TConvertApp::GetSystemInfo();
+  std::string version;
+  if (ConnectedVersion(SourceDBFactory, version)) info += "\r\nSource DB Version: " + version;
+  if (ConnectedVersion(TargetDBFactory, version)) info += "\r\nDest DB Version: " + version;
+  return info;
+}
 
 TDBConvertApp& TDBConvertApp::DBConvertInstance() {
   if (!Exists()) throw EQuillmoorError("TDBConvertApp not create.");

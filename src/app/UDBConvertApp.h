@@ -2,16 +2,28 @@
 // database kinds follow from the program's conversion name ("SqlToPG": SQL Server to PostgreSQL).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/UConvertApp.h"
 
+class TDBObjectFactory;
+
 class TDBConvertApp : public TConvertApp {
  public:
+  TDBConvertApp();
+  ~TDBConvertApp() override;
+
+  // Creates a database object factory per side (one shared factory when IsSameDB) and publishes
+  // them in the process-wide stores.
   void CreateDBObjects() override;
+  // Frees the factories and clears the stores.
   void FreeDBObjects() override;
   bool RunCommandLine() override;
+  // Adds each connected side's server version to the system description.
   std::string GetSystemInfo() const override;
+  TDBLogonOption* GetSourceLogonOption() override;
+  TDBLogonOption* GetTargetLogonOption() override;
 
   virtual void InitSourceDBType();
   virtual void InitTargetDBType();
@@ -26,6 +38,18 @@ class TDBConvertApp : public TConvertApp {
   // "TDBConvertApp not create.".
   static TDBConvertApp& DBConvertInstance();
 
+  // "DB Type: <kind>" CR LF "Version: <server version>" when the side's factory exists and is
+  // connected, else the empty text.
+  std::string GetSourceDBInfo() const;
+  std::string GetTargetDBInfo() const;
+
   std::string SourceDBType;
   std::string TargetDBType;
+  // Owned through the members below; both point to the same factory when IsSameDB.
+  TDBObjectFactory* SourceDBFactory = nullptr;
+  TDBObjectFactory* TargetDBFactory = nullptr;
+
+ private:
+  std::unique_ptr<TDBObjectFactory> FSourceDBFactory;
+  std::unique_ptr<TDBObjectFactory> FTargetDBFactory;
 };

@@ -8,8 +8,10 @@
 
 namespace {
 
+// Only "\" separates key names, as in the registry: "/" is an ordinary character of a name (the
+// recent-logon list writes "\" of instance names as "//").
 std::string NormalizeKey(const std::string& key) {
-  std::string k = ReplaceAll(key, "/", "\\");
+  std::string k = key;
   while (!k.empty() && k.back() == '\\') k.pop_back();
   while (!k.empty() && k.front() == '\\') k.erase(0, 1);
   return k;

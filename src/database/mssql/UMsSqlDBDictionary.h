@@ -1,0 +1,27 @@
+// The SQL Server dictionary: INFORMATION_SCHEMA for columns, schemas and types, the sys catalog
+// views for indexes and identity columns, master.dbo.sysdatabases for the databases.
+#pragma once
+
+#include "database/UDBDictionary.h"
+
+class TMsSqlDBDictionary : public TUniDBDictionary {
+ public:
+  std::vector<std::string> GetSchemas() override;
+  std::string GetDefaultSchema() override { return "dbo"; }
+  TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
+  std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
+                                           const std::string& table) override;
+  std::vector<std::string> GetDatabases() override;
+
+  // The type text of a catalog row: decimal and numeric with precision and scale, varchar,
+  // nvarchar and varbinary with their length ("MAX" for -1), char and nchar with their length,
+  // every other type by its name alone. exactDecimal: the type must equal "decimal"/"numeric"
+  // rather than contain it.
+  static std::string TypeText(const std::string& dataType, const std::string& precision,
+                              const std::string& scale, const std::string& maxLength,
+                              bool exactDecimal);
+
+ private:
+  // A name as a Unicode string literal of a catalog statement.
+  std::string NameLiteral(const std::string& name) const;
+};

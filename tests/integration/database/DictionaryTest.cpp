@@ -1,0 +1,238 @@
+// The dictionaries of both kinds against the real servers: table descriptions with identity,
+// composite and unique indexes, defaults, nullability and MAX types; unique key columns, field
+// names, tables and views, schemas, databases, the server version; names with quotes; and the
+// dialect statements (upsert, limited query) run on the servers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DatabaseTestSupport.h"
+#include "dac/UUniQuery.h"
+#include "database/UDBDictionary.h"
+#include "database/UDBHelper.h"
+#include "database/UDBObjectFactory.h"
+#include "platform/UStrings.h"
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> items) {
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+TNameValueList Pairs(const std::vector<std::string>& names, const std::vector<std::string>& values) {
+  TNameValueList list;
+  for (size_t i = 0; i < names.size(); ++i) list.Add(names[i], values[i]);
+  return list;
+}
+
+const std::vector<std::string> OrderColumns = {"id",     "code",    "region", "note", "picture",
+                                               "amount", "created", "memo",   "flag", "ratio"};
+
+class DictionaryTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  bool IsPostgres() const { return GetParam() == "Postgres"; }
+
+  void SetUp() override {
+    Admin = OpenAdminConnection(GetParam());
+    ASSERT_TRUE(Admin);
+    Schema = LowerCase(UniqueTestName("dict"));
+    Helper = TDBObjectFactory::NewDBHelper(GetParam());
+    if (IsPostgres()) {
+      Run({"create schema " + Schema,
+           "create table " + T("Orders") +
+               " (id serial primary key, code varchar(20) not null, region char(10), note text, "
+               "picture bytea, amount numeric(18,2) not null default 0, created timestamp default "
+               "now(), memo text, flag boolean not null default true, ratio numeric)",
+           "create unique index ux_orders_code on " + T("Orders") + " (code)",
+           "create index ix_orders_amount_region on " + T("Orders") +
+               " (amount, region) include (flag)",
+           "create table " + T("Keys") + " (a int not null, b int not null, c int not null, d int)",
+           "create unique index ux_keys_a on " + T("Keys") + " (a)",
+           "create unique index ux_keys_bc on " + T("Keys") + " (b, c)",
+           "create table " + T("O'Brien") + " (x int primary key, y varchar(5))",
+           "create view " + T("OrderView") + " as select id, code from " + T("Orders")});
+    } else {
+      Run({"create schema " + Schema,
+           "create table " + T("Orders") +
+               " (id int identity(1,1) not null primary key, code varchar(20) not null, region "
+               "char(10) null, note nvarchar(max) null, picture varbinary(max) null, amount "
+               "decimal(18,2) not null default 0, created datetime2(7) null default getdate(), "
+               "memo text null, flag bit not null default 1, ratio float null)",
+           "create unique index ux_orders_code on " + T("Orders") + " (code)",
+           "create index ix_orders_amount_region on " + T("Orders") +
+               " (amount, region) include (flag)",
+           "create table " + T("Keys") +
+               " (a int not null, b int not null, c int not null, d int null)",
+           "create unique index ux_keys_a on " + T("Keys") + " (a)",
+           "create unique index ux_keys_bc on " + T("Keys") + " (b, c)",
+           "create table " + T("O'Brien") + " (x int not null primary key, y nvarchar(5) null)",
+           "create view " + T("OrderView") + " as select id, code from " + T("Orders")});
+    }
+    Dictionary = TDBObjectFactory::NewDBDictionary(Admin.get());
+  }
+
+  void TearDown() override {
+    if (!Admin) return;
+    for (const char* view : {"OrderView"}) Try("drop view " + T(view));
+    for (const char* table : {"Orders", "Keys", "O'Brien", "U", "K"}) Try("drop table " + T(table));
+    Try(std::string("drop schema ") + Schema);
+  }
+
+  // The qualified, quoted name of a table of the test schema.
+  std::string T(const std::string& table) const {
+    return Helper->GetQualifiedTableName(Schema, table);
+  }
+  void Run(const std::vector<std::string>& statements) {
+    for (const auto& sql : statements) Exec(*Admin, sql);
+  }
+  void Try(const std::string& sql) {
+    try {
+      Admin->ExecSQL(sql);
+    } catch (const std::exception&) {
+    }
+  }
+
+  std::unique_ptr<TUniConnection> Admin;
+  std::unique_ptr<TDBHelper> Helper;
+  std::unique_ptr<TDBDictionary> Dictionary;
+  std::string Schema;
+};
+
+std::string KindName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+}  // namespace
+
+TEST_P(DictionaryTest, TableInfoDescribesColumnsKeysAndIndexes) {
+  auto info = Dictionary->GetTableInfo(Schema, "Orders");
+  EXPECT_EQ(info->Schema, Schema);
+  EXPECT_EQ(info->TableName, "Orders");
+  EXPECT_EQ(info->FieldNames, OrderColumns);
+  std::vector<std::string> types =
+      IsPostgres()
+          ? std::vector<std::string>{"integer", "character varying(20)", "character(10)", "text",
+                                     "bytea", "numeric(18,2)", "timestamp without time zone",
+                                     "text", "boolean", "numeric(,)"}
+          : std::vector<std::string>{"int",  "varchar(20)",   "char(10)",  "nvarchar(MAX)",
+                                     "varbinary(MAX)", "decimal(18,2)", "datetime2", "text",
+                                     "bit",  "float"};
+  EXPECT_EQ(info->FieldTypes, Pairs(OrderColumns, types));
+  EXPECT_EQ(info->NotNull,
+            Pairs(OrderColumns, {"-1", "-1", "0", "0", "0", "-1", "0", "0", "-1", "0"}));
+  EXPECT_EQ(info->PrimaryKey, Pairs({"id"}, {"-1"}));
+  if (IsPostgres()) {
+    EXPECT_TRUE(info->Identity.Empty());
+    EXPECT_EQ(info->Defaults,
+              Pairs({"id", "amount", "created", "flag"},
+                    {"nextval('" + Schema + ".\"Orders_id_seq\"'::regclass)", "0", "now()", "true"}));
+  } else {
+    EXPECT_EQ(info->Identity, Pairs({"id"}, {"-1"}));
+    EXPECT_EQ(info->Defaults,
+              Pairs({"amount", "created", "flag"}, {"((0))", "(getdate())", "((1))"}));
+  }
+  // Key columns in key order, without INCLUDE columns; the primary key is not among them.
+  EXPECT_EQ(info->IndexColumns,
+            Pairs({"ux_orders_code", "ix_orders_amount_region"}, {"code", "amount,region"}));
+  EXPECT_EQ(info->IndexKinds,
+            Pairs({"ux_orders_code", "ix_orders_amount_region"}, {"UNIQUE", "NON_UNIQUE"}));
+
+  EXPECT_EQ(Dictionary->GetDBFieldTypes(Schema, "Orders"), Pairs(OrderColumns, types));
+}
+
+TEST_P(DictionaryTest, UniqueKeyColumnsAreSingleColumnUniqueIndexes) {
+  EXPECT_EQ(Dictionary->GetUniqueKeyColumns(Schema, "Keys"), std::vector<std::string>{"a"});
+  EXPECT_EQ(Sorted(Dictionary->GetUniqueKeyColumns(Schema, "Orders")),
+            (std::vector<std::string>{"code", "id"}));
+}
+
+TEST_P(DictionaryTest, NamesWithAQuoteWork) {
+  auto info = Dictionary->GetTableInfo(Schema, "O'Brien");
+  EXPECT_EQ(info->FieldNames, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(info->PrimaryKey, Pairs({"x"}, {"-1"}));
+  EXPECT_EQ(info->NotNull, Pairs({"x", "y"}, {"-1", "0"}));
+  EXPECT_EQ(Dictionary->GetDBFieldTypes(Schema, "O'Brien").Count(), 2u);
+  EXPECT_EQ(Dictionary->GetUniqueKeyColumns(Schema, "O'Brien"), std::vector<std::string>{"x"});
+  EXPECT_EQ(Dictionary->GetFieldNames(Schema, "O'Brien"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_P(DictionaryTest, FieldNamesTablesAndViews) {
+  EXPECT_EQ(Dictionary->GetFieldNames(Schema, "Orders"), OrderColumns);
+  EXPECT_TRUE(Dictionary->GetFieldNames(Schema, "NoSuchTable").empty());
+  EXPECT_EQ(Sorted(Dictionary->GetTables(Schema)),
+            (std::vector<std::string>{"Keys", "O'Brien", "Orders"}));
+  EXPECT_EQ(Dictionary->GetViews(Schema), std::vector<std::string>{"OrderView"});
+  // The fixed statements run as they are.
+  EXPECT_EQ(QueryValue(*Admin, Dictionary->GetCountSql(Schema, "Orders")), "0");
+  EXPECT_NO_THROW(QueryValue(*Admin, Dictionary->GetSelectAllSql(Schema, "O'Brien")));
+}
+
+TEST_P(DictionaryTest, SchemasDatabasesAndConnection) {
+  TServiceAddress address = ServiceOf(GetParam());
+  auto schemas = Dictionary->GetSchemas();
+  EXPECT_NE(std::find(schemas.begin(), schemas.end(), Schema), schemas.end());
+  auto databases = dynamic_cast<TUniDBDictionary&>(*Dictionary).GetDatabases();
+  EXPECT_NE(std::find(databases.begin(), databases.end(), address.Database), databases.end());
+  EXPECT_EQ(Dictionary->GetConnectionName(), address.User + "@" + address.Host + ":" +
+                                                 std::to_string(address.Port) + ":" +
+                                                 address.Database);
+  EXPECT_EQ(Dictionary->GetProviderName(), IsPostgres() ? "PostgreSQL" : "SQL Server");
+  EXPECT_EQ(Dictionary->GetDatabaseName(), address.Database);
+  EXPECT_TRUE(Dictionary->CanCountRecords("Orders"));
+}
+
+TEST_P(DictionaryTest, CatalogFailuresReachTheCaller) {
+  auto closed = TDBObjectFactory::NewConnection(GetParam());
+  auto dictionary = TDBObjectFactory::NewDBDictionary(closed.get());
+  EXPECT_THROW(dictionary->GetTableInfo(Schema, "Orders"), std::exception);
+  EXPECT_THROW(dictionary->GetSchemas(), std::exception);
+  EXPECT_TRUE(dictionary->GetFieldNames(Schema, "Orders").empty());
+}
+
+TEST_P(DictionaryTest, UpsertAndLimitedStatementsRunOnTheServer) {
+  Run({"create table " + T("U") + " (id int not null primary key, name varchar(10) null)"});
+  for (const char* name : {"'first'", "'second'"})
+    Exec(*Admin, Helper->GetUpsertSql(Schema, "U", {"1", name}, {"id", "name"}, "id"));
+  Exec(*Admin, Helper->GetUpsertSql(Schema, "U", {"'third'", "2"}, {"name", "id"}, "id"));
+  EXPECT_EQ(QueryValue(*Admin, "select count(*) from " + T("U")), "2");
+  EXPECT_EQ(QueryValue(*Admin, "select name from " + T("U") + " where id = 1"), "second");
+
+  TUniQuery limited(Admin.get());
+  limited.SetSQL(Helper->GetLimitedQuery("select * from " + T("U"), 1));
+  limited.Open();
+  int rows = 0;
+  for (; !limited.Eof(); limited.Next()) ++rows;
+  EXPECT_EQ(rows, 1);
+}
+
+TEST_P(DictionaryTest, DefaultSchema) {
+  if (!IsPostgres()) {
+    EXPECT_EQ(Dictionary->GetDefaultSchema(), "dbo");
+    EXPECT_EQ(dynamic_cast<TUniDBDictionary&>(*Dictionary).GetServerVersion(), 2019);
+    return;
+  }
+  EXPECT_EQ(Dictionary->GetDefaultSchema(), "public");
+  Exec(*Admin, "set search_path to no_such_schema, " + Schema);
+  EXPECT_EQ(Dictionary->GetDefaultSchema(), Schema);
+  Exec(*Admin, "set search_path to no_such_schema");
+  EXPECT_EQ(Dictionary->GetDefaultSchema(), "public");
+  Exec(*Admin, "reset search_path");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, DictionaryTest, ::testing::Values("MsSql", "Postgres"),
+                         KindName);
+
+TEST(PostgresDictionary, MixedCaseSchemaAndKeyOnlyUpsert) {
+  auto admin = OpenAdminConnection("Postgres");
+  ASSERT_TRUE(admin);
+  std::string schema = "Mixed_" + UniqueTestName("s");
+  auto helper = TDBObjectFactory::NewDBHelper("Postgres");
+  std::string table = helper->GetQualifiedTableName(schema, "K");
+  Exec(*admin, "create schema " + helper->QuoteName(schema));
+  Exec(*admin, "create table " + table + " (k int primary key)");
+  auto dictionary = TDBObjectFactory::NewDBDictionary(admin.get());
+  EXPECT_EQ(dictionary->GetUniqueKeyColumns(schema, "K"), std::vector<std::string>{"k"});
+  EXPECT_EQ(dictionary->GetTables(schema), std::vector<std::string>{"K"});
+  for (int i = 0; i < 2; ++i) Exec(*admin, helper->GetUpsertSql(schema, "K", {"7"}, {"k"}, "k"));
+  EXPECT_EQ(QueryValue(*admin, "select count(*) from " + table), "1");
+  Exec(*admin, "drop schema " + helper->QuoteName(schema) + " cascade");
+}
