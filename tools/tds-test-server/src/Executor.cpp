@@ -43,16 +43,27 @@ bool AbortsBatch(const SqlError& e) {
   return batchLevel.count(e.Number) > 0 || e.Severity >= 20;
 }
 
+// One statement's changes, all or nothing. Outside a user transaction the statement takes the
+// write lock before it reads (BEGIN IMMEDIATE): a deferred transaction that reads first and then
+// writes cannot wait for another writer and would fail at once as a deadlock victim.
 class Savepoint {
  public:
-  explicit Savepoint(sqlite3* db) : db_(db) { Exec("SAVEPOINT qm_statement"); }
+  explicit Savepoint(sqlite3* db) : db_(db), ownsTransaction_(sqlite3_get_autocommit(db) != 0) {
+    Exec(ownsTransaction_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_statement");
+  }
   ~Savepoint() {
-    if (!done_) {
+    if (done_) return;
+    if (ownsTransaction_) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
       sqlite3_exec(db_, "ROLLBACK TO qm_statement", nullptr, nullptr, nullptr);
       sqlite3_exec(db_, "RELEASE qm_statement", nullptr, nullptr, nullptr);
     }
   }
-  void Commit() { Exec("RELEASE qm_statement"); done_ = true; }
+  void Commit() {
+    Exec(ownsTransaction_ ? "COMMIT" : "RELEASE qm_statement");
+    done_ = true;
+  }
 
  private:
   void Exec(const char* sql) {
@@ -60,6 +71,7 @@ class Savepoint {
     if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
   }
   sqlite3* db_;
+  bool ownsTransaction_;
   bool done_ = false;
 };
 
