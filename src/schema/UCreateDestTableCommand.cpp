@@ -1,20 +1,23 @@
 // Destination tables created without a dialog.
 #include "schema/UCreateDestTableCommand.h"
 
+#include "database/UDBObjectFactory.h"
 #include "database/UTableInfo.h"
+#include "schema/UTableInfoMapper.h"
 
-TCreateDestTableCommand::TCreateDestTableCommand(std::unique_ptr<TTableCreator> creator,
-                                                 TSchemaSqlExecutor* executor,
-                                                 TTableInfoReader sourceReader)
-    : FCreator(std::move(creator)), FSourceReader(std::move(sourceReader)) {
-  FCreator->SetSqlExecutor(executor);
+TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& destFactory,
+                                                 TDBObjectFactory* sourceFactory)
+    : FDestFactory(destFactory),
+      FSourceFactory(sourceFactory),
+      FCreator(TDBObjectFactory::NewTableCreator(destFactory.GetDBType())) {
+  FCreator->SetSqlExecutor(&destFactory.GetSqlExecutor());
 }
 
 std::string TCreateDestTableCommand::CreateFromSource(
     const std::string& sourceDBType, const std::string& sourceSchema,
     const std::string& sourceTable, const std::string& destDBType, const std::string& destSchema,
     const std::string& destTable) {
-  TTableInfoMapper mapper(FSourceReader);
+  TTableInfoMapper mapper(FSourceFactory, &FDestFactory);
   std::unique_ptr<TTableInfo> info =
       mapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
   FCreator->SetTableInfo(info.get());

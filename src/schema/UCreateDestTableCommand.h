@@ -7,16 +7,17 @@
 #include <string>
 
 #include "platform/UNameValueList.h"
-#include "schema/USchemaSqlExecutor.h"
 #include "schema/UTableCreator.h"
-#include "schema/UTableInfoMapper.h"
+
+class TDBObjectFactory;
 
 class TCreateDestTableCommand {
  public:
-  // The destination kind's creator (owned), the destination's SQL executor (not owned) and the
-  // reader of source table descriptions.
-  TCreateDestTableCommand(std::unique_ptr<TTableCreator> creator, TSchemaSqlExecutor* executor,
-                          TTableInfoReader sourceReader);
+  // Statements run through the destination factory's SQL executor, with a table creator of its
+  // kind (owned). Source tables are described by the source factory's dictionary: the one given,
+  // or else the application's source factory. Neither factory is owned.
+  explicit TCreateDestTableCommand(TDBObjectFactory& destFactory,
+                                   TDBObjectFactory* sourceFactory = nullptr);
 
   // Creates the table without its secondary indexes (they are built and kept for CreateIndexes);
   // returns destTable.
@@ -33,6 +34,7 @@ class TCreateDestTableCommand {
   TTableCreator& TableCreator() { return *FCreator; }
 
  private:
+  TDBObjectFactory& FDestFactory;
+  TDBObjectFactory* FSourceFactory;
   std::unique_ptr<TTableCreator> FCreator;
-  TTableInfoReader FSourceReader;
 };

@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "dac/UUniConnection.h"
+#include "database/UDBFactoryStore.h"
+#include "database/UDBObjectFactory.h"
+#include "database/UDBTypeNames.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
-#include "schema/USchemaDialect.h"
 
 namespace {
 
@@ -164,6 +167,8 @@ std::string BracketText(const std::string& text) {
 
 }  // namespace
 
+std::string DBTypeSelector(const std::string& kind) { return LowerCase(NormalizeDBType(kind)); }
+
 TDBFieldTypeMap::TDBFieldTypeMap() {
   FSourceMaps["mssql"] = ListOf(kMsSqlSource);
   FSourceMaps["postgres"] = ListOf(kPostgresSource);
@@ -178,6 +183,8 @@ TDBFieldTypeMap::TDBFieldTypeMap() {
     for (const TDestRow& row : kDestRows) map.Add(row.Generic, row.Types[kind]);
   }
 }
+
+TDBFieldTypeMap::~TDBFieldTypeMap() = default;
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& kind) {
   FSourceDBType = kind;
@@ -312,12 +319,20 @@ TNameValueList TDBFieldTypeMap::ConvertTypes(const TNameValueList& list) const {
 }
 
 int TDBFieldTypeMap::GetSqlServerVersion() const {
-  if (!FDestServerVersionSource) return 12;
-  return SqlServerMajorVersion(FDestServerVersionSource());
+  TDBObjectFactory* factory = FDestDBFactory != nullptr ? FDestDBFactory : TargetDBFactory();
+  // Another kind's connection has no SQL Server version; an unconnected one tells nothing.
+  if (factory == nullptr || NormalizeDBType(factory->GetDBType()) != "MsSql") return 12;
+  std::string text = factory->GetConnection().GetServerVersionFull();
+  if (text.empty()) return 12;
+  return SqlServerMajorVersion(text);
 }
 
 int SqlServerMajorVersion(const std::string& versionText) {
-  std::string number = TextBefore(TrimBlanks(TextAfter(versionText, "Microsoft SQL Server")), ".");
+  std::string version = TextAfter(versionText, "Microsoft SQL Server");
+  // The server's own text names the release first ("2019 (RTM)"), then " - " and the version.
+  size_t dash = version.find(" - ");
+  if (dash != std::string::npos && dash < version.find('.')) version = version.substr(dash + 3);
+  std::string number = TextBefore(TrimBlanks(version), ".");
   long long value = 0;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (number.empty() || ec != std::errc() || ptr != number.data() + number.size() ||

@@ -5,15 +5,21 @@
 // and the destination's length limits are applied.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 
 #include "platform/UNameValueList.h"
 
+class TDBObjectFactory;
+
+// The selector of a kind text, which the type maps are keyed by: the kind name lower-cased
+// ("PostgreSQL" and "Postgres" give "postgres", "SQL Server" and "MsSql" give "mssql").
+std::string DBTypeSelector(const std::string& kind);
+
 class TDBFieldTypeMap {
  public:
   TDBFieldTypeMap();
+  virtual ~TDBFieldTypeMap();
 
   // Selects the source map by the kind's selector; an unknown kind keeps the map selected before.
   void SetSourceDBType(const std::string& kind);
@@ -30,13 +36,13 @@ class TDBFieldTypeMap {
   // The destination's length limits applied to a destination type text.
   std::string AdjustLength(const std::string& typeText) const;
 
-  // The destination SQL Server's major version: 12 without a version source, otherwise read from
-  // the text it gives (see SqlServerMajorVersion). Consulted only for SQL Server destinations.
-  int GetSqlServerVersion() const;
-  // Where the destination connection's full server version text comes from.
-  void SetDestServerVersionSource(std::function<std::string()> source) {
-    FDestServerVersionSource = std::move(source);
-  }
+  // The destination SQL Server's major version, read from the full version text of the
+  // destination factory's connection (see SqlServerMajorVersion); 12 when there is no SQL Server
+  // destination factory or it is not connected. Consulted only for SQL Server destinations.
+  virtual int GetSqlServerVersion() const;
+  // The destination database's factory (not owned); without one, the application's target
+  // factory.
+  void SetDestDBFactory(TDBObjectFactory* factory) { FDestDBFactory = factory; }
 
  private:
   std::string SqlServer2000Type(const std::string& typeText) const;
@@ -47,9 +53,11 @@ class TDBFieldTypeMap {
   std::string FDestDBType, FDestSelector;
   const TNameValueList* FSourceMap = nullptr;
   const TNameValueList* FDestMap = nullptr;
-  std::function<std::string()> FDestServerVersionSource;
+  TDBObjectFactory* FDestDBFactory = nullptr;
 };
 
-// The major version in a SQL Server version text: the text after "Microsoft SQL Server", trimmed,
-// up to the first "."; raises EQuillmoorError when that is not an integer.
+// The major version in a SQL Server version text: the number before the first "." of the version
+// that follows "Microsoft SQL Server" ("Microsoft SQL Server 8.00.2039" gives 8), or that follows
+// the release name and " - " in the server's own @@version text ("Microsoft SQL Server 2019 (RTM)
+// - 15.0.2000.5 (X64) ..." gives 15); raises EQuillmoorError when that is not an integer.
 int SqlServerMajorVersion(const std::string& versionText);

@@ -2,8 +2,8 @@
 #include "schema/UFieldKindTypeMap.h"
 
 #include "platform/UStrings.h"
+#include "schema/UDBFieldTypeMap.h"
 #include "schema/UDBImportSettings.h"
-#include "schema/USchemaDialect.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // SQL Server dialect of the table creator.
 #include "schema/UMsSqlTableCreator.h"
 
+#include "database/UDBObjectFactory.h"
+
 TMsSqlTableCreator::TMsSqlTableCreator() { Initialize(); }
 
-std::unique_ptr<TSchemaDialect> TMsSqlTableCreator::CreateDBHelper() const {
-  return NewSchemaDialect("MsSql");
+std::unique_ptr<TDBHelper> TMsSqlTableCreator::CreateDBHelper() const {
+  return TDBObjectFactory::NewDBHelper("MsSql");
 }
 
 // The value is a bare value; its quotes are doubled so that a value such as O'Brien stays one

@@ -7,7 +7,7 @@ class TMsSqlTableCreator : public TTableCreator {
  public:
   TMsSqlTableCreator();
 
-  std::unique_ptr<TSchemaDialect> CreateDBHelper() const override;
+  std::unique_ptr<TDBHelper> CreateDBHelper() const override;
   std::string GetDefaultClause() const override;
   std::string GetIdentityClause() const override { return " IDENTITY"; }
   void FillTypeNames() override;

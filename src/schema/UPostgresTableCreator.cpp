@@ -1,14 +1,15 @@
 // PostgreSQL dialect of the table creator.
 #include "schema/UPostgresTableCreator.h"
 
+#include "database/UDBObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UStrings.h"
 #include "schema/UPostgresDefaultValue.h"
 
 TPostgresTableCreator::TPostgresTableCreator() { Initialize(); }
 
-std::unique_ptr<TSchemaDialect> TPostgresTableCreator::CreateDBHelper() const {
-  return NewSchemaDialect("Postgres");
+std::unique_ptr<TDBHelper> TPostgresTableCreator::CreateDBHelper() const {
+  return TDBObjectFactory::NewDBHelper("Postgres");
 }
 
 std::string TPostgresTableCreator::GetDefaultClause() const {

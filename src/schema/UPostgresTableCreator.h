@@ -9,7 +9,7 @@ class TPostgresTableCreator : public TTableCreator {
  public:
   TPostgresTableCreator();
 
-  std::unique_ptr<TSchemaDialect> CreateDBHelper() const override;
+  std::unique_ptr<TDBHelper> CreateDBHelper() const override;
   std::string GetDefaultClause() const override;
   std::string GetIdentityClause() const override { return {}; }
   bool IndexNamesArePerTable() const override { return false; }

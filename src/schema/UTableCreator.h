@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "database/UDBHelper.h"
+#include "database/USqlExecutor.h"
 #include "database/UTableInfo.h"
-#include "schema/USchemaDialect.h"
-#include "schema/USchemaSqlExecutor.h"
 
 class TTableCreator {
  public:
@@ -21,7 +21,7 @@ class TTableCreator {
 
   virtual void BeforeExecute() {}
   virtual void AfterExecute() {}
-  virtual std::unique_ptr<TSchemaDialect> CreateDBHelper() const = 0;
+  virtual std::unique_ptr<TDBHelper> CreateDBHelper() const = 0;
   virtual std::string GetQualifiedTableName() const;
   virtual std::string MapFieldType(const std::string& type) const { return type; }
   // The clause for the column being written (FieldInfo), its default value not being empty.
@@ -31,7 +31,8 @@ class TTableCreator {
   virtual bool IndexNamesArePerTable() const { return true; }
   virtual void FillTypeNames() = 0;
   virtual void FillNonKeyTypes() = 0;
-  virtual void SetSqlExecutor(TSchemaSqlExecutor* executor) { FSqlExecutor = executor; }
+  // The executor that runs the statements (not owned).
+  virtual void SetSqlExecutor(TSqlExecutor* executor) { FSqlExecutor = executor; }
   virtual int GetMaxTableNameLength() const { return 255; }
   // Also the limit of index and primary-key names.
   virtual int GetMaxFieldNameLength() const { return 255; }
@@ -83,7 +84,7 @@ class TTableCreator {
   void Initialize();
 
   const TFieldInfo& FieldInfo() const { return *FFieldInfo; }
-  const TSchemaDialect& DBHelper() const { return *FDBHelper; }
+  const TDBHelper& DBHelper() const { return *FDBHelper; }
   // The name cut to at most `limit` by NameLength, at a character boundary.
   std::string CutName(const std::string& name, int limit) const;
 
@@ -107,8 +108,8 @@ class TTableCreator {
   std::vector<std::string> FQuoteChars, FRemovedChars, FUnderscoreChars, FFullWidthChars;
   TTableInfo* FTableInfo = nullptr;
   std::unique_ptr<TFieldInfo> FFieldInfo;
-  TSchemaSqlExecutor* FSqlExecutor = nullptr;
-  std::unique_ptr<TSchemaDialect> FDBHelper;
+  TSqlExecutor* FSqlExecutor = nullptr;
+  std::unique_ptr<TDBHelper> FDBHelper;
   std::vector<std::string> FFieldNames;
   std::vector<std::string> FSourceFieldNames;  // the description's names behind FFieldNames
   std::vector<std::string> FFieldTypeModes;

@@ -1,9 +1,12 @@
 // Mapping a source table's description to a destination table's description.
 #include "schema/UTableInfoMapper.h"
 
+#include "database/UDBDictionary.h"
+#include "database/UDBFactoryStore.h"
+#include "database/UDBObjectFactory.h"
 #include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
-#include "schema/USchemaDialect.h"
 
 namespace {
 
@@ -33,8 +36,12 @@ size_t FindOutsideQuotes(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TTableInfoMapper::TTableInfoMapper(TTableInfoReader sourceReader)
-    : FSourceReader(std::move(sourceReader)), FFieldTypeMap(std::make_unique<TDBFieldTypeMap>()) {}
+TTableInfoMapper::TTableInfoMapper(TDBObjectFactory* sourceFactory, TDBObjectFactory* destFactory)
+    : FSourceFactory(sourceFactory), FFieldTypeMap(std::make_unique<TDBFieldTypeMap>()) {
+  FFieldTypeMap->SetDestDBFactory(destFactory);
+}
+
+TTableInfoMapper::~TTableInfoMapper() = default;
 
 std::unique_ptr<TTableInfo> TTableInfoMapper::Map(
     const std::string& sourceDBType, const std::string& sourceSchema,
@@ -42,7 +49,12 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(
     const std::string& destTable) {
   TLog::Global().Debug("TTableInfoMapper.Map: " + sourceDBType + " " + sourceSchema + "." +
                        sourceTable + " to " + destDBType + " " + destSchema + "." + destTable);
-  std::unique_ptr<TTableInfo> info = FSourceReader(sourceSchema, sourceTable);
+  TDBObjectFactory* source = FSourceFactory != nullptr ? FSourceFactory : SourceDBFactory();
+  if (source == nullptr)
+    throw EQuillmoorError("TTableInfoMapper.Map: no source database to describe " + sourceSchema +
+                          "." + sourceTable);
+  std::unique_ptr<TTableInfo> info =
+      source->GetDBDictionary().GetTableInfo(sourceSchema, sourceTable);
   return MapTableInfo(std::move(info), sourceDBType, destDBType, destSchema, destTable);
 }
 

@@ -4,22 +4,25 @@
 // destination cannot build dropped, and identity columns joined to the primary key.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "database/UTableInfo.h"
 #include "schema/UDBFieldTypeMap.h"
 
-// Reads a source table's description (the source database's dictionary); failures propagate.
-using TTableInfoReader =
-    std::function<std::unique_ptr<TTableInfo>(const std::string& schema, const std::string& table)>;
+class TDBObjectFactory;
 
 class TTableInfoMapper {
  public:
-  explicit TTableInfoMapper(TTableInfoReader sourceReader);
+  // The source factory's dictionary describes source tables; the destination factory tells the
+  // type map the destination server's version. Either may be left out: the application's source
+  // or target factory is then used. Neither is owned.
+  explicit TTableInfoMapper(TDBObjectFactory* sourceFactory = nullptr,
+                            TDBObjectFactory* destFactory = nullptr);
+  ~TTableInfoMapper();
 
-  // A new description of the destination table, owned by the caller.
+  // A new description of the destination table, owned by the caller. The dictionary's failures
+  // reach the caller; without a source factory it raises.
   std::unique_ptr<TTableInfo> Map(const std::string& sourceDBType, const std::string& sourceSchema,
                                   const std::string& sourceTable, const std::string& destDBType,
                                   const std::string& destSchema, const std::string& destTable);
@@ -43,7 +46,7 @@ class TTableInfoMapper {
   void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
   void AdjustIndexes(TTableInfo& info) const;
 
-  TTableInfoReader FSourceReader;
+  TDBObjectFactory* FSourceFactory;
   std::unique_ptr<TDBFieldTypeMap> FFieldTypeMap;
   std::string FSourceDBType, FSourceSelector;
   std::string FDestDBType, FDestSelector;

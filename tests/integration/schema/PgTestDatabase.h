@@ -1,13 +1,12 @@
 // A direct libpq session on the test PostgreSQL, independent of the code under test: it prepares
-// schemas, runs statements and reads the catalog to check what the table creator made.
+// schemas, checks values against the server and reads the catalog to see what the table creator
+// made (the product itself runs its statements through its own connection).
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <string>
 #include <vector>
-
-#include "schema/USchemaSqlExecutor.h"
 
 class TPgTestDatabase {
  public:
@@ -32,19 +31,4 @@ class TPgTestDatabase {
  private:
   PGconn* FConnection = nullptr;
   std::vector<std::string> FSchemas;
-};
-
-// Runs the table creator's statements on the test database.
-class TPgTestExecutor : public TSchemaSqlExecutor {
- public:
-  explicit TPgTestExecutor(TPgTestDatabase& database) : FDatabase(database) {}
-  bool Execute(const std::string& sql) override {
-    FDatabase.Exec(sql);
-    Statements.push_back(sql);
-    return true;
-  }
-  std::vector<std::string> Statements;
-
- private:
-  TPgTestDatabase& FDatabase;
 };

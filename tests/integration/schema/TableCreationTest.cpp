@@ -1,8 +1,11 @@
 // Tables described the way the SQL Server dictionary describes them, mapped and created in a real
-// PostgreSQL, then compared with what was expected through PostgreSQL's own catalog.
+// PostgreSQL through the product's own logon and SQL executor, then compared with what was
+// expected through PostgreSQL's own catalog.
 #include <gtest/gtest.h>
 
 #include "PgTestDatabase.h"
+#include "ServiceFactories.h"
+#include "TestDBFactories.h"
 #include "platform/UPlatformError.h"
 #include "schema/UCreateDestTableCommand.h"
 #include "schema/UPostgresTableCreator.h"
@@ -95,9 +98,11 @@ TEST(PostgresTableCreation, SqlServerTableWithKeysIndexesAndDefaults) {
   TPgTestDatabase db;
   if (!db.Connected()) return;
   std::string schema = db.CreateSchema("schema_create");
-  TPgTestExecutor executor(db);
-  TCreateDestTableCommand command(std::make_unique<TPostgresTableCreator>(), &executor,
-                                  [](const std::string&, const std::string&) { return OrderLines(); });
+  auto target = LoggedOnFactory("Postgres");
+  if (!target) return;
+  TStandInDBFactory source("MsSql");
+  source.Dictionary.Describe = [](const std::string&, const std::string&) { return OrderLines(); };
+  TCreateDestTableCommand command(*target, &source);
   const std::string table = "Order Lines.2024";
   EXPECT_EQ(command.CreateFromSource("SQL Server", "dbo", "OrderLines", "PostgreSQL", schema, table),
             table);
@@ -155,16 +160,18 @@ TEST(PostgresTableCreation, IdentityOutsideThePrimaryKeyJoinsIt) {
   TPgTestDatabase db;
   if (!db.Connected()) return;
   std::string schema = db.CreateSchema("schema_identity");
-  TPgTestExecutor executor(db);
-  TCreateDestTableCommand command(std::make_unique<TPostgresTableCreator>(), &executor,
-                                  [](const std::string&, const std::string&) {
-                                    auto info = SqlServerTable({{"LogID", "int", "", true},
-                                                                {"Source", "varchar(10)", "", true},
-                                                                {"Message", "varchar(MAX)", ""}});
-                                    info->Identity.SetBoolValue("LogID", true);
-                                    info->PrimaryKey.SetBoolValue("Source", true);
-                                    return info;
-                                  });
+  auto target = LoggedOnFactory("Postgres");
+  if (!target) return;
+  TStandInDBFactory source("MsSql");
+  source.Dictionary.Describe = [](const std::string&, const std::string&) {
+    auto info = SqlServerTable({{"LogID", "int", "", true},
+                                {"Source", "varchar(10)", "", true},
+                                {"Message", "varchar(MAX)", ""}});
+    info->Identity.SetBoolValue("LogID", true);
+    info->PrimaryKey.SetBoolValue("Source", true);
+    return info;
+  };
+  TCreateDestTableCommand command(*target, &source);
   command.CreateFromSource("SQL Server", "dbo", "Audit Log", "PostgreSQL", schema, "Audit Log");
   EXPECT_EQ(CatalogColumns(db, schema, "Audit Log"),
             (std::vector<std::string>{"LogID bigint NO", "Source character varying(10) NO",
@@ -177,8 +184,9 @@ TEST(PostgresTableCreation, FromColumnsAndFailures) {
   TPgTestDatabase db;
   if (!db.Connected()) return;
   std::string schema = db.CreateSchema("schema_columns");
-  TPgTestExecutor executor(db);
-  TCreateDestTableCommand command(std::make_unique<TPostgresTableCreator>(), &executor, nullptr);
+  auto target = LoggedOnFactory("Postgres");
+  if (!target) return;
+  TCreateDestTableCommand command(*target);
   TNameValueList columns =
       TNameValueList::FromLines({"Name=varchar(255)", "Qty=integer", "At=timestamp"});
   EXPECT_EQ(command.CreateFromColumns(schema, "Daily Sales", columns), "daily_sales");
@@ -199,9 +207,10 @@ TEST(PostgresTableCreation, FailingIndexLeavesTheTable) {
   std::string schema = db.CreateSchema("schema_failindex");
   db.Exec("create table \"" + schema + "\".other (x int)");
   db.Exec("create index ix_u on \"" + schema + "\".other (x)");
-  TPgTestExecutor executor(db);
+  auto target = LoggedOnFactory("Postgres");
+  if (!target) return;
   TPostgresTableCreator creator;
-  creator.SetSqlExecutor(&executor);
+  creator.SetSqlExecutor(&target->GetSqlExecutor());
   TTableInfo info;
   info.Schema = schema;
   info.TableName = "u";
@@ -216,5 +225,6 @@ TEST(PostgresTableCreation, FailingIndexLeavesTheTable) {
     EXPECT_NE(std::string(e.what()).find("already exists"), std::string::npos) << e.what();
   }
   EXPECT_EQ(CatalogColumns(db, schema, "u"), (std::vector<std::string>{"a bigint YES"}));
-  EXPECT_EQ(executor.Statements.size(), 1u);
+  EXPECT_EQ(CatalogIndexes(db, schema, "u"), std::vector<std::string>{});
+  EXPECT_EQ(CatalogIndexes(db, schema, "other"), std::vector<std::string>{"ix_u f f x"});
 }

@@ -25,6 +25,13 @@ std::string Convert(const char* sourceKind, const char* destKind, const std::str
   return map.ConvertType(type);
 }
 
+// A SQL Server destination whose connection reports the given full version text.
+class TSqlServerDestMap : public TDBFieldTypeMap {
+ public:
+  int GetSqlServerVersion() const override { return SqlServerMajorVersion(VersionText); }
+  std::string VersionText;
+};
+
 }  // namespace
 
 // Every type the SQL Server dictionary can describe, as the PostgreSQL column it becomes.
@@ -134,17 +141,17 @@ TEST(DBFieldTypeMap, OtherKindsRules) {
 }
 
 TEST(DBFieldTypeMap, SqlServer2000DestinationHasNoMaxTypes) {
-  TDBFieldTypeMap map;
+  TSqlServerDestMap map;
   map.SetSourceDBType("PostgreSQL");
   map.SetDestDBType("SQL Server");
-  map.SetDestServerVersionSource([] { return std::string("Microsoft SQL Server 8.00.2039"); });
+  map.VersionText = "Microsoft SQL Server 8.00.2039";
   EXPECT_EQ(map.GetSqlServerVersion(), 8);
   EXPECT_EQ(map.ConvertType("text"), "TEXT");
   EXPECT_EQ(map.ConvertType("bytea"), "IMAGE");
   EXPECT_EQ(map.ConvertType("character varying(9000)"), "NTEXT");
   EXPECT_EQ(map.ConvertType("character varying(100)"), "nvarchar(100)");
 
-  map.SetDestServerVersionSource([] { return std::string("Microsoft SQL Server 15.00.2000"); });
+  map.VersionText = "Microsoft SQL Server 15.00.2000";
   EXPECT_EQ(map.ConvertType("text"), "varchar(MAX)");
 }
 
@@ -152,8 +159,10 @@ TEST(DBFieldTypeMap, SqlServerVersionText) {
   TDBFieldTypeMap map;
   EXPECT_EQ(map.GetSqlServerVersion(), 12);
   EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server  10.50.1600"), 10);
-  EXPECT_THROW(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5"),
-               EQuillmoorError);
+  // The server's own @@version text names the release before the version.
+  EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tSep"), 15);
+  EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server  2000 - 8.00.2039 (Intel X86) \n"), 8);
+  EXPECT_THROW(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM)"), EQuillmoorError);
   EXPECT_THROW(SqlServerMajorVersion("PostgreSQL 15.4"), EQuillmoorError);
 }
 
@@ -217,10 +226,10 @@ TEST(DBFieldTypeMap, ConvertTypesKeepsOrderAndSameKindOnlyAdjusts) {
 
   TNameValueList msColumns;
   msColumns.Add("t", "nvarchar(MAX)");
-  TDBFieldTypeMap ms2000;
+  TSqlServerDestMap ms2000;
   ms2000.SetSourceDBType("MsSql");
   ms2000.SetDestDBType("MsSql");
-  ms2000.SetDestServerVersionSource([] { return std::string("Microsoft SQL Server 8.00"); });
+  ms2000.VersionText = "Microsoft SQL Server 8.00";
   EXPECT_EQ(ms2000.ConvertTypes(msColumns).Value("t"), "NTEXT");
 }
 

@@ -58,7 +58,7 @@ std::string Build(TTableCreator& creator, TTableInfo& info) {
 }
 
 // Records the statements it is given; fails the one containing FailOn.
-class TRecordingExecutor : public TSchemaSqlExecutor {
+class TRecordingExecutor : public TSqlExecutor {
  public:
   bool Execute(const std::string& sql) override {
     if (!FailOn.empty() && sql.find(FailOn) != std::string::npos)

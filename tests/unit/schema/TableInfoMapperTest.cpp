@@ -1,6 +1,7 @@
 // Mapping a source table's description to the destination's: defaults, types, indexes, keys.
 #include <gtest/gtest.h>
 
+#include "TestDBFactories.h"
 #include "schema/UTableInfoMapper.h"
 
 namespace {
@@ -168,10 +169,12 @@ TEST(TableInfoMapper, IndexesTheDestinationCannotBuildAreDropped) {
 
 TEST(TableInfoMapper, MapReadsTheSourceDescription) {
   std::string asked;
-  TTableInfoMapper mapper([&](const std::string& schema, const std::string& table) {
+  TStandInDBFactory source("MsSql");
+  source.Dictionary.Describe = [&](const std::string& schema, const std::string& table) {
     asked = schema + "." + table;
     return Describe({{"Name", "nvarchar(40)", "('x')"}});
-  });
+  };
+  TTableInfoMapper mapper(&source);
   auto mapped = mapper.Map("SQL Server", "sales", "Orders", "PostgreSQL", "public", "orders");
   EXPECT_EQ(asked, "sales.Orders");
   EXPECT_EQ(mapped->Schema, "public");
