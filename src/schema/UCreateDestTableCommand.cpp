@@ -21,14 +21,16 @@ std::string TCreateDestTableCommand::CreateFromSource(
   std::unique_ptr<TTableInfo> info =
       mapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
   FCreator->SetTableInfo(info.get());
+  std::string created;
   try {
     FCreator->CreateTableOnly();
+    created = FCreator->GetCreatedTableName();
   } catch (...) {
     FCreator->SetTableInfo(nullptr);
     throw;
   }
   FCreator->SetTableInfo(nullptr);
-  return info->TableName;
+  return created;
 }
 
 std::string TCreateDestTableCommand::CreateFromColumns(const std::string& destSchema,

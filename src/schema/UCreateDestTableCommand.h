@@ -20,7 +20,7 @@ class TCreateDestTableCommand {
                                    TDBObjectFactory* sourceFactory = nullptr);
 
   // Creates the table without its secondary indexes (they are built and kept for CreateIndexes);
-  // returns destTable.
+  // returns the created table's name: destTable, less any quote characters (" [ ]).
   std::string CreateFromSource(const std::string& sourceDBType, const std::string& sourceSchema,
                                const std::string& sourceTable, const std::string& destDBType,
                                const std::string& destSchema, const std::string& destTable);

@@ -228,3 +228,26 @@ TEST(PostgresTableCreation, FailingIndexLeavesTheTable) {
   EXPECT_EQ(CatalogIndexes(db, schema, "u"), std::vector<std::string>{});
   EXPECT_EQ(CatalogIndexes(db, schema, "other"), std::vector<std::string>{"ix_u f f x"});
 }
+
+// A source name holding a quote character stays one identifier: the rest of it never runs as SQL.
+TEST(PostgresTableCreation, NamesHoldingQuoteCharacters) {
+  TPgTestDatabase db;
+  if (!db.Connected()) return;
+  std::string schema = db.CreateSchema("schema_quotes");
+  db.Exec("create table \"" + schema + "\".victim (x int)");
+  auto target = LoggedOnFactory("Postgres");
+  if (!target) return;
+  const std::string hostile = "x int); drop table " + schema + ".victim; --";
+  TStandInDBFactory source("MsSql");
+  source.Dictionary.Describe = [&](const std::string&, const std::string&) {
+    return SqlServerTable({{hostile + "\"", "int", ""}, {"b]", "varchar(5)", "('a\"b')"}});
+  };
+  TCreateDestTableCommand command(*target, &source);
+  EXPECT_EQ(command.CreateFromSource("SQL Server", "dbo", "T", "PostgreSQL", schema, "Log\"s"),
+            "Logs");
+  EXPECT_EQ(CatalogColumns(db, schema, "Logs"),
+            (std::vector<std::string>{hostile + " bigint YES", "b character varying(5) YES"}));
+  EXPECT_EQ(db.QueryValue("select count(*) from \"" + schema + "\".victim"), "0");
+  db.Exec("insert into \"" + schema + "\".\"Logs\" (\"" + hostile + "\") values (1)");
+  EXPECT_EQ(db.QueryValue("select b from \"" + schema + "\".\"Logs\""), "a\"b");
+}

@@ -214,6 +214,33 @@ TEST(TableCreator, IndexNames) {
   EXPECT_EQ(mssql.GetIndexSqls()[1].find("create index IX__"), 0u) << mssql.GetIndexSqls()[1];
 }
 
+// A name holding the dialect's quote character would end the identifier early and let the rest
+// of the name run as SQL; the quote characters are left out of every name written.
+TEST(TableCreator, NamesHoldingQuoteCharacters) {
+  TTableInfo info = Describe("pub\"lic", "Or[der]s", {{"x int); drop table v; --\"", "bigint", ""},
+                                                     {"a]b", "bigint", "", true}});
+  AddIndex(info, "ix", "x int); drop table v; --\"", "NON_UNIQUE");
+  TPostgresTableCreator postgres;
+  EXPECT_EQ(Build(postgres, info),
+            "create table \"public\".\"Orders\" (\r\n"
+            "\"x int); drop table v; --\" bigint,\r\n"
+            "\"ab\" bigint not null ,\r\n"
+            "CONSTRAINT pk_Or_der_s PRIMARY KEY(\"ab\")\r\n"
+            ")");
+  EXPECT_EQ(postgres.GetIndexSqls(),
+            std::vector<std::string>{
+                "create index ix_Or_der_s on \"public\".\"Orders\" (\"x int); drop table v; --\")"});
+  EXPECT_EQ(postgres.GetCreatedTableName(), "Orders");
+  EXPECT_EQ(postgres.GetFieldNames(), (std::vector<std::string>{"x int); drop table v; --", "ab"}));
+
+  TMsSqlTableCreator mssql;
+  std::string sql = Build(mssql, info);
+  EXPECT_EQ(sql.find("create table [public].[Orders] (\r\n[x int); drop table v; --] bigint,\r\n"
+                     "[ab] bigint not null ,"),
+            0u)
+      << sql;
+}
+
 TEST(TableCreator, PrimaryKeyNameIsAPlainIdentifier) {
   TPostgresTableCreator creator;
   TTableInfo info = Describe("s", "Sales-Report (2024).v2", {{"id", "bigint", "", true}});
