@@ -1,6 +1,9 @@
 // Batch execution.
 #include "Executor.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -24,6 +27,16 @@ bool DatabaseInUse(const std::string& db, int exceptSpid) {
   for (const auto& [spid, name] : gSessionDatabases)
     if (spid != exceptSpid && strcasecmp(name.c_str(), db.c_str()) == 0) return true;
   return false;
+}
+
+// A client that has just closed its connection may still be registered for a moment while its
+// session thread winds down; a drop right after it waits briefly for that instead of failing.
+bool DatabaseStaysInUse(const std::string& db, int exceptSpid) {
+  for (int attempt = 0; attempt < 150; ++attempt) {
+    if (!DatabaseInUse(db, exceptSpid)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 struct BreakSignal {};
@@ -1334,7 +1347,7 @@ void Executor::RunDropDatabase(const NameStatement& s) {
     }
     if (Same(*canonical, "master") || Same(*canonical, "tempdb") || Same(*canonical, "model") || Same(*canonical, "msdb"))
       throw SqlError(3708, "Cannot drop the database '" + *canonical + "' because it is a system database.");
-    if (Same(state_.Database, *canonical) || DatabaseInUse(*canonical, state_.Spid))
+    if (Same(state_.Database, *canonical) || DatabaseStaysInUse(*canonical, state_.Spid))
       throw SqlError(3702, "Cannot drop database \"" + *canonical + "\" because it is currently in use.");
     Savepoint sp(state_.Db);
     for (const auto& t : catalog_.TablesOfDatabase(*canonical)) DropTableStorage(t);
