@@ -62,6 +62,11 @@ class TDBDictionary {
   std::string GetDatabaseName() const;
   bool CanCountRecords(const std::string& table) const;
 
+  // What the user has chosen in the windows (the object tree's schema list and selection); the
+  // create-table dialog proposes CurrentSchemaName, or GetDefaultSchema while it is empty.
+  std::string CurrentSchemaName;
+  std::string CurrentTableName;
+
  protected:
   // The connection; raises when the dictionary is not bound to one.
   TUniConnection& Connection() const;

@@ -1,11 +1,20 @@
-// The windowed run: checks that a display is there, then shows the main window.
+// The windowed run: checks that a display is there, installs what the windows need of the lower
+// layers (message boxes, the error report window, the event pump of long work), shows the main
+// window and runs until it closes.
 #include "ui/UWindowedRun.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/UApp.h"
+#include "database/UDBFactoryStore.h"
+#include "database/UDBLogon.h"
+#include "logging/UExceptionStat.h"
+#include "ui/UErrorReportDlg.h"
+#include "ui/UEventPump.h"
+#include "ui/UMainForm.h"
+#include "ui/UUserInteraction.h"
 
 namespace {
 
@@ -17,6 +26,22 @@ bool HasDisplay() {
   return false;
 }
 
+// Exceptions that reach the event loop are logged and shown; the program goes on.
+class TQuillmoorApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      if (TApp::Exists()) TApp::Instance().HandleException(e.what());
+      else ShowError(activeWindow(), e.what());
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int RunWindowedProgram(int argc, char** argv) {
@@ -27,16 +52,21 @@ int RunWindowedProgram(int argc, char** argv) {
                  "session=<file> logfile=<file>.\n");
     return 2;
   }
-  QApplication application(argc, argv);
+  TQuillmoorApplication application(argc, argv);
   QApplication::setApplicationName("Quillmoor");
-  QMainWindow window;
-  window.setObjectName("MainForm");
-  window.setWindowTitle("Quillmoor");
-  auto* placeholder = new QLabel("The conversion windows are not part of this version yet.\n"
-                                 "Run sessions from the command line.");
-  placeholder->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(placeholder);
-  window.resize(640, 400);
-  window.show();
-  return QApplication::exec();
+  QApplication::setApplicationDisplayName("Quillmoor");
+  InstallErrorReportWindow();
+  InstallEventPump();
+  TDBLogon::SetMessageBox([](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
+
+  int exitCode = 0;
+  {
+    TMainForm window(SourceDBFactory(), TargetDBFactory());
+    window.show();
+    exitCode = QApplication::exec();
+  }
+  TDBLogon::SetMessageBox({});
+  TExceptionStat::SetShowErrorWindow({});
+  RemoveEventPump();
+  return exitCode;
 }
