@@ -166,6 +166,7 @@ void TDBObjectView::Refresh() {
       new QTreeWidgetItem(node, {QString::fromStdString(name)});
   }
   FTree->expandItem(FTree->topLevelItem(0));
+  if (QTreeWidgetItem* tables = TablesNode()) FTree->expandItem(tables);
   FTree->scrollToTop();
   SelectionChanged();
 }

@@ -71,6 +71,7 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* target, QWidget
     : QMainWindow(parent), FSource(source), FTarget(target) {
   setObjectName("MainForm");
   setWindowTitle("Quillmoor");
+  setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
   CreateActions();
   CreateMenus();
   CreateToolBar();

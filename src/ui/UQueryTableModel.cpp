@@ -101,6 +101,10 @@ int TQueryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TQueryTableModel::data(const QModelIndex& index, int role) const {
+  if (index.isValid() && role == Qt::TextAlignmentRole)
+    return IsNumericType(FColumns[index.column()].Type)
+               ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
   const TValue& value = FRows[index.row()].Values[index.column()];
   if (!value) return role == Qt::EditRole ? QVariant(QString()) : QVariant();

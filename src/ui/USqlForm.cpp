@@ -95,6 +95,7 @@ TSqlForm::TSqlForm(QWidget* parent)
       FModel(std::make_unique<TQueryTableModel>()) {
   setObjectName("SqlForm");
   setWindowTitle("Query");
+  setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   CreateActions();
   CreateLayout();
   FTextViewer = std::make_unique<TTextViewerForm>(this);
@@ -351,6 +352,9 @@ void TSqlForm::Run() {
   if (qrySql->Active()) {
     ShowGrid();
     SqlGrid->resizeColumnsToContents();
+    // Room for values a little longer than those of the first rows.
+    for (int column = 0; column < FModel->columnCount(); ++column)
+      SqlGrid->setColumnWidth(column, std::max(64, SqlGrid->columnWidth(column) + 16));
     SqlGrid->LimitColumnWidths(MaxColumnWidth);
     QString status;
     if (FRecordCounting) status = QString::number(qrySql->RecordCount()) + " record(s)  ";

@@ -10,6 +10,7 @@
 #include "app/UQuillmoor.h"
 #include "dac/UUniConnection.h"
 #include "database/UDBFactoryStore.h"
+#include "database/UDBObjectFactory.h"
 #include "dac/UUniQuery.h"
 
 void EnsureUiApplication() {
@@ -129,6 +130,24 @@ TUiAppTest::~TUiAppTest() {
 TDBObjectFactory& TUiAppTest::Source() const { return *SourceDBFactory(); }
 
 TDBObjectFactory& TUiAppTest::Target() const { return *TargetDBFactory(); }
+
+void TUiAppTest::Connect(TDBObjectFactory& factory) {
+  std::string kind = factory.GetDBType();
+  TServiceAddress address = ServiceAddressOf(kind);
+  if (::testing::Test::HasFatalFailure()) return;
+  TUniConnection& connection = factory.GetConnection();
+  connection.SetServer(address.Host);
+  connection.SetPort(address.Port);
+  connection.SetUsername(address.User);
+  connection.SetPassword(address.Password);
+  connection.SetDatabase(address.Database);
+  if (kind == "MsSql") connection.SpecificOptions().SetValue("Authentication", "auServer");
+  try {
+    connection.Open();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "cannot connect the " << kind << " factory: " << e.what();
+  }
+}
 
 TServiceAddress ServiceAddressOf(const std::string& kind) {
   return kind == "MsSql" ? RequireTdsServer() : RequirePostgres();

@@ -94,6 +94,8 @@ class TUiAppTest : public TUiTest {
 
   TDBObjectFactory& Source() const;
   TDBObjectFactory& Target() const;
+  // Connects a factory to its test service directly (without the logon dialog).
+  void Connect(TDBObjectFactory& factory);
 };
 
 // A connection to a test service ("MsSql": the TDS test server, "Postgres": PostgreSQL) for
