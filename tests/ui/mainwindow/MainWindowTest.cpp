@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <fstream>
 
 #include "MainWindowTestSupport.h"
 #include "app/UApp.h"
@@ -310,9 +311,38 @@ TEST_F(MainWindowTest, ChildWindowTabsRenameCloseAndHide) {
   pager.CloseTab(0);
   ProcessUiEvents();
   EXPECT_EQ(pager.Caption(pager.CurrentIndex()), "three");
+  // The window commands arrange the children.
+  window.OpenSqlQuery(TDatabaseSide::Target);
+  ASSERT_EQ(pager.Count(), 2);
+  Find<QAction>(window, "actTileVertically")->trigger();
+  QRect left = pager.Child(0)->geometry(), right = pager.Child(1)->geometry();
+  EXPECT_EQ(left.top(), right.top());
+  EXPECT_LT(left.right(), right.left());
+  Find<QAction>(window, "actTileHorizontally")->trigger();
+  EXPECT_LT(pager.Child(0)->geometry().bottom(), pager.Child(1)->geometry().top());
+  Find<QAction>(window, "actMinimizeAll")->trigger();
+  EXPECT_TRUE(pager.Child(0)->isMinimized() && pager.Child(1)->isMinimized());
   window.Pager().CloseAll();
   ProcessUiEvents();
   EXPECT_EQ(pager.Count(), 0);
+
+  // A window that cannot be made says so and leaves no tab behind.
+  EXPECT_EQ(pager.OpenChild([]() -> QWidget* { throw std::runtime_error("out of handles"); }, "x"), nullptr);
+  ASSERT_EQ(Ui->Messages.size(), 1u);
+  EXPECT_EQ(Ui->Messages[0].Title, "System Error");
+  EXPECT_TRUE(Ui->Messages[0].Text.contains("out of handles"));
+  EXPECT_TRUE(Ui->Messages[0].Text.contains("Please report this failure to"));
+  EXPECT_EQ(pager.Count(), 0);
+  EXPECT_FALSE(tabs->isVisible());
+
+  // An SQL file opens in a window named after the file.
+  std::string file = MakeTestFolder("sqlfile") + "/monthly totals.sql";
+  std::ofstream(file) << "select 1";
+  Ui->FileNames = {QString::fromStdString(file)};
+  window.OpenSqlFile(TDatabaseSide::Target);  // File > Open Target Sql File
+  ASSERT_EQ(pager.Count(), 1);
+  EXPECT_EQ(pager.Caption(0), "Target PostgreSQL: monthly totals.sql");
+  EXPECT_EQ(static_cast<TSqlForm*>(pager.Child(0)->widget())->SqlText(), "select 1");
 }
 
 TEST_F(MainWindowTest, ToolsAndHelp) {
