@@ -8,7 +8,6 @@
 #include "schema/UTableCreator.h"
 #include "schema/UTableInfoMapper.h"
 #include "ui/UCreateTableCommand.h"
-#include "ui/USchemaExecutorAdapter.h"
 
 TDestTableCreator::TDestTableCreator(TDBObjectFactory& sourceFactory, TDBObjectFactory& destFactory,
                                      QWidget* owner)
@@ -19,9 +18,8 @@ TDestTableCreator::TDestTableCreator(TDBObjectFactory& sourceFactory, TDBObjectF
   FCommand->SetDictionary(&FDestFactory.GetDBDictionary());
   FCommand->SetCreateHelper(FHelper.get());
   FDBType = FDestFactory.GetDBType();
-  FExecutor = std::make_unique<TSchemaExecutorAdapter>(FDestFactory.GetSqlExecutor());
   FCreator = TDBObjectFactory::NewTableCreator(FDBType);
-  FCreator->SetSqlExecutor(FExecutor.get());
+  FCreator->SetSqlExecutor(&FDestFactory.GetSqlExecutor());
   FCommand->SetTableCreator(FCreator.get());
 }
 
@@ -30,10 +28,7 @@ TDestTableCreator::~TDestTableCreator() = default;
 bool TDestTableCreator::Execute() {
   if (FSource == nullptr) throw EQuillmoorError("TDestTableCreator: no source options");
   if (FSource->IsDBTable()) {
-    TDBDictionary& sourceDictionary = FSourceFactory.GetDBDictionary();
-    TTableInfoMapper mapper([&sourceDictionary](const std::string& schema, const std::string& table) {
-      return sourceDictionary.GetTableInfo(schema, table);
-    });
+    TTableInfoMapper mapper(&FSourceFactory, &FDestFactory);
     std::unique_ptr<TTableInfo> info =
         mapper.Map(FSourceFactory.GetDBType(), FSource->SourceSchema(), FSource->SourceTable(),
                    FDBType, DestSchema, FSource->ItemName());

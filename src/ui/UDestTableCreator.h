@@ -11,7 +11,6 @@
 class QWidget;
 class TCreateTableCommand;
 class TDBObjectFactory;
-class TSchemaExecutorAdapter;
 class TTableCreateHelper;
 class TTableCreator;
 
@@ -50,6 +49,5 @@ class TDestTableCreator {
   TDestTableSource* FSource = nullptr;
   std::unique_ptr<TCreateTableCommand> FCommand;
   std::unique_ptr<TTableCreateHelper> FHelper;
-  std::unique_ptr<TSchemaExecutorAdapter> FExecutor;
   std::unique_ptr<TTableCreator> FCreator;
 };

@@ -5,16 +5,14 @@
 #include "schema/UTableCreateHelper.h"
 #include "schema/UTableCreator.h"
 #include "ui/UCreateTableCommand.h"
-#include "ui/USchemaExecutorAdapter.h"
 
 bool TNewTableCreator::Execute(TDBObjectFactory& factory, QWidget* owner) {
   TCreateTableCommand command(owner);
   TTableCreateHelper helper;
   command.SetDictionary(&factory.GetDBDictionary());
   command.SetCreateHelper(&helper);
-  TSchemaExecutorAdapter executor(factory.GetSqlExecutor());
   std::unique_ptr<TTableCreator> creator = TDBObjectFactory::NewTableCreator(factory.GetDBType());
-  creator->SetSqlExecutor(&executor);
+  creator->SetSqlExecutor(&factory.GetSqlExecutor());
   command.SetTableCreator(creator.get());
   helper.TableName.clear();
   bool created = command.ShowForColumns();

@@ -20,7 +20,6 @@
 #include "ui/UCreateTableCommand.h"
 #include "ui/UCreateTableDlg.h"
 #include "ui/UDestTableCreator.h"
-#include "ui/USchemaExecutorAdapter.h"
 #include "ui/USqlMessageForm.h"
 #include "ui/UUniqueColumnNames.h"
 
@@ -244,9 +243,8 @@ TEST_F(CreateTableDlgTest, ASchemaMissingFromTheListCreatesTheTableUnqualified) 
   Connect(Target());
   auto admin = OpenServiceConnection("Postgres");
   ASSERT_TRUE(admin);
-  TSchemaExecutorAdapter executor(Target().GetSqlExecutor());
   Prepare("Postgres");
-  Creator->SetSqlExecutor(&executor);
+  Creator->SetSqlExecutor(&Target().GetSqlExecutor());
   Dialog->SetDictionary(&Target().GetDBDictionary());
   EXPECT_EQ(Find<QComboBox>(*Dialog, "cbbSchema")->currentText(), "public");
   std::string table = UniqueTestName("qm_unqualified");
@@ -294,9 +292,8 @@ TEST_F(CreateTableDlgTest, ADatabaseErrorKeepsTheDialogOpen) {
   ASSERT_TRUE(admin);
   std::string table = UniqueTestName("qm_exists");
   ExecSql(*admin, "create table public." + table + " (id int)");
-  TSchemaExecutorAdapter executor(Target().GetSqlExecutor());
   Prepare("Postgres");
-  Creator->SetSqlExecutor(&executor);
+  Creator->SetSqlExecutor(&Target().GetSqlExecutor());
   Dialog->SetDictionary(&Target().GetDBDictionary());
   Dialog->SetTableName(table);
   Dialog->SetColumns(ColumnList({{"id", "integer"}}));

@@ -24,6 +24,7 @@
 #include "ui/USqlForm.h"
 #include "ui/USqlMruList.h"
 #include "ui/UTextViewerForm.h"
+#include "ui/UViewDataForm.h"
 
 namespace {
 
@@ -360,4 +361,32 @@ TEST_F(SqlFormTest, AMillionRowResultIsReadOnlyAsFarAsTheUserScrolls) {
   EXPECT_LT(grown, 30 * 1024) << "resident memory grew by " << grown << " kB";
   SaveScreenshot(*Form, "sql-window-million-rows");
   Form.reset();
+}
+
+TEST_F(SqlFormTest, ShownAsADialogTheWindowRunsAtOnceAndStaysWithItsOwner) {
+  ExecSql(*Admin, "create table " + Table("target") + " (id int)");
+  ExecSql(*Admin, "insert into " + Table("target") + " values (7)");
+  Form = std::make_unique<TSqlForm>();
+  Form->SetFactory(&Target());
+  Form->SetSqlText("select * from " + Table("target"));
+  Ui->OnDialog([&](QDialog& shown) {
+    EXPECT_EQ(Form->parentWidget(), &shown);
+    EXPECT_TRUE(Form->GridShown());
+    EXPECT_EQ(Cell(0, 0), "7");
+    SaveScreenshot(shown, "sql-window-as-dialog");
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Form->ShowAsDialog(nullptr);
+  EXPECT_EQ(Form->parentWidget(), nullptr);
+}
+
+TEST_F(SqlFormTest, TheViewDataWindowCountsAndReadsInFetches) {
+  ExecSql(*Admin, "create table " + Table("many") + " as select g as id from generate_series(1, 120) g");
+  TViewDataForm view;
+  view.Open(Target(), "select * from " + Table("many") + " order by id");
+  EXPECT_EQ(view.windowTitle(), "View Data");
+  EXPECT_EQ(view.RecordsText(), "120 Records");
+  EXPECT_EQ(view.Model()->FetchedRows(), TQueryTableModel::FetchBlock);
+  SaveScreenshot(view, "view-data-window");
+  EXPECT_THROW(view.Open(Target(), "select * from " + Table("nothing_here")), std::exception);
 }
