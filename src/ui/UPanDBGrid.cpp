@@ -259,3 +259,10 @@ void TPanDBGrid::LimitColumnWidths(int limit) {
   for (int column = 0; column < horizontalHeader()->count(); ++column)
     if (columnWidth(column) > limit) setColumnWidth(column, limit);
 }
+
+void TPanDBGrid::FitColumns(int limit) {
+  resizeColumnsToContents();
+  for (int column = 0; column < horizontalHeader()->count(); ++column)
+    setColumnWidth(column, std::max(64, columnWidth(column) + 16));
+  LimitColumnWidths(limit);
+}

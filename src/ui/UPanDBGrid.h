@@ -45,6 +45,9 @@ class TPanDBGrid : public QTableView {
   void CommitEdits();
   // Narrows every column wider than the limit.
   void LimitColumnWidths(int limit);
+  // Sizes the columns to the rows read so far, with room for somewhat longer values, and no
+  // column wider than the limit.
+  void FitColumns(int limit);
 
   // A click on a data cell (after the cell selection), for opening long values.
   std::function<void(int row, int column)> OnCellClicked;

@@ -351,11 +351,7 @@ void TSqlForm::Run() {
   long long elapsed = NowMilliseconds() - start;
   if (qrySql->Active()) {
     ShowGrid();
-    SqlGrid->resizeColumnsToContents();
-    // Room for values a little longer than those of the first rows.
-    for (int column = 0; column < FModel->columnCount(); ++column)
-      SqlGrid->setColumnWidth(column, std::max(64, SqlGrid->columnWidth(column) + 16));
-    SqlGrid->LimitColumnWidths(MaxColumnWidth);
+    SqlGrid->FitColumns(MaxColumnWidth);
     QString status;
     if (FRecordCounting) status = QString::number(qrySql->RecordCount()) + " record(s)  ";
     FStatusLabel->setText(status + SecondsText(elapsed) + " second(s)");

@@ -74,8 +74,7 @@ void TViewDataForm::Open(TDBObjectFactory& factory, const std::string& sql) {
     }
   }
   FModel->SetQuery(FQuery.get());
-  FGrid->resizeColumnsToContents();
-  FGrid->LimitColumnWidths(MaxColumnWidth);
+  FGrid->FitColumns(MaxColumnWidth);
   FNavigator->UpdateButtons();
 }
 

@@ -15,7 +15,7 @@
 namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-class WindowedRunTest : public TUiTest {};
+class WindowedRunTest : public TUiAppTest {};
 }  // namespace
 
 TEST_F(WindowedRunTest, PendingEventsAreProcessedAtMostEveryFiftyMilliseconds) {
@@ -48,6 +48,7 @@ TEST_F(WindowedRunTest, ErrorsAreShownWithTheSystemInformationAndCanBeCopied) {
     Find<QPushButton>(shown, "btnCopy")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), report.ReportText());
     EXPECT_TRUE(report.ReportText().startsWith("Table \"x\" is locked\nby another user\n\n"));
+    EXPECT_TRUE(Find<QPlainTextEdit>(shown, "memSystemInfo")->toPlainText().contains("System Language: "));
     SaveScreenshot(shown, "error-report-window");
     return static_cast<int>(QDialog::Rejected);
   });
