@@ -336,6 +336,18 @@ std::string TSqlForm::SelectedOrAllText() const {
 }
 
 void TSqlForm::Run() {
+  // A long script lets the windows process events; a second Run meanwhile would share the
+  // window's busy connection.
+  if (FRunning) return;
+  FRunning = true;
+  actRunSql->setEnabled(false);
+  struct TRunEnd {
+    TSqlForm* Form;
+    ~TRunEnd() {
+      Form->FRunning = false;
+      Form->actRunSql->setEnabled(true);
+    }
+  } runEnd{this};
   FStatusLabel->clear();
   memInfo->setPlainText("Executing...");
   SetInfoColor(Qt::black);

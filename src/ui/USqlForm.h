@@ -93,6 +93,7 @@ class TSqlForm : public QWidget {
   std::string FScriptText;
   long long FTotalAffected = 0;
   bool FRecordCounting = false;
+  bool FRunning = false;
 
   QToolBar* FToolBar;
   QToolButton* tbLoad;

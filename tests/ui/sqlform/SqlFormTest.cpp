@@ -130,7 +130,7 @@ TEST_F(SqlFormTest, DefinitionsAndMacrosAreSubstitutedBeforeRunning) {
   EXPECT_EQ(Cell(0, 1), "&not_a_macro");
 }
 
-TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRows) {
+TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRowsAndCannotBeStartedTwice) {
   ExecSql(*Admin, "create table " + Table("counter") + " (id int primary key, hits int)");
   ExecSql(*Admin, "insert into " + Table("counter") + " select g, 0 from generate_series(1, 2000) g");
   std::string script;
@@ -138,7 +138,10 @@ TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRows) {
     script += "update " + Table("counter") + " set hits = hits + 1 where id = " + std::to_string(id) + ";\n";
   OpenForm(Target());
   std::vector<std::string> shown;
-  SetProcessMessagesHook([&] { shown.push_back(Form->InfoText().toStdString()); });
+  SetProcessMessagesHook([&] {
+    shown.push_back(Form->InfoText().toStdString());
+    Form->Run();  // pressing Run again meanwhile does nothing
+  });
   RunText(script);
   SetProcessMessagesHook({});
   EXPECT_EQ(shown, (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
