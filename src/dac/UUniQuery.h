@@ -67,6 +67,9 @@ class TUniQuery : public TUniConnectionClient {
   void First();  // not for UniDirectional queries past their first fetch
   int RecNo() const { return Active_ ? RecNo_ : 0; }
   int RecordCount();
+  // True when RecordCount stands for the whole result: it was counted (or its count failed and
+  // RecordCount raises), or every row has been read. False while it only counts the rows read.
+  bool IsRecordCountComplete() const { return RecCount_.has_value() || RecCountError_ || !Cursor_; }
   long long RowsAffected() const { return RowsAffected_; }
 
   int FieldCount() const { return static_cast<int>(Fields_.size()); }

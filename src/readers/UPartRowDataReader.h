@@ -1,0 +1,23 @@
+// The row-window reader: skips the first rows of the inner reader and delivers at most a given
+// number after them, renumbering the rows from 1.
+#pragma once
+
+#include "readers/UFilterDataReader.h"
+
+class TPartRowDataReader : public TFilterDataReader {
+ public:
+  // start: the first inner row to deliver (1-based); count: the most rows to deliver.
+  TPartRowDataReader(TDataReader* inner, int start, int count)
+      : TFilterDataReader(inner), FStart(start), FCount(count) {}
+
+  // The inner total + 1 - start, at most count and at least 0; count when the inner total is
+  // unknown.
+  int GetTotalRows() override;
+  void GotoIndex(int rowIndex) override { FInner->GotoIndex(rowIndex + FStart - 1); }
+  int GetRecNo() const override { return FInner->GetRecNo() - FStart + 1; }
+  std::string ClassName() const override { return "TPartRowDataReader"; }
+
+ private:
+  int FStart;
+  int FCount;
+};

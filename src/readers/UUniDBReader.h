@@ -1,0 +1,54 @@
+// The database reader: runs the source statement (a table select or the user's query, possibly a
+// script whose last statement gives the rows) through the data-access layer and hands the rows on
+// forward only, every value as text. Binary values come as upper-case hexadecimal, date/time
+// values as the canonical texts of their field types, NULL as no value.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "readers/UDBReader.h"
+
+class TUniConnection;
+class TUniQuery;
+class TUniScript;
+class TDBHelper;
+
+class TUniDBReader : public TDBReader {
+ public:
+  TUniDBReader();
+  ~TUniDBReader() override;
+
+  void Open() override;
+  void Close() override;
+  // Sampling: a table statement is limited to rowCount rows for good; a query opens in full.
+  void OpenFirst(int rowCount) override;
+  // Moves forward to the row; never backwards. Raises "Query is nil", "Query is not active" or
+  // "Query is end" when asked for the first row of a reader that cannot give it.
+  void GotoIndex(int rowIndex) override;
+  bool HasNext() override;
+  void Next() override;
+  std::string GetFieldName(int column) const override;
+  TValueText GetFieldValue(int column) override;
+  TValueText FilteredValue(int column) override;
+  std::string ClassName() const override { return "TUniDBReader"; }
+  void SetReadBuffer(int rows) override;
+  int GetReadBuffer() const override;
+
+  // The row count: the data-access layer's count of the statement, else a count query wrapped
+  // around it; -1 when neither works.
+  virtual void CalcTotalRows();
+  // The query and the script take the connection; the dialect helper of its kind is created.
+  virtual void SetConnection(TUniConnection* connection);
+
+  // The current result (for the options tests look at).
+  const TUniQuery& Query() const { return *FQuery; }
+
+ private:
+  TValueText FieldText(int column) const;
+  void FillFieldNames();
+
+  std::unique_ptr<TUniQuery> FQuery;
+  std::unique_ptr<TUniScript> FScript;
+  std::unique_ptr<TDBHelper> FDBHelper;
+};
