@@ -82,7 +82,22 @@ void TGridDataConverter::EndConvert() {
     if (BadFileCreator != nullptr && BadFileCreator->HasData())
       ReportFatal("Please see the Bad File: " + BadFileCreator->FileName() + ".");
   } catch (const std::exception& e) {
+    // A batch writer sends its last rows only now; rows of that batch the target refused are
+    // failed records like any other and belong in the bad-record file.
+    bool lastBatchFailed = Writer->HasFailedRowText() && !Writer->GetFailedRowText().empty();
+    if (lastBatchFailed) {
+      ++Status.ErrorCount;
+      if (BadFileCreator != nullptr) {
+        try {
+          BadFileCreator->AppendLine(Writer->GetFailedRowText());
+        } catch (const std::exception& append) {
+          ReportFatal(append.what());
+        }
+      }
+    }
     ReportFatal(e.what());
+    if (lastBatchFailed && BadFileCreator != nullptr && BadFileCreator->HasData())
+      ReportFatal("Please see the Bad File: " + BadFileCreator->FileName() + ".");
     return;
   }
   TIterativeConverter::EndConvert();

@@ -8,6 +8,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
+#include "readers/UTableStruct.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ std::string ExpandFileNameMacros(const std::string& fileName, const std::tm& whe
   result = ReplaceAllText(result, "#mi#", TwoDigits(when.tm_min));
   result = ReplaceAllText(result, "#ss#", TwoDigits(when.tm_sec));
   return result;
+}
+
+void TFileWriter::InitBySourceTableStruct(TTableStruct& sourceStruct) {
+  if (WriteFields.empty()) WriteFields = sourceStruct.WriteFields;
+  SourceFieldNames = sourceStruct.FieldNames;
+  SourceFieldTypes.clear();
+  for (const auto& [name, type] : sourceStruct.FieldTypes.Items()) SourceFieldTypes[name] = type;
 }
 
 void TFileWriter::SetFileName(const std::string& fileName) {

@@ -17,6 +17,8 @@ class TFileWriter : public TDataWriter {
   std::vector<std::string> GetFieldNames() const override { return WriteFields; }
   std::string GetDesc() const override { return "To File: " + ExpandedFileName; }
   std::string ClassName() const override { return "TFileWriter"; }
+  // Takes the source's write fields (when none are set yet), field names and field types.
+  void InitBySourceTableStruct(TTableStruct& sourceStruct) override;
 
   // Keeps the name and its expansion of "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#", "#ss#".
   void SetFileName(const std::string& fileName);

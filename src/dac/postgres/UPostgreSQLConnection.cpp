@@ -50,8 +50,14 @@ struct TPgParamValues {
     Values.resize(count);
     Lengths.resize(count);
     Formats.resize(count);
+    // Parameters are kept in the order of their names in the statement; looking each one up by
+    // name would cost a statement of n parameters n * n / 2 comparisons on every execution.
+    bool inOrder = params.Count() == static_cast<int>(count);
+    for (size_t i = 0; inOrder && i < count; ++i)
+      inOrder = SameText(params[static_cast<int>(i)].GetName(), sql.ParamNames[i]);
     for (size_t i = 0; i < count; ++i) {
-      const TUniParam* param = params.FindParam(sql.ParamNames[i]);
+      const TUniParam* param =
+          inOrder ? &params[static_cast<int>(i)] : params.FindParam(sql.ParamNames[i]);
       Types[i] = param ? TypeOf(*param) : 0;
       Formats[i] = Types[i] == 17 ? 1 : 0;
       TValueText text = param ? param->AsValueText() : std::nullopt;

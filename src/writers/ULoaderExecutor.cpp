@@ -1,0 +1,188 @@
+// Bulk loads of 2000 rows.
+#include "writers/ULoaderExecutor.h"
+
+#include "dac/UDacValueText.h"
+#include "dac/UUniConnection.h"
+#include "dac/UUniLoader.h"
+#include "parsing/UDateTimeText.h"
+#include "parsing/UFieldTypes.h"
+#include "parsing/UNullTexts.h"
+#include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
+#include "readers/UTableStruct.h"
+#include "writers/USqlCreator.h"
+#include "writers/UWriteValueText.h"
+
+namespace {
+
+bool IsNumberFieldType(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
+         type == ftShortint || type == ftFloat || type == ftCurrency || type == ftBCD ||
+         type == ftLargeint;
+}
+
+std::string InsideBrackets(const std::string& text) {
+  size_t open = text.find('(');
+  if (open == std::string::npos) return text;
+  size_t close = text.find(')', open + 1);
+  return TrimBlanks(
+      text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+}
+
+}  // namespace
+
+TLoaderExecutor::TLoaderExecutor() = default;
+TLoaderExecutor::~TLoaderExecutor() = default;
+
+void TLoaderExecutor::Start() {
+  FBatchSize = 2000;
+  Creator().Prepare();
+  FInsert = Creator().InsertTemplate();
+  FLoader = std::make_unique<TUniLoader>(&Connection());
+  FLoader->SetTableName(Creator().QualifiedTableName());
+  std::vector<std::string> columns;
+  for (int i = 0; i < Creator().FieldCount(); ++i) columns.push_back(Creator().FieldName(i));
+  FLoader->SetColumns(columns);
+  FPendingRows = 0;
+  FLoadsSent = 0;
+  FFailedRowText.clear();
+  BeginRow();
+}
+
+void TLoaderExecutor::BeginRow() {
+  size_t count = static_cast<size_t>(Creator().FieldCount());
+  FCurrent.assign(count, TLoaderValue{});
+  FCurrentValues.assign(count, std::nullopt);
+}
+
+void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderValue& out) {
+  TSqlCreator& creator = Creator();
+  out.IsNull = true;
+  out.IsBytes = false;
+  out.Data.clear();
+  const std::string& field = creator.FieldName(valueIndex);
+  if (!text || IsNullWord(*text) || creator.IsNullMarker(field, text)) return;
+  TFieldType type = creator.FieldType(valueIndex);
+  const std::string& value = *text;
+  if (IsBinaryFieldType(type)) {
+    out.IsNull = false;
+    out.IsBytes = true;
+    out.Data = BinaryValueBytes(value);
+    return;
+  }
+  if (IsNumberFieldType(type)) {
+    std::string trimmed = TrimBlanks(value);
+    if (IsNullLike(trimmed)) return;
+    out.Data = creator.ParseNumber(valueIndex, InsideBrackets(trimmed), "SQL");
+    out.IsNull = false;
+    return;
+  }
+  if (type == ftBoolean) {
+    std::string trimmed = TrimBlanks(value);
+    if (trimmed.empty() || UpperCase(trimmed) == "N/A") return;
+    bool truth = false;
+    ReadBooleanText(creator.ParseNumber(valueIndex, trimmed, "SQL"), truth);
+    out.Data = truth ? "true" : "false";
+    out.IsNull = false;
+    return;
+  }
+  if (IsDateTimeType(type)) {
+    std::string trimmed = TrimBlanks(value);
+    if (TSqlCreator::IsNullDateText(trimmed)) return;
+    // ISO texts (every date/time the database reader gives) are read by the server exactly,
+    // fractions and offsets included; other shapes are decoded by the field's format.
+    TDateTimeParts parts;
+    if (ParseDateTimeText(trimmed, parts)) {
+      out.Data = trimmed;
+    } else {
+      parts = creator.DecodeDate(valueIndex, trimmed);
+      // A value without an offset is read in the session's zone, as the server reads such texts.
+      out.Data = FormatFieldDateTime(
+          type == ftTimeStampOffset && !parts.HasOffset ? ftTimeStamp : type, parts);
+    }
+    out.IsNull = false;
+    return;
+  }
+  out.Data = value;
+  out.IsNull = false;
+}
+
+void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
+  try {
+    if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
+      throw EQuillmoorError("Value index out of range: " + std::to_string(valueIndex));
+    Convert(valueIndex, text, FCurrent[valueIndex]);
+    FCurrentValues[valueIndex] = text;
+  } catch (const std::exception& e) {
+    throw EQuillmoorError("TLoaderExecutor.SetValue " + FieldName(valueIndex) + "\r\n" + e.what());
+  }
+}
+
+void TLoaderExecutor::Execute(int recordIndex) {
+  if (FRows.size() <= FPendingRows) {
+    FRows.emplace_back();
+    FRowValues.emplace_back();
+  }
+  FRows[FPendingRows].swap(FCurrent);
+  FRowValues[FPendingRows].swap(FCurrentValues);
+  ++FPendingRows;
+  BeginRow();
+  if ((recordIndex + 1) % FBatchSize == 0) Load();
+}
+
+void TLoaderExecutor::Finish() {
+  if (FPendingRows > 0) Load();
+  FLoader.reset();
+}
+
+void TLoaderExecutor::Load() {
+  FFailedRowText.clear();
+  struct TClearPending {
+    size_t& Rows;
+    ~TClearPending() { Rows = 0; }
+  } clearPending{FPendingRows};
+  ++FLoadsSent;
+  try {
+    FLoader->Open();
+    for (size_t row = 0; row < FPendingRows; ++row) {
+      const auto& values = FRows[row];
+      for (size_t column = 0; column < values.size(); ++column) {
+        const TLoaderValue& value = values[column];
+        if (value.IsNull)
+          continue;
+        else if (value.IsBytes)
+          FLoader->PutColumnBytes(static_cast<int>(column), value.Data);
+        else
+          FLoader->PutColumnData(static_cast<int>(column), value.Data);
+      }
+      FLoader->PostRow();
+    }
+    FLoader->Finish();
+  } catch (const std::exception&) {
+    FLoader->Abort();
+    RetryRowByRow();
+  }
+}
+
+void TLoaderExecutor::RetryRowByRow() {
+  FFailedRowText.clear();
+  std::string errors;
+  std::vector<std::string> texts(Creator().FieldCount());
+  for (size_t row = 0; row < FPendingRows; ++row) {
+    std::string statement;
+    try {
+      const auto& values = FRowValues[row];
+      for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].clear();
+        Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
+      }
+      statement = FInsert.Render(texts);
+      Connection().ExecSQL(statement);
+    } catch (const std::exception& e) {
+      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
+      FFailedRowText += BadFileLine(FRowValues[row]);
+      errors += statement + "\r\n" + e.what() + "\r\n";
+    }
+  }
+  if (!errors.empty()) throw EQuillmoorError(errors);
+}

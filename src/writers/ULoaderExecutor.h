@@ -1,0 +1,46 @@
+// The bulk-load strategy: rows go to the table through the data-access layer's loader (COPY on
+// PostgreSQL) in loads of 2000 rows. Every value is converted by its field's type into the text
+// the server reads (or the bytes of a binary column). When the server refuses a load, its rows
+// are written one by one, so that only the rows that fail on their own are lost.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/UDacConnection.h"
+#include "writers/UDBWriteExecutor.h"
+#include "writers/UInlineRow.h"
+#include "writers/USqlTemplate.h"
+
+class TUniLoader;
+
+class TLoaderExecutor : public TDBWriteExecutor {
+ public:
+  TLoaderExecutor();
+  ~TLoaderExecutor() override;
+
+  void Start() override;
+  void Finish() override;
+  void Execute(int recordIndex) override;
+  void SetValue(int recordIndex, int valueIndex, const TValueText& text) override;
+  void BeginRow() override;
+
+  // Loads sent so far in this run (for tests and benchmarks).
+  int LoadsSent() const { return FLoadsSent; }
+
+ private:
+  // The value as the loader takes it: NULL, the server's text, or a binary column's bytes.
+  void Convert(int valueIndex, const TValueText& text, TLoaderValue& out);
+  void Load();
+  void RetryRowByRow();
+
+  std::unique_ptr<TUniLoader> FLoader;
+  std::vector<std::vector<TLoaderValue>> FRows;     // the rows of the current load
+  std::vector<std::vector<TValueText>> FRowValues;  // their values as they came
+  std::vector<TLoaderValue> FCurrent;
+  std::vector<TValueText> FCurrentValues;
+  size_t FPendingRows = 0;
+  TSqlTemplate FInsert;
+  int FLoadsSent = 0;
+};

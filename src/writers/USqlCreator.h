@@ -1,0 +1,147 @@
+// The SQL creator: turns the destination's table structure into the statements that write rows
+// (insert, update, upsert, truncate, delete) and turns one value text into what those statements
+// need: a parameter expression (with the destination's string-to-date function for date fields),
+// the value written inline as SQL, a number text, a prepared date text or decoded date parts.
+// Value index i always means write field i of the structure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parsing/UFieldTypes.h"
+#include "parsing/UNumberFormatParser.h"
+#include "platform/UDateTimeParts.h"
+#include "platform/UValueText.h"
+#include "writers/USqlTemplate.h"
+
+class TDBHelper;
+class TTableStruct;
+class TFieldTypeMap;
+
+class TSqlCreator {
+ public:
+  TSqlCreator();
+  virtual ~TSqlCreator();
+  TSqlCreator(const TSqlCreator&) = delete;
+  TSqlCreator& operator=(const TSqlCreator&) = delete;
+
+  // Attaches the destination structure (not owned) and creates the dialect helper of its kind.
+  void SetTableStruct(TTableStruct* tableStruct);
+  TTableStruct* GetTableStruct() const { return FTableStruct; }
+
+  // Forgets the date parser's translation caches, then builds parameter names, classifies the
+  // fields, resets the number kinds and builds the parameter expressions.
+  void Prepare();
+
+  // Prepare, then the statement of the load type: update, upsert, or (anything else) insert.
+  std::string WriteSql();
+  std::string InsertSql();
+  // Prepare, then the insert with a bare ":name" for every value.
+  std::string InsertParamSql();
+  std::string UpdateSql();
+  std::string UpsertSql();
+  std::string TruncateSql() const;
+  std::string DeleteSql() const;
+
+  // The same statements as templates for writing values inline (Prepare first).
+  TSqlTemplate WriteTemplate();
+  TSqlTemplate InsertTemplate();
+  TSqlTemplate UpdateTemplate();
+
+  // The statement with value index's expression given the value written inline: NULL, NULL
+  // markers and null texts become null, numbers and truth values bare, texts and dates quoted
+  // (a text needs nothing but its single quotes doubled), binary values as byte literals. The
+  // expression is found as a parameter of the statement, never inside a string literal and never
+  // as the start of a longer parameter name.
+  virtual std::string ReplaceParamWithValue(const std::string& statement, int index,
+                                            const TValueText& value);
+  // Appends what ReplaceParamWithValue puts in place of value index's expression.
+  void AppendValueSql(std::string& out, int index, const TValueText& value);
+
+  // The number text of a value; the first value of a column that reaches here fixes its kind.
+  std::string ParseNumber(int index, std::string_view text, std::string_view target);
+  // The date text to send for a value of the field, by its configured format.
+  std::string PrepareDate(const std::string& fieldName, std::string_view text);
+  // The same by value index, also cut to the microseconds the field's pattern reads.
+  std::string PrepareDateValue(int index, std::string_view text);
+  // The parts of a date text: by the field's format, or the format detected from the first value.
+  TDateTimeParts DecodeDate(int index, std::string_view text);
+  // The field has a null text and the value equals it (letter case ignored).
+  bool IsNullMarker(const std::string& fieldName, const TValueText& text) const;
+  // True for the texts that mean no date: empty, "-", "--", "null", "N/A" (letter case ignored)
+  // and the zero dates "1899-12-31", "1900-01-01" (with and without midnight) and their kin.
+  static bool IsNullDateText(std::string_view text);
+
+  bool IsDateField(const std::string& fieldName) const;
+  bool IsNumericField(const std::string& fieldName) const;
+  bool IsLobField(const std::string& fieldName) const;
+  bool HasLobFields() const { return !FLobFields.empty(); }
+  bool HasBinaryLob() const { return FHasBinaryLob; }
+  // Some write field's destination type text equals the text exactly.
+  bool HasDestinationType(const std::string& typeText) const;
+
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  const std::string& FieldName(int index) const;
+  const std::string& ParamName(int index) const;
+  const std::string& ParamExpression(int index) const;
+  TFieldType FieldType(int index) const;
+  std::string QualifiedTableName() const;
+  const TDBHelper& Helper() const;
+  bool IsPostgres() const { return FIsPostgres; }
+
+  // Asks the structure to detect date formats and numeric columns for file output.
+  void ReadSampleForFile(const TSampleRows& sample);
+  // The numeric fields become the names whose type is numeric.
+  void SetNumericFieldsFromTypes(const TFieldTypeMap& types);
+
+ private:
+  struct TWriteField {
+    std::string Name;
+    std::string ParamName;
+    std::string DestType;
+    TFieldType Type = ftUnknown;
+    bool IsDate = false;
+    bool IsNumeric = false;
+    bool IsLob = false;
+    bool IsBinary = false;
+    std::string DateFormat;
+    std::string ExprPrefix;  // the parameter expression is prefix + ":" + name + suffix
+    std::string ExprSuffix;
+    std::string Expression;
+    bool CutMicroseconds = false;
+    bool HasNullText = false;
+    std::string NullText;
+    TNumberFormat NumberKind = nfUndefined;
+  };
+
+  void BuildParamNames();
+  void ClassifyFields();
+  void BuildParamExpressions();
+  void BuildExpression(TWriteField& field);
+  const TWriteField& Field(int index) const;
+  TWriteField& Field(int index);
+  bool IsNullMarkerAt(const TWriteField& field, std::string_view text) const;
+  // Appends the value's SQL inside its expression; false when the whole expression is to give
+  // way to null (a date field's null).
+  bool AppendBareValue(std::string& out, int index, const TValueText& value);
+  void AppendNumberValue(std::string& out, int index, std::string_view text);
+  void AppendBooleanValue(std::string& out, int index, std::string_view text);
+  void AppendBinaryValue(std::string& out, std::string_view text) const;
+
+  std::string InsertSqlWith(const std::vector<std::string>& expressions) const;
+  std::string UpdateSqlWith(const std::vector<std::string>& expressions) const;
+  std::string UpsertSqlWith(const std::vector<std::string>& expressions) const;
+  std::vector<std::string> Expressions() const;
+  std::string LoadTypeLower() const;
+
+  TTableStruct* FTableStruct = nullptr;  // not owned
+  std::unique_ptr<TDBHelper> FHelper;
+  TNumberFormatParser FNumberParser;
+  bool FIsPostgres = false;
+  std::vector<TWriteField> FFields;
+  std::vector<std::string> FDateFields, FNumericFields, FLobFields;
+  std::vector<std::string> FNumericFieldsFromTypes;
+  bool FHasBinaryLob = false;
+};

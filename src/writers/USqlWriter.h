@@ -1,0 +1,38 @@
+// The SQL script writer: instead of writing into the destination it saves the statements the
+// database writer would run, every value written inline, to a text file (a Replace script starts
+// with the delete of the table's rows).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "writers/UFileWriter.h"
+#include "writers/UInlineRow.h"
+#include "writers/USqlTemplate.h"
+
+class TSqlCreator;
+
+class TSqlWriter : public TFlatFileWriter {
+ public:
+  TSqlWriter();
+  ~TSqlWriter() override;
+
+  void BeforeWork() override;
+  void BeginRecord() override;
+  void SetValue(int fieldIndex, const TValueText& value) override;
+  void Write() override;
+  bool NeedSourceSample() const override { return true; }
+  void ReadSourceSample(const TSampleRows& sampleRows) override;
+  void InitBySourceTableStruct(TTableStruct& sourceStruct) override;
+  std::string ClassName() const override { return "TSqlWriter"; }
+
+  // The destination structure (not owned): the creator's, and its write fields become the
+  // writer's.
+  void SetTableStruct(TTableStruct* tableStruct);
+  TSqlCreator& SqlCreator() { return *FSqlCreator; }
+
+ private:
+  std::unique_ptr<TSqlCreator> FSqlCreator;
+  TSqlTemplate FTemplate;
+  TInlineRow FRow;
+};

@@ -1,0 +1,114 @@
+// Load types, clearing and the choice of strategy.
+#include "writers/UUniDBWriter.h"
+
+#include "dac/UUniConnection.h"
+#include "dac/UUniQuery.h"
+#include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
+#include "readers/UTableStruct.h"
+#include "writers/UBatchOperateExecutor.h"
+#include "writers/ULoaderExecutor.h"
+#include "writers/UOneByOneExecutor.h"
+#include "writers/USimpleUpsertExecutor.h"
+#include "writers/USqlCreator.h"
+#include "writers/UValuesArrayExecutor.h"
+
+namespace {
+
+std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode) {
+  if (writeMode == "loader") return std::make_unique<TLoaderExecutor>();
+  if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  if (writeMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (writeMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+}  // namespace
+
+TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
+
+std::string TUniDBWriter::LoadTypeLower() const {
+  return FTableStruct ? LowerCase(FTableStruct->LoadType) : std::string();
+}
+
+std::string TUniDBWriter::GetDesc() const {
+  return "To Table: " + (FTableStruct ? FSqlCreator->QualifiedTableName() : std::string());
+}
+
+void TUniDBWriter::ClearDestination() {
+  if (LoadTypeLower() != "replace") return;
+  TUniConnection* connection = FQuery->GetConnection();
+  if (connection == nullptr) throw EQuillmoorError("The writer has no connection");
+  try {
+    connection->ExecSQL(FSqlCreator->TruncateSql());
+    return;
+  } catch (const std::exception& e) {
+    // A table that others reference by foreign key cannot be truncated; deleting works there.
+    TLog::Global().Debug("TUniDBWriter.ClearDestination, truncate refused: " + std::string(e.what()));
+  }
+  std::string deleteSql = FSqlCreator->DeleteSql();
+  try {
+    connection->ExecSQL(deleteSql);
+  } catch (const std::exception& e) {
+    throw EQuillmoorError(deleteSql + "\r\n" + e.what());
+  }
+}
+
+void TUniDBWriter::BeforeWork() {
+  FRecordCounter = 0;
+  FStop = false;
+  FExecutor.reset();
+  FLastFailedRowText.clear();
+  if (GetFieldNames().empty()) throw EQuillmoorError("FieldNames is not init.");
+  BeforeClear();
+  if (FStop) return;
+  ClearDestination();
+  AfterClear();
+  SetWriteMode();
+  auto executor = NewExecutor(FWriteMode);
+  executor->SetSqlCreator(FSqlCreator.get());
+  executor->SetFieldNames(&FTableStruct->WriteFields);
+  executor->SetQuery(FQuery.get());
+  executor->Start();
+  FExecutor = std::move(executor);
+}
+
+void TUniDBWriter::AfterWork() {
+  if (FExecutor) {
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+    // The strategy keeps its failed-rows text readable until it is gone; a failing last batch
+    // leaves it with the writer.
+    try {
+      executor->Finish();
+    } catch (...) {
+      FLastFailedRowText = executor->FailedRowText();
+      AfterFinish();
+      throw;
+    }
+  }
+  AfterFinish();
+}
+
+void TUniDBWriter::BeginRecord() {
+  if (FExecutor) FExecutor->BeginRow();
+}
+
+void TUniDBWriter::SetValue(int fieldIndex, const TValueText& value) {
+  if (!FExecutor) throw EQuillmoorError("The writer was not started");
+  FExecutor->SetValue(FRecordCounter, fieldIndex, value);
+}
+
+void TUniDBWriter::Write() {
+  if (!FExecutor) throw EQuillmoorError("The writer was not started");
+  FExecutor->Execute(FRecordCounter);
+  ++FRecordCounter;
+}
+
+std::string TUniDBWriter::GetFailedRowText() const {
+  return FExecutor ? FExecutor->FailedRowText() : FLastFailedRowText;
+}

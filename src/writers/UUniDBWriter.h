@@ -1,0 +1,57 @@
+// The database writer over the data-access layer: it carries out the load types (Append, Replace
+// with the table emptied first, Update and Upsert on the update key), chooses a write mode and
+// hands every row to the write strategy of that mode.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "writers/UDBWriter.h"
+
+class TUniQuery;
+class TDBWriteExecutor;
+
+class TUniDBWriter : public TDBWriter {
+ public:
+  TUniDBWriter();
+  ~TUniDBWriter() override;
+
+  // Empties the table for a Replace, chooses the strategy and starts it. Fails with
+  // "FieldNames is not init." when there are no write fields.
+  void BeforeWork() override;
+  // Finishes the strategy (the last batch), then AfterFinish.
+  void AfterWork() override;
+  void BeginRecord() override;
+  void SetValue(int fieldIndex, const TValueText& value) override;
+  void Write() override;
+  // True unless rows are written one by one.
+  bool HasFailedRowText() const override { return FWriteMode != "one_by_one"; }
+  std::string GetFailedRowText() const override;
+  // "To Table: " + the qualified table name.
+  std::string GetDesc() const override;
+  std::string ClassName() const override { return "TUniDBWriter"; }
+  void SetConnection(TUniConnection* connection) override;
+
+  // Sets the write mode for this run ("one_by_one" here).
+  virtual void SetWriteMode() { FWriteMode = "one_by_one"; }
+  virtual void BeforeClear() {}
+  virtual void AfterClear() {}
+  virtual void AfterFinish() {}
+
+  const std::string& WriteMode() const { return FWriteMode; }
+  // The strategy of the current run (none outside BeforeWork .. AfterWork).
+  TDBWriteExecutor* Executor() const { return FExecutor.get(); }
+
+ protected:
+  // Truncates the table for a Replace, else deletes its rows; fails with the delete statement and
+  // the server's message when both are refused.
+  void ClearDestination();
+  std::string LoadTypeLower() const;
+
+  std::unique_ptr<TUniQuery> FQuery;
+  std::string FWriteMode = "one_by_one";
+  int FRecordCounter = 0;
+  bool FStop = false;
+  std::unique_ptr<TDBWriteExecutor> FExecutor;
+  std::string FLastFailedRowText;  // of a last batch that failed in AfterWork
+};

@@ -1,0 +1,34 @@
+// Small value-text helpers shared by the SQL creator and the write strategies: number and truth
+// texts, binary values given as hexadecimal, fractions of a second beyond what the destination's
+// date function reads, and the quoting of texts in SQL and in the bad-record file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parsing/UFieldTypes.h"
+#include "parsing/UPlainNumberText.h"
+#include "platform/UValueText.h"
+
+// The platform's reading of a truth text: true or false in any letter case, or an integer (any
+// non-zero one is true). False when the text is neither.
+bool ReadBooleanText(std::string_view text, bool& value);
+
+// Binary column types: fixed and variable binary and the binary large objects.
+bool IsBinaryFieldType(TFieldType type);
+
+// The bytes a binary column receives for a value: the reader hands binary values on as
+// hexadecimal digits, which turn back into the bytes; any other text is stored as its own bytes.
+std::string BinaryValueBytes(std::string_view text);
+
+// Cuts every run of more than six digits after a "." to six (microseconds, what PostgreSQL's
+// to_timestamp reads with the pattern US).
+void CutFractionsToMicroseconds(std::string& text);
+
+// Appends text between single quotes, every single quote doubled.
+void AppendQuotedSql(std::string& out, std::string_view text);
+
+// One line of the bad-record file: every value in double quotes (an inner double quote doubled,
+// a carriage return made a blank, a line feed dropped), separated by ",", NULL as nothing.
+std::string BadFileLine(const std::vector<TValueText>& values);
