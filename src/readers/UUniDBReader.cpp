@@ -2,6 +2,7 @@
 #include "readers/UUniDBReader.h"
 
 #include "dac/UDacValueText.h"
+#include "dac/USqlLexer.h"
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "dac/UUniScript.h"
@@ -75,11 +76,44 @@ void TUniDBReader::Open() {
   FQuery->SetUniDirectional(lower.find("declare ") == std::string::npos);
   FQuery->Options.QueryRecCount = lower.find(" pivot") == std::string::npos &&
                                   lower.find(" unpivot") == std::string::npos;
+  // A statement the layer will not count is counted before it runs: while its rows are being
+  // read, the connection runs nothing else.
+  FCountedBeforeOpen = false;
+  if (!FQuery->Options.QueryRecCount || !IsCountableByLayer()) {
+    RunCountQuery();
+    FCountedBeforeOpen = true;
+  }
   FScript->SetSQL(FSql);
   FScript->Execute();
   FillFieldNames();
   CalcTotalRows();
+  FCountedBeforeOpen = false;
   FRecNo = 1;
+}
+
+bool TUniDBReader::IsCountableByLayer() const {
+  TUniConnection* connection = FQuery->GetConnection();
+  if (connection == nullptr || !connection->Connected()) return true;
+  TDacConnection& session = connection->Provider();
+  std::vector<TScriptStatement> statements = session.SplitScript(FSql);
+  if (statements.empty()) return false;
+  std::string keyword = FirstKeyword(statements.back().Sql, session.Dialect());
+  return keyword == "select" || keyword == "with" || keyword == "values" || keyword == "table";
+}
+
+void TUniDBReader::RunCountQuery() {
+  std::string countSql = "select count(1) from (" + FSql + ") a";
+  try {
+    TUniQuery count(FQuery->GetConnection());
+    count.SetParamCheck(false);
+    count.SetSQL(countSql);
+    count.Open();
+    FTotal = count.Eof() ? 0 : static_cast<int>(count.Fields(0).AsLargeInt());
+    count.Close();
+  } catch (const std::exception& e) {
+    Log().Debug("count query error: " + countSql + "\r\n" + e.what());
+    FTotal = -1;
+  }
 }
 
 void TUniDBReader::OpenFirst(int rowCount) {
@@ -115,7 +149,7 @@ void TUniDBReader::CalcTotalRows() {
   // switched off (pivots) or impossible (scripts) it counts just the rows fetched so far, and
   // taking that as the total would end the conversion after the first fetch.
   if (FDBHelper && FDBHelper->CanCountRecords(connection, FSql) && FQuery->Active() &&
-      FQuery->IsRecordCountComplete()) {
+      FQuery->Options.QueryRecCount && FQuery->IsRecordCountComplete()) {
     try {
       FTotal = FQuery->RecordCount();
       return;
@@ -123,18 +157,7 @@ void TUniDBReader::CalcTotalRows() {
       // falls back to the count query
     }
   }
-  std::string countSql = "select count(1) from (" + FSql + ") a";
-  try {
-    TUniQuery count(connection);
-    count.SetParamCheck(false);
-    count.SetSQL(countSql);
-    count.Open();
-    FTotal = count.Eof() ? 0 : static_cast<int>(count.Fields(0).AsLargeInt());
-    count.Close();
-  } catch (const std::exception& e) {
-    Log().Debug("count query error: " + countSql + "\r\n" + e.what());
-    FTotal = -1;
-  }
+  if (!FCountedBeforeOpen) RunCountQuery();
 }
 
 void TUniDBReader::Close() {

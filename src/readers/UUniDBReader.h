@@ -47,8 +47,14 @@ class TUniDBReader : public TDBReader {
  private:
   TValueText FieldText(int column) const;
   void FillFieldNames();
+  // Whether the data-access layer counts the rows of the statement (its last statement is a
+  // select) before reading them.
+  bool IsCountableByLayer() const;
+  // Counts the rows with a count query wrapped around the statement; -1 when it fails.
+  void RunCountQuery();
 
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TUniScript> FScript;
   std::unique_ptr<TDBHelper> FDBHelper;
+  bool FCountedBeforeOpen = false;
 };
