@@ -2,6 +2,7 @@
 #include "dac/UParamParser.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "platform/UStrings.h"
 
@@ -19,7 +20,10 @@ bool IsParamChar(char c) {
 
 }  // namespace
 
-int TParsedSql::NameIndexOfRef(size_t i) const { return IndexOfText(ParamNames, ParamRefs.at(i)); }
+int TParsedSql::NameIndexOfRef(size_t i) const {
+  if (RefNameIndexes.size() == ParamRefs.size()) return RefNameIndexes.at(i);
+  return IndexOfText(ParamNames, ParamRefs.at(i));
+}
 
 TParsedSql ParseSqlParams(std::string_view sql, TSqlDialect dialect, bool paramCheck) {
   TParsedSql parsed;
@@ -28,6 +32,9 @@ TParsedSql ParseSqlParams(std::string_view sql, TSqlDialect dialect, bool paramC
     parsed.TextParts.push_back(parsed.Text);
     return parsed;
   }
+  // Statements of many rows carry thousands of parameters: names are found by a map, not by a
+  // search through the names seen so far.
+  std::unordered_map<std::string, int> nameIndexes;
   std::string current;
   size_t i = 0;
   while (i < sql.size()) {
@@ -51,8 +58,11 @@ TParsedSql ParseSqlParams(std::string_view sql, TSqlDialect dialect, bool paramC
         std::string name(sql.substr(i + 1, end - i - 1));
         parsed.TextParts.push_back(std::move(current));
         current.clear();
-        parsed.ParamRefs.push_back(name);
-        if (IndexOfText(parsed.ParamNames, name) < 0) parsed.ParamNames.push_back(name);
+        auto [found, added] =
+            nameIndexes.emplace(LowerCase(name), static_cast<int>(parsed.ParamNames.size()));
+        if (added) parsed.ParamNames.push_back(name);
+        parsed.RefNameIndexes.push_back(found->second);
+        parsed.ParamRefs.push_back(std::move(name));
         i = end;
         continue;
       }

@@ -1,6 +1,8 @@
 // Parameter values of statements.
 #include "dac/UUniParams.h"
 
+#include <unordered_map>
+
 #include "dac/UDacValueText.h"
 #include "dac/UUniError.h"
 #include "platform/UStrings.h"
@@ -74,15 +76,18 @@ TUniParam& TUniParams::ParamByName(const std::string& name) {
 }
 
 void TUniParams::Rebuild(const std::vector<std::string>& names) {
+  std::unordered_map<std::string, std::unique_ptr<TUniParam>*> old;
+  for (auto& item : Items_)
+    if (item) old.emplace(LowerCase(item->GetName()), &item);
   std::vector<std::unique_ptr<TUniParam>> items;
+  items.reserve(names.size());
   for (const auto& name : names) {
-    std::unique_ptr<TUniParam> kept;
-    for (auto& old : Items_)
-      if (old && SameText(old->GetName(), name)) {
-        kept = std::move(old);
-        break;
-      }
-    items.push_back(kept ? std::move(kept) : std::make_unique<TUniParam>(name));
+    auto found = old.find(LowerCase(name));
+    if (found != old.end() && *found->second) {
+      items.push_back(std::move(*found->second));
+    } else {
+      items.push_back(std::make_unique<TUniParam>(name));
+    }
   }
   Items_ = std::move(items);
 }

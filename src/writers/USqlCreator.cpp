@@ -78,6 +78,21 @@ std::string LineBreaksToBlanks(std::string text) {
   return text;
 }
 
+// No line break and no blank or control character at either end.
+bool IsCleanText(std::string_view text) {
+  if (!text.empty() && (static_cast<unsigned char>(text.front()) <= ' ' ||
+                        static_cast<unsigned char>(text.back()) <= ' '))
+    return false;
+  return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// IsNullDateText of the lower-cased text, without making it.
+bool IsNullDateTextInAnyCase(std::string_view text) {
+  if (text.empty() || text == "-" || text == "--" || SameText(text, "null") || SameText(text, "n/a"))
+    return true;
+  return TSqlCreator::IsNullDateText(text);
+}
+
 bool IsHexDigits(std::string_view text) {
   if (text.size() % 2 != 0) return false;
   for (char c : text)
@@ -401,7 +416,7 @@ void TSqlCreator::SetNumericFieldsFromTypes(const TFieldTypeMap& types) {
     if (IsNumericType(type)) FNumericFieldsFromTypes.push_back(name);
 }
 
-void TSqlCreator::AppendNumberValue(std::string& out, int index, std::string_view text) {
+std::string TSqlCreator::NumberText(int index, std::string_view text, bool& isNull) {
   std::string value = LineBreaksToBlanks(std::string(text));
   std::string trimmed = TrimBlanks(value);
   size_t open = trimmed.find('(');
@@ -411,37 +426,74 @@ void TSqlCreator::AppendNumberValue(std::string& out, int index, std::string_vie
                                                                               : close - open - 1));
   }
   std::string lower = LowerCase(trimmed);
-  if (lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() ||
-      lower == "-" || lower == "--") {
-    out += "null";
-    return;
-  }
-  std::string number = ParseNumber(index, trimmed, "SQL");
-  // Only a plain number stands bare in the statement; anything else goes quoted, so that the
-  // server parses it (Infinity) or refuses it, and a value can never become SQL of its own.
-  if (IsPlainNumberText(number))
-    out += number;
-  else
-    AppendQuotedSql(out, number);
+  isNull = lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() ||
+           lower == "-" || lower == "--";
+  return isNull ? std::string() : ParseNumber(index, trimmed, "SQL");
 }
 
-void TSqlCreator::AppendBooleanValue(std::string& out, int index, std::string_view text) {
-  if (text.empty()) {
-    out += "null";
-    return;
-  }
+std::string TSqlCreator::BooleanText(int index, std::string_view text) {
   std::string number = ParseNumber(index, text, "SQL");
   bool value = false;
   if (FIsPostgres) {
     if (!ReadBooleanText(number, value))
       throw EConvertError("'" + number + "' is not a valid boolean value");
-    out += value ? "True" : "False";
-    return;
+    return value ? "True" : "False";
   }
   long long integer = 0;
   if (!TryStrToInt64(number, integer))
     throw EConvertError("'" + number + "' is not a valid integer value");
-  out += std::to_string(integer);
+  return std::to_string(integer);
+}
+
+TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std::string& text) {
+  const TWriteField& field = Field(index);
+  text.clear();
+  if (!value || IsNullMarkerAt(field, *value)) return TSqlValueKind::Null;
+  const std::string& v = *value;
+  if (field.IsDate) {
+    // The texts the database reader gives need no clean-up: decided without copying them.
+    if (IsCleanText(v)) {
+      if (IsNullDateTextInAnyCase(v)) return TSqlValueKind::Null;
+      if (!Helper().GetNullDateText().empty() && SameText(v, Helper().GetNullDateText())) {
+        text = LowerCase(v);
+        return TSqlValueKind::Bare;
+      }
+      text = PrepareDateValue(index, v);
+      return TSqlValueKind::Text;
+    }
+    std::string flat = LineBreaksToBlanks(v);
+    std::string lower = LowerCase(TrimBlanks(flat));
+    if (IsNullDateText(lower)) return TSqlValueKind::Null;
+    if (lower == Helper().GetNullDateText()) {
+      text = lower;
+      return TSqlValueKind::Bare;
+    }
+    text = PrepareDateValue(index, flat);
+    return TSqlValueKind::Text;
+  }
+  if (field.Type == ftBoolean) {
+    if (v.empty()) return TSqlValueKind::Null;
+    text = BooleanText(index, v);
+    return TSqlValueKind::Bare;
+  }
+  if (field.IsNumeric) {
+    // A plain number of a column of plain numbers is its own number text.
+    if (field.NumberKind == nfNormal && IsPlainNumberText(v)) {
+      text.assign(v);
+      return TSqlValueKind::Bare;
+    }
+    bool isNull = false;
+    text = NumberText(index, v, isNull);
+    if (isNull) return TSqlValueKind::Null;
+    // Only a plain number stands bare in a statement; anything else goes quoted, so that the
+    // server parses it (Infinity) or refuses it, and a value can never become SQL of its own.
+    return IsPlainNumberText(text) ? TSqlValueKind::Bare : TSqlValueKind::Text;
+  }
+  // The same NULL words as the strategies that bind parameters one row at a time, so that a load
+  // type never decides whether "(null)" arrives as NULL.
+  if (IsNullWord(v)) return TSqlValueKind::Null;
+  text = v;
+  return field.IsBinary ? TSqlValueKind::Bytes : TSqlValueKind::Text;
 }
 
 void TSqlCreator::AppendBinaryValue(std::string& out, std::string_view text) const {
@@ -459,40 +511,21 @@ void TSqlCreator::AppendBinaryValue(std::string& out, std::string_view text) con
 }
 
 bool TSqlCreator::AppendBareValue(std::string& out, int index, const TValueText& value) {
-  const TWriteField& field = Field(index);
-  if (!value || IsNullMarkerAt(field, *value)) {
-    out += "null";
-    return !field.IsDate;
+  std::string& text = FValueText;
+  switch (ConvertValue(index, value, text)) {
+    case TSqlValueKind::Null:
+      out += "null";
+      return !Field(index).IsDate;
+    case TSqlValueKind::Bare:
+      out += text;
+      return true;
+    case TSqlValueKind::Bytes:
+      AppendBinaryValue(out, text);
+      return true;
+    case TSqlValueKind::Text:
+      AppendQuotedSql(out, text);
+      return true;
   }
-  const std::string& text = *value;
-  if (field.IsDate) {
-    std::string lower = LowerCase(TrimBlanks(LineBreaksToBlanks(text)));
-    if (IsNullDateText(lower)) return false;
-    if (lower != Helper().GetNullDateText()) {
-      AppendQuotedSql(out, PrepareDateValue(index, LineBreaksToBlanks(text)));
-    } else {
-      out += lower;
-    }
-    return true;
-  }
-  if (field.Type == ftBoolean) {
-    AppendBooleanValue(out, index, text);
-    return true;
-  }
-  if (field.IsNumeric) {
-    AppendNumberValue(out, index, text);
-    return true;
-  }
-  // The same NULL words as the strategies that bind parameters, so that a load type never
-  // decides whether "(null)" arrives as NULL.
-  if (IsNullWord(text)) {
-    out += "null";
-    return true;
-  }
-  if (field.IsBinary)
-    AppendBinaryValue(out, text);
-  else
-    AppendQuotedSql(out, text);
   return true;
 }
 

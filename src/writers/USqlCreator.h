@@ -20,6 +20,11 @@ class TDBHelper;
 class TTableStruct;
 class TFieldTypeMap;
 
+// What a value becomes in a statement: NULL, a text (quoted when written inline), a number or
+// truth value (bare when written inline), or a binary value (hexadecimal digits or the value's
+// own bytes, see BinaryValueBytes).
+enum class TSqlValueKind { Null, Text, Bare, Bytes };
+
 class TSqlCreator {
  public:
   TSqlCreator();
@@ -59,6 +64,9 @@ class TSqlCreator {
                                             const TValueText& value);
   // Appends what ReplaceParamWithValue puts in place of value index's expression.
   void AppendValueSql(std::string& out, int index, const TValueText& value);
+  // The value as the strategies with values written inline or bound to a multi-row insert take
+  // it, by the rules of ReplaceParamWithValue: its kind, and its text in text.
+  TSqlValueKind ConvertValue(int index, const TValueText& value, std::string& text);
 
   // The number text of a value; the first value of a column that reaches here fixes its kind.
   std::string ParseNumber(int index, std::string_view text, std::string_view target);
@@ -126,8 +134,10 @@ class TSqlCreator {
   // Appends the value's SQL inside its expression; false when the whole expression is to give
   // way to null (a date field's null).
   bool AppendBareValue(std::string& out, int index, const TValueText& value);
-  void AppendNumberValue(std::string& out, int index, std::string_view text);
-  void AppendBooleanValue(std::string& out, int index, std::string_view text);
+  // The number text of a numeric field's value; isNull for the texts that stand for no number.
+  std::string NumberText(int index, std::string_view text, bool& isNull);
+  // "True"/"False" for PostgreSQL, 1/0 elsewhere.
+  std::string BooleanText(int index, std::string_view text);
   void AppendBinaryValue(std::string& out, std::string_view text) const;
 
   std::string InsertSqlWith(const std::vector<std::string>& expressions) const;
@@ -144,4 +154,5 @@ class TSqlCreator {
   std::vector<std::string> FDateFields, FNumericFields, FLobFields;
   std::vector<std::string> FNumericFieldsFromTypes;
   bool FHasBinaryLob = false;
+  std::string FValueText;  // reused for every value written inline
 };

@@ -38,11 +38,14 @@ struct TPgParamValues {
   std::vector<int> Lengths;
   std::vector<int> Formats;
 
-  TPgParamValues(const TParsedSql& sql, const TUniParams& params) {
-    Sql = sql.TextParts[0];
-    for (size_t i = 0; i < sql.ParamRefs.size(); ++i) {
-      Sql += "$" + std::to_string(sql.NameIndexOfRef(i) + 1);
-      Sql += sql.TextParts[i + 1];
+  // withSql: also the statement text with $n markers (a prepared statement has it already).
+  TPgParamValues(const TParsedSql& sql, const TUniParams& params, bool withSql = true) {
+    if (withSql) {
+      Sql = sql.TextParts[0];
+      for (size_t i = 0; i < sql.ParamRefs.size(); ++i) {
+        Sql += "$" + std::to_string(sql.NameIndexOfRef(i) + 1);
+        Sql += sql.TextParts[i + 1];
+      }
     }
     size_t count = sql.ParamNames.size();
     Types.resize(count);
@@ -60,13 +63,23 @@ struct TPgParamValues {
           inOrder ? &params[static_cast<int>(i)] : params.FindParam(sql.ParamNames[i]);
       Types[i] = param ? TypeOf(*param) : 0;
       Formats[i] = Types[i] == 17 ? 1 : 0;
-      TValueText text = param ? param->AsValueText() : std::nullopt;
-      if (param && param->GetKind() == TParamValueKind::Boolean) text = param->GetBoolean() ? "true" : "false";
-      if (text) {
-        Texts[i] = std::move(*text);
-        Lengths[i] = static_cast<int>(Texts[i].size());
+      if (param == nullptr || param->IsNull()) {
+        Values[i] = nullptr;
+        continue;
       }
-      Values[i] = text || (param && !param->IsNull()) ? Texts[i].c_str() : nullptr;
+      // Texts and bytes are handed over where the parameter keeps them: the parameters outlive
+      // the call, and a batch of thousands of values is not copied once more.
+      if (param->GetKind() == TParamValueKind::Text || param->GetKind() == TParamValueKind::Bytes) {
+        Values[i] = param->GetText().c_str();
+        Lengths[i] = static_cast<int>(param->GetText().size());
+        continue;
+      }
+      TValueText text = param->GetKind() == TParamValueKind::Boolean
+                            ? TValueText(param->GetBoolean() ? "true" : "false")
+                            : param->AsValueText();
+      Texts[i] = text ? std::move(*text) : std::string();
+      Lengths[i] = static_cast<int>(Texts[i].size());
+      Values[i] = Texts[i].c_str();
     }
   }
 
@@ -102,7 +115,7 @@ class TPostgreSQLPrepared : public TDacPreparedStatement {
   std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
     if (Alive_.expired()) throw EUniError("Prepared statement belongs to a closed connection");
     Connection_.CheckIdle();
-    TPgParamValues values(Sql_, params);
+    TPgParamValues values(Sql_, params, false);
     int ok = PQsendQueryPrepared(Connection_.Handle(), Name_.c_str(), static_cast<int>(values.Values.size()),
                                  values.Values.data(), values.Lengths.data(), values.Formats.data(), 0);
     return Connection_.StartCursor(ok != 0);

@@ -1,0 +1,133 @@
+// Prepared multi-row inserts.
+#include "writers/UBoundRowsExecutor.h"
+
+#include "dac/UUniConnection.h"
+#include "dac/UUniQuery.h"
+#include "platform/UPlatformError.h"
+#include "writers/USqlCreator.h"
+#include "writers/UWriteValueText.h"
+
+TBoundRowsExecutor::TBoundRowsExecutor() = default;
+TBoundRowsExecutor::~TBoundRowsExecutor() = default;
+
+std::string TBoundRowsExecutor::InsertOfRows(size_t rows) const {
+  // "insert into T (F...) \r\n  values" followed by the rows.
+  std::string insert = Creator().InsertSql();
+  size_t values = insert.rfind("values");
+  if (values == std::string::npos) throw EQuillmoorError("Not an insert statement: " + insert);
+  std::string sql = insert.substr(0, values + 6);
+  for (size_t row = 0; row < rows; ++row) {
+    sql += row == 0 ? " (" : ",(";
+    for (int i = 0; i < Creator().FieldCount(); ++i) {
+      if (i > 0) sql += ",";
+      // The field's expression (a date field keeps its string-to-date function and pattern)
+      // around the parameter of this row.
+      const std::string& expression = Creator().ParamExpression(i);
+      std::string marker = ":" + Creator().ParamName(i);
+      size_t at = expression.find(marker);
+      sql += expression.substr(0, at) + ":r" + std::to_string(row) + "_" + std::to_string(i) +
+             expression.substr(at + marker.size());
+    }
+    sql += ")";
+  }
+  return sql;
+}
+
+void TBoundRowsExecutor::StartBatches() {
+  FBatchQuery = std::make_unique<TUniQuery>(&Connection());
+  FBatchQuery->SetSQL(InsertOfRows(FBatchSize));
+  FBatchQuery->Prepare();
+  FRowQuery = std::make_unique<TUniQuery>(&Connection());
+  FRowQuery->SetSQL(InsertOfRows(1));
+  FPendingRows = 0;
+  FStatementsSent = 0;
+  FFailedRowText.clear();
+  BeginRow();
+}
+
+TUniParam& TBoundRowsExecutor::Slot(size_t row, int valueIndex) {
+  return FBatchQuery->Params()[static_cast<int>(row * FCurrent.size() + valueIndex)];
+}
+
+void TBoundRowsExecutor::BeginRow() {
+  FCurrent.assign(Creator().FieldCount(), std::nullopt);
+  FCurrentSet.assign(FCurrent.size(), 0);
+}
+
+void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
+  if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
+    throw EQuillmoorError("Value index out of range: " + std::to_string(valueIndex));
+  // Converted now, so that a value its field cannot take fails this record only.
+  FCurrentSet[valueIndex] = 0;
+  BindValue(Slot(FPendingRows, valueIndex), valueIndex, text);
+  FCurrent[valueIndex] = text;
+  FCurrentSet[valueIndex] = 1;
+}
+
+void TBoundRowsExecutor::Execute(int recordIndex) {
+  // A value the reader did not give is NULL.
+  for (size_t i = 0; i < FCurrent.size(); ++i)
+    if (!FCurrentSet[i]) BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+  if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
+  FRowValues[FPendingRows].swap(FCurrent);
+  ++FPendingRows;
+  BeginRow();
+  if (FPendingRows == static_cast<size_t>(FBatchSize)) Send();
+}
+
+void TBoundRowsExecutor::Finish() {
+  if (FPendingRows > 0) Send();
+  FBatchQuery.reset();
+  FRowQuery.reset();
+}
+
+void TBoundRowsExecutor::Send() {
+  struct TClearPending {
+    size_t& Rows;
+    ~TClearPending() { Rows = 0; }
+  } clearPending{FPendingRows};
+  FFailedRowText.clear();
+  ++FStatementsSent;
+  try {
+    if (FPendingRows == static_cast<size_t>(FBatchSize)) {
+      FBatchQuery->ExecSQL();
+    } else {
+      // The last, shorter batch: its own statement, the values taken over from the batch's.
+      TUniQuery rest(&Connection());
+      rest.SetSQL(InsertOfRows(FPendingRows));
+      for (int i = 0; i < rest.Params().Count(); ++i) {
+        const TUniParam& bound = FBatchQuery->Params()[i];
+        TUniParam& param = rest.Params()[i];
+        param.SetDataType(bound.GetDataType());
+        switch (bound.GetKind()) {
+          case TParamValueKind::Bytes: param.SetAsBytes(bound.GetText()); break;
+          case TParamValueKind::Integer: param.SetAsInteger(bound.GetInteger()); break;
+          case TParamValueKind::Boolean: param.SetAsBoolean(bound.GetBoolean()); break;
+          case TParamValueKind::Float: param.SetAsFloat(bound.GetFloat()); break;
+          default: param.SetAsValueText(bound.AsValueText()); break;
+        }
+      }
+      rest.ExecSQL();
+    }
+  } catch (const std::exception&) {
+    RetryRowByRow();
+  }
+}
+
+void TBoundRowsExecutor::RetryRowByRow() {
+  FFailedRowText.clear();
+  std::string errors;
+  for (size_t row = 0; row < FPendingRows; ++row) {
+    ++FStatementsSent;
+    try {
+      for (int i = 0; i < Creator().FieldCount(); ++i)
+        BindValue(FRowQuery->Params()[i], i, FRowValues[row][i]);
+      FRowQuery->ExecSQL();
+    } catch (const std::exception& e) {
+      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
+      FFailedRowText += BadFileLine(FRowValues[row]);
+      errors += FRowQuery->GetSQL() + "\r\n" + e.what() + "\r\n";
+    }
+  }
+  if (!errors.empty()) throw EQuillmoorError(errors);
+}
