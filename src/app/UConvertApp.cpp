@@ -3,6 +3,7 @@
 
 #include "logging/UExceptionStat.h"
 #include "platform/UPlatformError.h"
+#include "readers/UReaderSettings.h"
 
 TConvertApp::~TConvertApp() { Unregister(this); }
 
@@ -11,6 +12,8 @@ void TConvertApp::Initialize() {
   try {
     CreateSessionObjectFactory();
     CreateDBObjects();
+    TReaderSettings::SetUseStandardDateTimeText(UseStandardDateTimeText());
+    TReaderSettings::LoadReadBuffer();
   } catch (const EAbort&) {
     Unregister(this);
     throw;

@@ -10,6 +10,8 @@
 #include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 
 namespace {
 
@@ -62,9 +64,27 @@ void TDBConvertApp::CreateDBObjects() {
     TargetDBFactory = FTargetDBFactory.get();
   }
   PublishDBFactories(SourceDBFactory, TargetDBFactory);
+  auto convertFactory = [](TDBObjectFactory* factory) {
+    std::unique_ptr<TDBConvertObjectFactory> convert;
+    if (factory == nullptr) return convert;
+    convert = std::make_unique<TDBConvertObjectFactory>();
+    convert->SetConnection(&factory->GetConnection());
+    return convert;
+  };
+  FSourceConvertFactory = convertFactory(SourceDBFactory);
+  FTargetConvertFactory = convertFactory(TargetDBFactory);
+  SourceConvertFactory = FSourceConvertFactory.get();
+  TargetConvertFactory = FTargetConvertFactory.get();
+  PublishConvertFactories(SourceConvertFactory, TargetConvertFactory);
 }
 
 void TDBConvertApp::FreeDBObjects() {
+  if (SourceConvertFactory != nullptr || TargetConvertFactory != nullptr)
+    PublishConvertFactories(nullptr, nullptr);
+  SourceConvertFactory = nullptr;
+  TargetConvertFactory = nullptr;
+  FSourceConvertFactory.reset();
+  FTargetConvertFactory.reset();
   if (SourceDBFactory != nullptr || TargetDBFactory != nullptr) PublishDBFactories(nullptr, nullptr);
   SourceDBFactory = nullptr;
   TargetDBFactory = nullptr;

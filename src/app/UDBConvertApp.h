@@ -8,14 +8,16 @@
 #include "app/UConvertApp.h"
 
 class TDBObjectFactory;
+class TDBConvertObjectFactory;
 
 class TDBConvertApp : public TConvertApp {
  public:
   TDBConvertApp();
   ~TDBConvertApp() override;
 
-  // Creates a database object factory per side (one shared factory when IsSameDB) and publishes
-  // them in the process-wide stores.
+  // Creates a database object factory per side (one shared factory when IsSameDB) and a
+  // conversion object factory on each side's connection, and publishes them in the process-wide
+  // stores.
   void CreateDBObjects() override;
   // Frees the factories and clears the stores.
   void FreeDBObjects() override;
@@ -48,8 +50,13 @@ class TDBConvertApp : public TConvertApp {
   // Owned through the members below; both point to the same factory when IsSameDB.
   TDBObjectFactory* SourceDBFactory = nullptr;
   TDBObjectFactory* TargetDBFactory = nullptr;
+  // The conversion object factories on each side's connection (absent with its side).
+  TDBConvertObjectFactory* SourceConvertFactory = nullptr;
+  TDBConvertObjectFactory* TargetConvertFactory = nullptr;
 
  private:
   std::unique_ptr<TDBObjectFactory> FSourceDBFactory;
   std::unique_ptr<TDBObjectFactory> FTargetDBFactory;
+  std::unique_ptr<TDBConvertObjectFactory> FSourceConvertFactory;
+  std::unique_ptr<TDBConvertObjectFactory> FTargetConvertFactory;
 };

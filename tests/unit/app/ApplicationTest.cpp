@@ -8,7 +8,10 @@
 
 #include "TestUserFolders.h"
 #include "app/UQuillmoor.h"
+#include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 
 namespace {
 
@@ -57,10 +60,16 @@ TEST(Application, DatabaseKindsComeFromTheConversionName) {
   EXPECT_EQ(app.TargetDBType, "Postgres");
   EXPECT_TRUE(app.IsCommandLineRun());
   EXPECT_TRUE(app.UseStandardDateTimeText());
+  // Each side's conversion factory works on that side's connection and is published.
+  ASSERT_NE(app.SourceConvertFactory, nullptr);
+  EXPECT_EQ(app.SourceConvertFactory->GetConnection(), &app.SourceDBFactory->GetConnection());
+  EXPECT_EQ(app.TargetConvertFactory->GetDBKind(), "Postgres");
+  EXPECT_EQ(TargetConvertFactory(), app.TargetConvertFactory);
   EXPECT_EQ(&TApp::Instance(), &app);
   EXPECT_EQ(&TDBConvertApp::DBConvertInstance(), &app);
   EXPECT_EQ(&TQuillmoor::CreateInstance(), &app) << "a second request returns the same object";
   TQuillmoor::DestroyInstance();
+  EXPECT_EQ(SourceConvertFactory(), nullptr);
   try {
     TApp::Instance();
     FAIL() << "expected an error";
