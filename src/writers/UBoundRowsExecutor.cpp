@@ -11,11 +11,12 @@ TBoundRowsExecutor::TBoundRowsExecutor() = default;
 TBoundRowsExecutor::~TBoundRowsExecutor() = default;
 
 std::string TBoundRowsExecutor::InsertOfRows(size_t rows) const {
-  // "insert into T (F...) \r\n  values" followed by the rows.
-  std::string insert = Creator().InsertSql();
-  size_t values = insert.rfind("values");
-  if (values == std::string::npos) throw EQuillmoorError("Not an insert statement: " + insert);
-  std::string sql = insert.substr(0, values + 6);
+  // "insert into T (F...) \r\n  values" followed by the rows; the keyword is the last "values"
+  // before the first value's expression (field names may hold the word too).
+  std::string head = Creator().InsertTemplate().Pieces().front();
+  size_t values = head.rfind("values");
+  if (values == std::string::npos) throw EQuillmoorError("Not an insert statement: " + head);
+  std::string sql = head.substr(0, values + 6);
   for (size_t row = 0; row < rows; ++row) {
     sql += row == 0 ? " (" : ",(";
     for (int i = 0; i < Creator().FieldCount(); ++i) {
