@@ -78,7 +78,10 @@ void TUniDBReader::Open() {
                                   lower.find(" unpivot") == std::string::npos;
   // A statement the layer will not count is counted before it runs: while its rows are being
   // read, the connection runs nothing else.
-  FCountedBeforeOpen = false;
+  struct TCountedBefore {
+    bool& Counted;
+    ~TCountedBefore() { Counted = false; }
+  } countedBefore{FCountedBeforeOpen};
   if (!FQuery->Options.QueryRecCount || !IsCountableByLayer()) {
     RunCountQuery();
     FCountedBeforeOpen = true;
@@ -87,7 +90,6 @@ void TUniDBReader::Open() {
   FScript->Execute();
   FillFieldNames();
   CalcTotalRows();
-  FCountedBeforeOpen = false;
   FRecNo = 1;
 }
 

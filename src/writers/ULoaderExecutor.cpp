@@ -79,7 +79,7 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
   }
   if (type == ftBoolean) {
     std::string trimmed = TrimBlanks(value);
-    if (trimmed.empty() || UpperCase(trimmed) == "N/A") return;
+    if (trimmed.empty() || SameText(trimmed, "N/A")) return;
     bool truth = false;
     ReadBooleanText(creator.ParseNumber(valueIndex, trimmed, "SQL"), truth);
     out.Data = truth ? "true" : "false";

@@ -76,7 +76,7 @@ void TParamValueBinder::Bind(TUniParam& param, int valueIndex, const TValueText&
   }
   if (type == ftBoolean) {
     std::string trimmed = TrimBlanks(value);
-    if (trimmed.empty() || UpperCase(trimmed) == "N/A") return;
+    if (trimmed.empty() || SameText(trimmed, "N/A")) return;
     bool truth = false;
     ReadBooleanText(creator.ParseNumber(valueIndex, trimmed, "SQL"), truth);
     param.SetAsBoolean(truth);

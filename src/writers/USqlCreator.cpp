@@ -86,13 +86,6 @@ bool IsCleanText(std::string_view text) {
   return text.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// IsNullDateText of the lower-cased text, without making it.
-bool IsNullDateTextInAnyCase(std::string_view text) {
-  if (text.empty() || text == "-" || text == "--" || SameText(text, "null") || SameText(text, "n/a"))
-    return true;
-  return TSqlCreator::IsNullDateText(text);
-}
-
 bool IsHexDigits(std::string_view text) {
   if (text.size() % 2 != 0) return false;
   for (char c : text)
@@ -341,9 +334,9 @@ bool TSqlCreator::IsNullMarker(const std::string& fieldName, const TValueText& t
 }
 
 bool TSqlCreator::IsNullDateText(std::string_view text) {
-  if (text.empty()) return true;
-  std::string upper = UpperCase(text);
-  if (upper == "-" || upper == "--" || upper == "NULL" || upper == "N/A") return true;
+  // Runs for every date value: compared without making an upper-case copy.
+  if (text.empty() || text == "-" || text == "--" || SameText(text, "NULL") || SameText(text, "N/A"))
+    return true;
   static const char* const kZeroDates[] = {"1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
                                            "1900-01-01 00:00:00", "0000-00-00 00:00:00.0",
                                            "00-00-0000", "0/0/0 0:0:0.0"};
@@ -453,7 +446,7 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
   if (field.IsDate) {
     // The texts the database reader gives need no clean-up: decided without copying them.
     if (IsCleanText(v)) {
-      if (IsNullDateTextInAnyCase(v)) return TSqlValueKind::Null;
+      if (IsNullDateText(v)) return TSqlValueKind::Null;
       if (!Helper().GetNullDateText().empty() && SameText(v, Helper().GetNullDateText())) {
         text = LowerCase(v);
         return TSqlValueKind::Bare;
