@@ -162,3 +162,16 @@ TEST(SqlCreator, ClassifiesFieldsByType) {
   Creator text({{"t", ftMemo}});
   EXPECT_FALSE(text.Sql.HasBinaryLob());
 }
+
+TEST(SqlCreator, DecodesDatesByTheFieldsFormatOrTheFirstValuesFormat) {
+  Creator c({{"configured", ftDateTime, "DD/MM/YYYY"}, {"detected", ftDateTime}});
+  TDateTimeParts day = c.Sql.DecodeDate(0, "05/03/2024");
+  EXPECT_EQ(day.Year, 2024);
+  EXPECT_EQ(day.Month, 3);
+  EXPECT_EQ(day.Day, 5);
+  TDateTimeParts first = c.Sql.DecodeDate(1, "2024-03-05 10:20:30.5");
+  EXPECT_EQ(first.Hour, 10);
+  EXPECT_EQ(first.Nanosecond, 500000000);
+  // The first value's format stays the column's: a later text of another shape does not fit.
+  EXPECT_THROW(c.Sql.DecodeDate(1, "03/05/2024"), EConvertError);
+}

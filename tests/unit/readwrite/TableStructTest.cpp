@@ -3,6 +3,7 @@
 
 #include "StructBuilder.h"
 #include "platform/UPlatformError.h"
+#include "readers/UDateFormatMatcher.h"
 #include "readers/UTableStruct.h"
 
 namespace {
@@ -85,4 +86,16 @@ TEST(TableStruct, ClearKeepsTheKindAndFieldTypeNamesForLogs) {
   EXPECT_EQ(s->LoadType, "Replace");
   EXPECT_TRUE(s->WriteFields.empty());
   EXPECT_EQ(s->GetDBKind(), "Postgres");
+}
+
+TEST(TableDateFormatMatcher, SuggestsFormatsForDateFieldsOnly) {
+  auto s = MakeStruct({{"at", ftDateTime}, {"name", ftWideString}});
+  TTableDateFormatMatcher matcher(s.get());
+  TSampleRows sample = {{"13/02/2024 10:20:30", "x"}, {"14/02/2024 11:00:00", "y"}};
+  EXPECT_EQ(matcher.MatchColumnFormat("AT", 0, sample), "DD/MM/YYYY HH24:MI:SS");
+  EXPECT_EQ(matcher.MatchColumnFormat("name", 1, sample), "");
+  EXPECT_EQ(matcher.GetFormatList().front(), "Auto Detect");
+  TDateFormatMatcher off;
+  EXPECT_EQ(off.MatchColumnFormat("at", 0, sample), "");
+  EXPECT_TRUE(off.GetFormatList().empty());
 }
