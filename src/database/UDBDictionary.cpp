@@ -183,3 +183,58 @@ std::vector<std::string> TUniDBDictionary::ColumnValues(const std::string& sql,
   for (; !query->Eof(); query->Next()) values.push_back(query->FieldByName(column).AsString());
   return values;
 }
+
+TNameValueList TUniDBDictionary::ReadFieldTypes(const std::string& sql) const {
+  auto query = NewQuery();
+  query->SetSQL(sql);
+  query->Open();
+  TNameValueList types;
+  for (; !query->Eof(); query->Next())
+    types.Add(query->FieldByName("COLUMN_NAME").AsString(),
+              CatalogTypeText(query->FieldByName("DATA_TYPE").AsString(),
+                              query->FieldByName("NUMERIC_PRECISION").AsString(),
+                              query->FieldByName("NUMERIC_SCALE").AsString(),
+                              query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), true));
+  return types;
+}
+
+void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) const {
+  auto columns = NewQuery();
+  columns->SetSQL(sql);
+  columns->Open();
+  for (; !columns->Eof(); columns->Next()) {
+    std::string name = columns->FieldByName("COLUMN_NAME").AsString();
+    info.FieldNames.push_back(name);
+    info.FieldTypes.SetValue(
+        name, CatalogTypeText(columns->FieldByName("DATA_TYPE").AsString(),
+                              columns->FieldByName("NUMERIC_PRECISION").AsString(),
+                              columns->FieldByName("NUMERIC_SCALE").AsString(),
+                              columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), false));
+    info.NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
+    TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
+    if (!defaultValue.IsNull()) info.Defaults.SetValue(name, defaultValue.AsString());
+  }
+  columns->Close();
+}
+
+void TUniDBDictionary::ReadIndexColumns(const std::string& sql, const std::string& indexField,
+                                        const std::string& columnField,
+                                        const std::string& uniqueField,
+                                        const std::string& primaryField, TTableInfo& info) const {
+  auto indexes = NewQuery();
+  indexes->SetSQL(sql);
+  indexes->Open();
+  for (; !indexes->Eof(); indexes->Next()) {
+    std::string column = indexes->FieldByName(columnField).AsString();
+    if (indexes->FieldByName(primaryField).AsBoolean()) {
+      info.PrimaryKey.SetBoolValue(column, true);
+      continue;
+    }
+    std::string index = indexes->FieldByName(indexField).AsString();
+    std::string list = info.IndexColumns.Value(index);
+    info.IndexColumns.SetValue(index, list.empty() ? column : list + "," + column);
+    info.IndexKinds.SetValue(index,
+                             indexes->FieldByName(uniqueField).AsBoolean() ? "UNIQUE" : "NON_UNIQUE");
+  }
+  indexes->Close();
+}

@@ -97,4 +97,20 @@ class TUniDBDictionary : public TDBDictionary {
  protected:
   // The values of one column over every row of a statement.
   std::vector<std::string> ColumnValues(const std::string& sql, const std::string& column) const;
+  // The kind's type text of one catalog row.
+  virtual std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
+                                      const std::string& scale, const std::string& maxLength,
+                                      bool exactDecimal) const = 0;
+  // Column name = type text from a statement with the columns COLUMN_NAME, DATA_TYPE,
+  // NUMERIC_PRECISION, NUMERIC_SCALE and CHARACTER_MAXIMUM_LENGTH.
+  TNameValueList ReadFieldTypes(const std::string& sql) const;
+  // Names, types, nullability and defaults from a statement that also has COLUMN_DEFAULT and
+  // IS_NULLABLE.
+  void ReadColumns(const std::string& sql, TTableInfo& info) const;
+  // Index key columns in key order: the primary key's go to PrimaryKey, the others to
+  // IndexColumns and IndexKinds. The names are the statement's columns for index, column and
+  // the unique and primary-key flags.
+  void ReadIndexColumns(const std::string& sql, const std::string& indexField,
+                        const std::string& columnField, const std::string& uniqueField,
+                        const std::string& primaryField, TTableInfo& info) const;
 };

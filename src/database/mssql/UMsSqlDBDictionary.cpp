@@ -37,21 +37,11 @@ std::vector<std::string> TMsSqlDBDictionary::GetDatabases() {
 
 TNameValueList TMsSqlDBDictionary::GetDBFieldTypes(const std::string& schema,
                                                    const std::string& table) {
-  auto query = NewQuery();
-  query->SetSQL(
+  return ReadFieldTypes(
       "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH "
       "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
       " ORDER BY ORDINAL_POSITION");
-  query->Open();
-  TNameValueList types;
-  for (; !query->Eof(); query->Next())
-    types.Add(query->FieldByName("COLUMN_NAME").AsString(),
-              TypeText(query->FieldByName("DATA_TYPE").AsString(),
-                       query->FieldByName("NUMERIC_PRECISION").AsString(),
-                       query->FieldByName("NUMERIC_SCALE").AsString(),
-                       query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), true));
-  return types;
 }
 
 std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& schema,
@@ -61,52 +51,24 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
   info->Schema = schema;
   info->TableName = table;
 
-  auto columns = NewQuery();
-  columns->SetSQL(
+  ReadColumns(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
       "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE "
       "TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
-      " ORDER BY ORDINAL_POSITION");
-  columns->Open();
-  for (; !columns->Eof(); columns->Next()) {
-    std::string name = columns->FieldByName("COLUMN_NAME").AsString();
-    info->FieldNames.push_back(name);
-    info->FieldTypes.SetValue(
-        name, TypeText(columns->FieldByName("DATA_TYPE").AsString(),
-                       columns->FieldByName("NUMERIC_PRECISION").AsString(),
-                       columns->FieldByName("NUMERIC_SCALE").AsString(),
-                       columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), false));
-    info->NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
-    TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
-    if (!defaultValue.IsNull()) info->Defaults.SetValue(name, defaultValue.AsString());
-  }
-  columns->Close();
+      " ORDER BY ORDINAL_POSITION",
+      *info);
 
   // Index columns in key order, indexes in the order they were made.
-  auto indexes = NewQuery();
-  indexes->SetSQL(
+  ReadIndexColumns(
       "select i.is_unique,i.is_primary_key, i.name as IndexName, o.name as TableName,  co.[name] "
       "as ColumnName from sys.indexes i  join sys.objects o on i.object_id = o.object_id join "
       "sys.schemas s on s.schema_id = o.schema_id join sys.index_columns ic on ic.object_id = "
       "i.object_id  and ic.index_id = i.index_id join sys.columns co on co.object_id = "
       "i.object_id  and co.column_id = ic.column_id where ic.is_included_column = 0 and s.name=" +
       NameLiteral(schema) + " " + "and o.name=" + NameLiteral(table) +
-      " order by i.index_id, ic.key_ordinal");
-  indexes->Open();
-  for (; !indexes->Eof(); indexes->Next()) {
-    std::string column = indexes->FieldByName("ColumnName").AsString();
-    if (indexes->FieldByName("is_primary_key").AsBoolean()) {
-      info->PrimaryKey.SetBoolValue(column, true);
-      continue;
-    }
-    std::string index = indexes->FieldByName("IndexName").AsString();
-    std::string list = info->IndexColumns.Value(index);
-    info->IndexColumns.SetValue(index, list.empty() ? column : list + "," + column);
-    info->IndexKinds.SetValue(
-        index, indexes->FieldByName("is_unique").AsBoolean() ? "UNIQUE" : "NON_UNIQUE");
-  }
-  indexes->Close();
+      " order by i.index_id, ic.key_ordinal",
+      "IndexName", "ColumnName", "is_unique", "is_primary_key", *info);
 
   auto identity = NewQuery();
   identity->SetSQL(

@@ -21,6 +21,13 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
                               const std::string& scale, const std::string& maxLength,
                               bool exactDecimal);
 
+ protected:
+  std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
+                              const std::string& scale, const std::string& maxLength,
+                              bool exactDecimal) const override {
+    return TypeText(dataType, precision, scale, maxLength, exactDecimal);
+  }
+
  private:
   // A name as a Unicode string literal of a catalog statement.
   std::string NameLiteral(const std::string& name) const;

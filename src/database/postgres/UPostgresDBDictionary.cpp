@@ -56,21 +56,11 @@ std::vector<std::string> TPostgresDBDictionary::GetDatabases() {
 
 TNameValueList TPostgresDBDictionary::GetDBFieldTypes(const std::string& schema,
                                                       const std::string& table) {
-  auto query = NewQuery();
-  query->SetSQL(
+  return ReadFieldTypes(
       "SELECT COLUMN_NAME, DATA_TYPE,CHARACTER_MAXIMUM_LENGTH,NUMERIC_PRECISION, NUMERIC_SCALE "
       "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) + " " +
       "ORDER BY ORDINAL_POSITION");
-  query->Open();
-  TNameValueList types;
-  for (; !query->Eof(); query->Next())
-    types.Add(query->FieldByName("COLUMN_NAME").AsString(),
-              TypeText(query->FieldByName("DATA_TYPE").AsString(),
-                       query->FieldByName("NUMERIC_PRECISION").AsString(),
-                       query->FieldByName("NUMERIC_SCALE").AsString(),
-                       query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), true));
-  return types;
 }
 
 std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema,
@@ -80,49 +70,22 @@ std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::strin
   info->Schema = schema;
   info->TableName = table;
 
-  auto columns = NewQuery();
-  columns->SetSQL(
+  ReadColumns(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
       "NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
-      " ORDER BY ORDINAL_POSITION");
-  columns->Open();
-  for (; !columns->Eof(); columns->Next()) {
-    std::string name = columns->FieldByName("COLUMN_NAME").AsString();
-    info->FieldNames.push_back(name);
-    info->FieldTypes.SetValue(
-        name, TypeText(columns->FieldByName("DATA_TYPE").AsString(),
-                       columns->FieldByName("NUMERIC_PRECISION").AsString(),
-                       columns->FieldByName("NUMERIC_SCALE").AsString(),
-                       columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), false));
-    info->NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
-    TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
-    if (!defaultValue.IsNull()) info->Defaults.SetValue(name, defaultValue.AsString());
-  }
-  columns->Close();
+      " ORDER BY ORDINAL_POSITION",
+      *info);
 
   // Key columns only (not INCLUDE columns), in key order; indexes in the order they were made.
-  auto indexes = NewQuery();
-  indexes->SetSQL(
+  ReadIndexColumns(
       "select i.relname as index_name, a.attname as column_name,  ix.indisunique, "
       "ix.indisprimary  from pg_class t, pg_class i, pg_index ix, pg_attribute a, pg_namespace n "
       " where t.oid = ix.indrelid and i.oid = ix.indexrelid and a.attrelid = t.oid  and a.attnum "
       "= ANY(ix.indkey) and n.oid=t.relnamespace and t.relkind = 'r'  and t.relname=" +
       NameLiteral(table) + " and n.nspname=" + NameLiteral(schema) +
       " and array_position(ix.indkey::int2[], a.attnum) < ix.indnkeyatts"
-      " order by ix.indexrelid, array_position(ix.indkey::int2[], a.attnum)");
-  indexes->Open();
-  for (; !indexes->Eof(); indexes->Next()) {
-    std::string column = indexes->FieldByName("column_name").AsString();
-    if (indexes->FieldByName("indisprimary").AsBoolean()) {
-      info->PrimaryKey.SetBoolValue(column, true);
-      continue;
-    }
-    std::string index = indexes->FieldByName("index_name").AsString();
-    std::string list = info->IndexColumns.Value(index);
-    info->IndexColumns.SetValue(index, list.empty() ? column : list + "," + column);
-    info->IndexKinds.SetValue(
-        index, indexes->FieldByName("indisunique").AsBoolean() ? "UNIQUE" : "NON_UNIQUE");
-  }
+      " order by ix.indexrelid, array_position(ix.indkey::int2[], a.attnum)",
+      "index_name", "column_name", "indisunique", "indisprimary", *info);
   return info;
 }

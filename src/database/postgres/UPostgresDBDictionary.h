@@ -23,6 +23,13 @@ class TPostgresDBDictionary : public TUniDBDictionary {
                               const std::string& scale, const std::string& maxLength,
                               bool exactDecimal);
 
+ protected:
+  std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
+                              const std::string& scale, const std::string& maxLength,
+                              bool exactDecimal) const override {
+    return TypeText(dataType, precision, scale, maxLength, exactDecimal);
+  }
+
  private:
   std::string NameLiteral(const std::string& name) const;
 };
