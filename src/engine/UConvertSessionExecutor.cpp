@@ -65,6 +65,7 @@ bool TConvertSessionExecutor::Execute() {
 
 void TConvertSessionExecutor::ExecuteItems() {
   TotalRecords = 0;
+  FailedItems = 0;
   std::vector<std::string> failed;
   std::vector<std::string> succeeded;
   Output("Start Convert");
@@ -108,6 +109,7 @@ void TConvertSessionExecutor::ExecuteItems() {
     GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
   }
   Stopped = false;
+  FailedItems = static_cast<int>(failed.size());
   Output("Total Convert Records: " + std::to_string(TotalRecords));
   Output("End Convert");
   if (ItemCount > 1) {

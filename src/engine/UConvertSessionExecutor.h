@@ -42,6 +42,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool Stopped = false;
   int ItemCount = 0;
   int TotalRecords = 0;
+  // Items of the last run that ended "Partly" or "Failed".
+  int FailedItems = 0;
   TConvertSession* ConvertSession = nullptr;  // not owned
   std::unique_ptr<TGridDataConverter> Converter;
   TBatchOutputer* BatchOutputer = nullptr;  // not owned, optional

@@ -12,6 +12,7 @@
 #include "engine/UConvertSession.h"
 #include "engine/UOutputer.h"
 #include "readers/UDataReader.h"
+#include "sessions/UConvertTypeOptions.h"
 #include "writers/UDataWriter.h"
 
 // Rows in memory. FailFilteredAt holds (row, column) pairs whose FilteredValue raises.
@@ -155,6 +156,8 @@ class TMemorySession : public TConvertSession {
   int Current = -1;
   std::vector<std::string> Succeeded;
   bool SucceededGiven = false;
+
+  TMemorySession() : TConvertSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet")) {}
 
   int ItemCount() override { return static_cast<int>(Items.size()); }
   void ConfigOne(int index) override {

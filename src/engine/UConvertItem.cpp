@@ -1,0 +1,100 @@
+// The conversion item.
+#include "engine/UConvertItem.h"
+
+#include <cstdio>
+
+#include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
+#include "readers/UDataReader.h"
+#include "sessions/UConvertMiscOptions.h"
+#include "sessions/UConvertRowsSelectOptions.h"
+#include "sessions/UConvertTypeOptions.h"
+#include "sessions/UDestOptions.h"
+#include "sessions/USourceOptions.h"
+#include "writers/UDataWriter.h"
+
+namespace {
+
+void Step(const std::string& text) { TLog::Global().Debug(text); }
+
+}  // namespace
+
+TConvertItem::TConvertItem() : BadFileCreator(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+bool TConvertItem::NeedConvert() const { return DestOptions->WritesData(); }
+
+int TConvertItem::ErrorsToAllow() const { return MiscOptions->ErrorsToAllow; }
+
+bool TConvertItem::IsSharedTarget() const {
+  return DestOptions != nullptr && DestOptions->IsSharedTarget;
+}
+
+bool TConvertItem::IsFirstSharedItem() const {
+  return DestOptions == nullptr || DestOptions->IsFirstItem;
+}
+
+bool TConvertItem::IsLastSharedItem() const {
+  return DestOptions == nullptr || DestOptions->IsLastItem;
+}
+
+void TConvertItem::Prepare() {
+  if (SourceOptions == nullptr || DestOptions == nullptr)
+    throw EQuillmoorError("TConvertItem.Prepare: the item is not configured");
+  Reader = nullptr;
+  FRowWindow.reset();
+  Step("SourceOptions.PrepareConvert");
+  TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
+  SourceOptions->PrepareConvert();
+  Step("SourceOptions.DataReader");
+  Reader = SourceOptions->GetReader();
+  if (!IsSharedTarget() || IsFirstSharedItem()) {
+    Step("DestOptions.PrepareConvert");
+    DestOptions->AfterLoad();
+    DestOptions->PrepareWriter();
+    Step("DestOptions.DataWriter");
+    Writer = DestOptions->Writer;
+  }
+  if (Reader == nullptr || Writer == nullptr)
+    throw EQuillmoorError("TConvertItem.Prepare: no reader or no writer for the item");
+  Step("ConfigDataReaderWithConvertRowsSelectOptions");
+  ConfigDataReaderWithConvertRowsSelectOptions();
+  if (Writer->NeedInitBySourceTableStruct()) {
+    Step("FDataWriter.InitBySourceTableStruct");
+    // Database writers take their structure from the destination; no writer here asks for it.
+  }
+  if ((IsMultiItem || ConvertTypeOptions->DestType == "Table") && Writer->NeedSourceSample()) {
+    Step("FDataWriter.ReadSourceSample");
+    Writer->ReadSourceSample(SourceOptions->SampleRows);
+  }
+  Step(SourceOptions->Describe());
+  Step(DestOptions->Describe());
+  Step(Reader->GetInfo());
+  Step(Writer->GetInfo());
+}
+
+void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
+  if (RowsSelectOptions == nullptr || !RowsSelectOptions->IsPart()) return;
+  int total = Reader->GetTotalRows();
+  int skip = RowsSelectOptions->SkipRows;
+  if (total > 0 && total < skip + 1)
+    throw EQuillmoorError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                          std::to_string(total) + ")");
+  throw EQuillmoorError("TConvertItem: no row window reader");
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+  BadFileCreator->BindReader(Reader);
+  int read = Reader->GetFieldCount();
+  int write = static_cast<int>(Writer->GetFieldNames().size());
+  if (write < read) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: "
+                  "%d, SourceOptions.OriginColumnCount: %d. ",
+                  read, write, static_cast<int>(SourceOptions->SelectedColumns.size()),
+                  static_cast<int>(SourceOptions->AllColumnNames.size()));
+    throw EQuillmoorError(text);
+  }
+}

@@ -1,0 +1,140 @@
+// The kind-independent part of a conversion source.
+#include "sessions/USourceOptions.h"
+
+#include <algorithm>
+
+#include "logging/ULogger.h"
+#include "platform/UIniFile.h"
+#include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
+#include "readers/UDataReader.h"
+#include "sessions/UMyIniFile.h"
+
+TSourceOptions::TSourceOptions() = default;
+TSourceOptions::~TSourceOptions() = default;
+
+void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  std::vector<std::string> columns;
+  for (int position : SelectedColumns) columns.push_back(std::to_string(position + 1));
+  TIniFile ini(fileName);
+  ini.WriteString(section, "Columns", JoinText(columns, "|"));
+  ini.WriteString(section, "SelectedColumnNames", JoinText(SelectedColumnNames, "|"));
+  ini.WriteBool(section, "MapColumns", MapColumns);
+}
+
+void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  MapColumns = ini.ReadBool(section, "MapColumns", false);
+  std::string columns = TrimBlanks(ini.ReadString(section, "Columns", ""));
+  if (!columns.empty()) {
+    SelectedColumns.clear();
+    for (const std::string& item : SplitText(columns, "|")) {
+      int number = 0;
+      // A position that is not a number would select a column nobody chose.
+      if (!TryStrToInt(item, number))
+        throw EConvertError("TSourceOptions.LoadFromFile, Columns: '" + item +
+                            "' is not a column number.");
+      SelectedColumns.push_back(number - 1);
+    }
+  }
+  std::string names = TrimBlanks(ini.ReadString(section, "SelectedColumnNames", ""));
+  if (!names.empty()) SelectedColumnNames = SplitText(names, "|");
+}
+
+bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
+  const auto& o = SameClass<TSourceOptions>(*this, other);
+  return MapColumns == o.MapColumns && SelectedColumns == o.SelectedColumns &&
+         SelectedColumnNames == o.SelectedColumnNames;
+}
+
+std::string TSourceOptions::DescribeSelection() const {
+  std::vector<std::string> columns;
+  for (int position : SelectedColumns) columns.push_back(std::to_string(position + 1));
+  return "Columns: " + JoinText(columns, "|") + "\r\n" +
+         "SelectedColumnNames: " + JoinText(SelectedColumnNames, "|") + "\r\n" +
+         "MapColumns: " + (MapColumns ? "1" : "0");
+}
+
+std::string TSourceOptions::Describe() const {
+  return TDataConvertModel::Describe() + "\r\n" + DescribeSelection();
+}
+
+std::vector<std::string> TSourceOptions::GetSelectedColumnNames() const {
+  std::vector<std::string> names;
+  for (int position : SelectedColumns)
+    if (position >= 0 && position < static_cast<int>(AllColumnNames.size()))
+      names.push_back(AllColumnNames[position]);
+  return names;
+}
+
+void TSourceOptions::ValidateSelection() {
+  for (int position : SelectedColumns)
+    if (position >= static_cast<int>(AllColumnNames.size())) {
+      ClearSelection();
+      return;
+    }
+}
+
+int TSourceOptions::IndexOfColumn(const std::string& name) const {
+  return IndexOfText(AllColumnNames, name);
+}
+
+void TSourceOptions::ClearSelection() {
+  SelectedColumns.clear();
+  SelectedColumnNames.clear();
+}
+
+void TSourceOptions::SelectAllColumns() {
+  SelectedColumns.clear();
+  for (int i = 0; i < static_cast<int>(AllColumnNames.size()); ++i) SelectedColumns.push_back(i);
+  SelectedColumnNames = AllColumnNames;
+}
+
+bool TSourceOptions::AllColumnsSelected() const {
+  if (CanCompareNames() && !SelectedColumnNames.empty())
+    return TrimBlanks(JoinText(SelectedColumnNames, "\r\n")) ==
+           TrimBlanks(JoinText(AllColumnNames, "\r\n"));
+  return SelectedColumns.size() == AllColumnNames.size();
+}
+
+TDataReader* TSourceOptions::GetReader() {
+  if (AllColumnsSelected()) return Reader;
+  std::vector<int> positions;
+  for (const std::string& name : SelectedColumnNames) positions.push_back(IndexOfColumn(name));
+  SelectedColumns = positions;
+  return ColumnSubsetReader(positions);
+}
+
+void TSourceOptions::ReadSample() {
+  AllColumnNames.clear();
+  SampleRows.clear();
+  ClearTableStruct();
+  if (Reader == nullptr) CreateReader();
+  PrepareSampleReader();
+  Reader->OpenFirst(SampleRowCount);
+  try {
+    for (int i = 0; i < Reader->GetFieldCount(); ++i) AllColumnNames.push_back(Reader->GetFieldName(i));
+    // A reader that could not count its rows (-1) is sampled as far as it goes.
+    int total = Reader->GetTotalRows();
+    int rows = total < 0 ? SampleRowCount : std::min(SampleRowCount, total);
+    for (int row = 0; row < rows && Reader->HasNext(); ++row) {
+      TSampleRow values;
+      for (int i = 0; i < Reader->GetFieldCount(); ++i) values.push_back(Reader->GetFieldValue(i));
+      SampleRows.push_back(std::move(values));
+      Reader->Next();
+    }
+  } catch (...) {
+    Reader->Close();
+    throw;
+  }
+  Reader->Close();
+}
+
+void TSourceOptions::PrepareConvert() {
+  BeforePrepare();
+  ReadSample();
+  ValidateSelection();
+  if (SelectedColumns.empty()) SelectAllColumns();
+  RefreshStruct();
+  PrepareReader();
+}
