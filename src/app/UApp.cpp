@@ -1,6 +1,7 @@
 // The application object's shared behaviour.
 #include "app/UApp.h"
 
+#include "app/UExitCodes.h"
 #include "engine/URunMode.h"
 #include "logging/UExceptionStat.h"
 #include "logging/ULogger.h"
@@ -63,8 +64,9 @@ int TApp::Run() {
       RunCommandLine();
     } catch (const std::exception& e) {
       TLog::Global().Debug(e.what());
+      if (CommandLineExitCode == 0) CommandLineExitCode = ecUnexpected;
     }
-    return 0;
+    return CommandLineExitCode;
   }
   IsWindowedRun = true;
   SetWindowedRun(true);

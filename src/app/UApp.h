@@ -18,7 +18,8 @@ class TApp {
   virtual bool IsCommandLineRun() const { return !FArguments.empty(); }
   // The single application object; raises "TApp not create." when there is none.
   static TApp& Instance();
-  // Runs the program; returns the process exit code.
+  // Runs the program; returns the process exit code (for a command-line run, the code the run
+  // recorded in CommandLineExitCode; see app/UExitCodes.h).
   virtual int Run();
   virtual bool RunCommandLine() { return false; }
   virtual int RunWindowed() = 0;
@@ -38,6 +39,7 @@ class TApp {
 
   std::string AppName;
   bool IsWindowedRun = false;
+  int CommandLineExitCode = 0;
   std::unique_ptr<TFileLogAppender> AppLogAppender;
   std::unique_ptr<TMemoryLogAppender> ErrorCollector;
 

@@ -4,14 +4,29 @@
 #include "logging/UExceptionStat.h"
 #include "platform/UPlatformError.h"
 #include "readers/UReaderSettings.h"
+#include "sessions/UBatchFileCreator.h"
+#include "sessions/UConvertSessionObjectFactory.h"
+#include "sessions/USessionManager.h"
 
-TConvertApp::~TConvertApp() { Unregister(this); }
+TConvertApp::TConvertApp() = default;
+
+TConvertApp::~TConvertApp() {
+  PublishSessionObjectFactory(nullptr);
+  SessionObjectFactory.reset();
+  SessionManager.reset();
+  LogonBatchFileCreator.reset();
+  Unregister(this);
+}
 
 void TConvertApp::Initialize() {
   Register();
   try {
     CreateSessionObjectFactory();
     CreateDBObjects();
+    PublishSessionObjectFactory(SessionObjectFactory.get());
+    LogonBatchFileCreator =
+        std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetTargetLogonOption());
+    SessionManager = std::make_unique<TSessionManager>(LogonBatchFileCreator.get());
     TReaderSettings::SetUseStandardDateTimeText(UseStandardDateTimeText());
     TReaderSettings::LoadReadBuffer();
   } catch (const EAbort&) {

@@ -3,9 +3,14 @@
 // destroys them with itself.
 #pragma once
 
+#include <memory>
+
 #include "app/UApp.h"
 
 class TDBLogonOption;
+class TConvertSessionObjectFactory;
+class TSessionManager;
+class TLogonBatchFileCreator;
 
 class TConvertApp : public TApp {
  public:
@@ -28,4 +33,11 @@ class TConvertApp : public TApp {
 
   // The application object as a conversion application; raises "TConvertApp not create.".
   static TConvertApp& ConvertInstance();
+
+  std::unique_ptr<TConvertSessionObjectFactory> SessionObjectFactory;
+  std::unique_ptr<TSessionManager> SessionManager;
+  std::unique_ptr<TLogonBatchFileCreator> LogonBatchFileCreator;
+
+ protected:
+  TConvertApp();
 };

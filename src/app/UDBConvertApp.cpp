@@ -1,8 +1,7 @@
 // Database kinds and the command-line run of a database-conversion application.
 #include "app/UDBConvertApp.h"
 
-#include <cstdio>
-
+#include "app/UDBConvertCmdLineProcessor.h"
 #include "dac/UUniConnection.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBLogon.h"
@@ -105,8 +104,12 @@ std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfo(SourceDBFacto
 std::string TDBConvertApp::GetTargetDBInfo() const { return DBInfo(TargetDBFactory); }
 
 bool TDBConvertApp::RunCommandLine() {
-  std::printf("usage: %s name=value ...\n", AppName.c_str());
-  return true;
+  TDBConvertCmdLineProcessor processor(Arguments());
+  processor.SourceDBFactory = SourceDBFactory;
+  processor.TargetDBFactory = TargetDBFactory;
+  processor.SessionObjectFactory = SessionObjectFactory.get();
+  CommandLineExitCode = processor.Run();
+  return CommandLineExitCode == ecSuccess;
 }
 
 std::string TDBConvertApp::GetSystemInfo() const {

@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <utility>
 
+#include "sessions/UDBToDBSessionObjectFactory.h"
+
 namespace {
 TDBToDB::TWindowedRunner& Runner() {
   static TDBToDB::TWindowedRunner runner;
   return runner;
 }
 }  // namespace
+
+void TDBToDB::CreateSessionObjectFactory() {
+  SessionObjectFactory = std::make_unique<TDBToDBSessionObjectFactory>();
+}
 
 void TDBToDB::SetWindowedRunner(TWindowedRunner runner) { Runner() = std::move(runner); }
 

@@ -10,7 +10,8 @@ class TDBToDB : public TDBConvertApp {
  public:
   using TWindowedRunner = std::function<int()>;
 
-  void CreateSessionObjectFactory() override {}
+  // The factory of the four database-to-database session kinds.
+  void CreateSessionObjectFactory() override;
   int RunWindowed() override;
   bool UseStandardDateTimeText() const override { return true; }
 

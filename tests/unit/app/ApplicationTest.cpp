@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "TestUserFolders.h"
 #include "app/UQuillmoor.h"
@@ -96,10 +98,17 @@ TEST(Application, SystemInfoNamesLanguageAndDecimalSeparator) {
 
 TEST(Application, AnyArgumentSelectsTheCommandLineRunWhichNeedsNoDisplay) {
   TTestUserFolders folders;
+  std::string log = folders.Root() + "/run.log";
   auto run = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Program +
-                        " --unknown-argument");
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+                        " --unknown-argument logfile=" + log);
   EXPECT_EQ(run.Output.find("display"), std::string::npos) << run.Output;
+  // Without logon parameters or a session holding stored logons, logging on fails.
+  EXPECT_EQ(run.ExitCode, 2) << run.Output;
+  std::ifstream file(log);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[error]\tCan not logon Source DB, no cmd params, no ini values."),
+            std::string::npos)
+      << text;
 }
 
 TEST(Application, WindowedRunWithoutDisplaySaysSoAndFails) {

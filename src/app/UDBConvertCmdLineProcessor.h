@@ -1,0 +1,37 @@
+// The command-line run of a database-conversion program: logs both sides on (from logon
+// parameters on the command line, or from the "SourceDB"/"TargetDB" sections of the session
+// file), then runs exactly one action: every session of a workspace file, one session file, or an
+// SQL file on one of the databases.
+#pragma once
+
+#include "app/UCmdLineProcessor.h"
+
+class TDBObjectFactory;
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+ public:
+  using TCmdLineProcessor::TCmdLineProcessor;
+
+  // True when logging on succeeded.
+  bool Process() override;
+
+  // A parameter name (lower-cased) containing "database" or "server".
+  bool HasLogonParams() const;
+  // The session file has the section (letter case ignored); a missing file has none.
+  bool SessionHasSection(const std::string& section) const;
+
+  std::string WorkspaceFile;
+  std::string SessionFile;
+  std::string SqlFile;
+  std::string SqlTarget;  // "source", "dest", or empty for either
+  TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
+  TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
+
+ private:
+  bool Logon();
+  bool LogonSide(TDBObjectFactory& factory, const char* section, const char* otherSection,
+                 bool shared, const std::string& missingText);
+  void RunWorkspace();
+  void RunSession();
+  void RunSqlFile();
+};
