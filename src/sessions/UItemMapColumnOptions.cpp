@@ -4,7 +4,6 @@
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBObjectFactory.h"
-#include "database/USqlExecutor.h"
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
@@ -27,19 +26,6 @@ namespace {
 TDBObjectFactory& RequireFactory(TDBObjectFactory* factory, const char* side) {
   if (factory == nullptr) throw EQuillmoorError(std::string("No ") + side + " database");
   return *factory;
-}
-
-// Table creation runs its statements through the target database's SQL executor.
-class TTargetSqlExecutor : public TSchemaSqlExecutor {
- public:
-  bool Execute(const std::string& sql) override {
-    return RequireFactory(TargetDBFactory(), "target").GetSqlExecutor().Execute(sql);
-  }
-};
-
-TTargetSqlExecutor& TargetSqlExecutor() {
-  static TTargetSqlExecutor executor;
-  return executor;
 }
 
 }  // namespace
@@ -95,15 +81,9 @@ void TTableItemMapDestColumnOptions::SetFieldsMap(const std::string& sourceItem,
 }
 
 TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
-  if (!FCommand) {
-    TDBObjectFactory& target = RequireFactory(TargetDBFactory(), "target");
+  if (!FCommand)
     FCommand = std::make_unique<TCreateDestTableCommand>(
-        TDBObjectFactory::NewTableCreator(target.GetDBType()), &TargetSqlExecutor(),
-        [](const std::string& schema, const std::string& table) {
-          return RequireFactory(SourceDBFactory(), "source").GetDBDictionary().GetTableInfo(schema,
-                                                                                         table);
-        });
-  }
+        RequireFactory(TargetDBFactory(), "target"), &RequireFactory(SourceDBFactory(), "source"));
   return *FCommand;
 }
 
