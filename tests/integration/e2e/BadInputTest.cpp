@@ -1,0 +1,108 @@
+// Bad input gets a clear message in the log naming the file and what is wrong, a failing exit
+// code, and nothing is written to the target.
+#include "E2eSupport.h"
+
+namespace {
+
+class BadInput : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    SourceExec("CREATE TABLE dbo.Ports (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL)");
+    SourceExec("INSERT INTO dbo.Ports VALUES (1, N'Rotterdam'), (2, N'Cork')");
+    TargetExec("create table public.ports (id integer primary key, name varchar(40))");
+    TargetExec("insert into ports values (99, 'untouched')");
+  }
+
+  std::string Session(const std::string& name, const std::string& sourceTable,
+                      const std::string& destFields, const std::string& kind = "TableToTable") {
+    return WriteSession(name, "ConvertType=" + kind +
+                                  "\nSourceType=Table\nDestType=Table\nSourceSchema=dbo\n"
+                                  "SourceTable=" + sourceTable +
+                                  "\nDestSchema=public\nDestTable=ports\nLoadType=1\nDestFields=" +
+                                  destFields + "\n");
+  }
+
+  void ExpectUntouched() {
+    EXPECT_EQ(TargetRows("select id, name from ports"), (TTextRows{{"99", "untouched"}}));
+  }
+};
+
+}  // namespace
+
+TEST_F(BadInput, MissingSessionFile) {
+  std::vector<std::string> arguments = LogonParams();
+  arguments.push_back("session=" + Folder + "/nowhere.uld");
+  TQuillmoorRun run = Run(arguments);
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_NE(run.Log.find("[error]\tsession file: " + Folder + "/nowhere.uld not exists."),
+            std::string::npos)
+      << run.Log;
+  ExpectUntouched();
+}
+
+TEST_F(BadInput, SessionOfAnUnknownKind) {
+  std::string session = WriteSession(
+      "weird.uld", "ConvertType=SpreadsheetToTable\nSourceType=Spreadsheet\nDestType=Table\n");
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_NE(run.Log.find("[error]\tcan not load session file: " + session), std::string::npos)
+      << run.Log;
+  EXPECT_NE(run.Log.find("SourceType/ClassType: Spreadsheet/SourceOptions"), std::string::npos)
+      << run.Log;
+  ExpectUntouched();
+}
+
+TEST_F(BadInput, DestFieldsThatCannotBeParsed) {
+  std::string session = Session("fields.uld", "Ports", "id;int4|name;varchar");
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_NE(run.Log.find("can not load session file: " + session), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("TTableDestOptions.LoadFromFile, Parse Fields Error."), std::string::npos)
+      << run.Log;
+  ExpectUntouched();
+}
+
+TEST_F(BadInput, SourceTableThatNoLongerExists) {
+  std::string session = Session("gone.uld", "Vanished", "id;;;|name;;;");
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_NE(run.Log.find(session), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("Vanished"), std::string::npos) << run.Log;
+  ExpectUntouched();
+}
+
+TEST_F(BadInput, WrongPasswordsAndAnUnreachableServer) {
+  std::string session = Session("ports.uld", "Ports", "id;;;|name;;;");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string logged;
+  };
+  std::vector<std::string> wrongSource = LogonParams("not-the-password");
+  std::vector<std::string> wrongTarget = LogonParams({}, "not-the-password");
+  std::vector<std::string> unreachable = LogonParams();
+  for (auto& a : unreachable)
+    if (a.rfind("postgres_port=", 0) == 0) a = "postgres_port=1";
+  const Case cases[] = {
+      {wrongSource, "Can not via cmd login database " + SourceDB + ". "},
+      {wrongTarget, "Can not via cmd login database " + TargetDB + ". "},
+      {unreachable, "Can not via cmd login database " + TargetDB + ". "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("session=" + session);
+    TQuillmoorRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << run.Log;
+    EXPECT_NE(run.Log.find("[error]\t" + c.logged), std::string::npos) << run.Log;
+  }
+  // A wrong password stored in the session's sections.
+  std::string stored = WriteSession("stored.uld", "ConvertType=TableToTable\n", false);
+  AddLogonSections(stored, "wrong", Pg.Password);
+  TQuillmoorRun run = Run({"session=" + stored});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Log.find("[error]\tCan not via ini login database " + SourceDB + ". "),
+            std::string::npos)
+      << run.Log;
+  ExpectUntouched();
+}

@@ -1,0 +1,98 @@
+// Workspaces, SQL files on either side, and the two ways of logging on (also through the SSH
+// tunnel).
+#include "E2eSupport.h"
+
+namespace {
+
+class CommandLineRun : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    SourceExec("CREATE TABLE dbo.Ports (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL)");
+    SourceExec("INSERT INTO dbo.Ports VALUES (1, N'Rotterdam'), (2, N'Cork'), (3, N'神戸')");
+    TargetExec("create table public.ports (id integer primary key, name varchar(40))");
+    TargetExec("create table public.ports2 (id integer primary key, name varchar(40))");
+  }
+
+  std::string PortsSession(const std::string& name, const std::string& destTable,
+                           bool withLogons = true) {
+    return WriteSession(name,
+                        "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                        "SourceSchema=dbo\nSourceTable=Ports\nDestSchema=public\nDestTable=" +
+                            destTable + "\nLoadType=1\nDestFields=id;;;|name;;;\n",
+                        withLogons);
+  }
+};
+
+}  // namespace
+
+TEST_F(CommandLineRun, AWorkspaceRunsEverySessionAndReportsTheMissingOne) {
+  std::string first = PortsSession("one.uld", "ports");
+  std::string second = PortsSession("two.uld", "ports2");
+  std::string workspace =
+      WriteFile("all.txt", first + "\n" + Folder + "/missing.uld\n" + second + "\n");
+  // The session parameter only names the file with the stored logons.
+  TQuillmoorRun run = Run({"workspace=" + workspace, "session=" + first});
+  EXPECT_EQ(run.ExitCode, 3) << run.Log;
+  EXPECT_NE(run.Log.find("session file: " + Folder + "/missing.uld not exists."),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(TargetCount("ports"), 3);
+  EXPECT_EQ(TargetCount("ports2"), 3) << "the line after the missing file still ran";
+}
+
+TEST_F(CommandLineRun, SqlFilesRunOnEitherSide) {
+  std::string sourceSql = WriteFile(
+      "source.sql", "CREATE TABLE dbo.Made (id int)\r\nGO\r\nINSERT INTO dbo.Made VALUES (1), (2)\r\nGO\r\n");
+  TQuillmoorRun run = Run({"source_sql=" + sourceSql, "session=" + PortsSession("s.uld", "ports")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(SourceRows("SELECT COUNT(*) FROM dbo.Made"), (TTextRows{{"2"}}));
+  EXPECT_NE(run.Log.find("start execute sql."), std::string::npos);
+  EXPECT_NE(run.Log.find("end execute sql."), std::string::npos);
+  EXPECT_EQ(TargetCount("ports"), 0) << "only one action runs: the session is not converted";
+
+  std::vector<std::string> arguments = LogonParams();
+  arguments.push_back("dest_sql=" +
+                      WriteFile("dest.sql", "create table made (id int);\ninsert into made values (7);\n"));
+  run = Run(arguments);
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(TargetRows("select id from made"), (TTextRows{{"7"}}));
+
+  arguments = LogonParams();
+  arguments.push_back("dest_sql=" + WriteFile("bad.sql", "insert into made values (8);\nselect * from nowhere;\n"));
+  run = Run(arguments);
+  EXPECT_EQ(run.ExitCode, 4) << run.Log;
+  EXPECT_NE(run.Log.find("[error]\texception: "), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("nowhere"), std::string::npos) << run.Log;
+}
+
+TEST_F(CommandLineRun, LogonFromParametersOrFromTheSessionsSections) {
+  // No stored logons: the parameters log both sides on.
+  std::string bare = PortsSession("bare.uld", "ports", false);
+  std::vector<std::string> arguments = LogonParams();
+  arguments.push_back("SESSION=" + bare);
+  TQuillmoorRun run = Run(arguments);
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(TargetCount("ports"), 3);
+
+  // Neither: logging on fails before anything is converted.
+  TargetExec("delete from ports");
+  run = Run({"session=" + bare});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Log.find("[error]\tCan not logon Source DB, no cmd params, no ini values."),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(TargetCount("ports"), 0);
+}
+
+TEST_F(CommandLineRun, StoredLogonThroughTheSshTunnel) {
+  TServiceAddress ssh = RequireSshServer();
+  if (HasFailure()) return;
+  std::string session = PortsSession("tunnel.uld", "ports", false);
+  AddLogonSections(session, Tds.Password, Pg.Password, true);
+  TQuillmoorRun run = Run({"session=" + session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
+  EXPECT_EQ(TargetRows("select name from ports order by id"),
+            (TTextRows{{"Rotterdam"}, {"Cork"}, {"神戸"}}));
+}

@@ -1,0 +1,97 @@
+// Update and Upsert on a key, skipped and limited rows, the error limit and the bad-record file.
+#include <filesystem>
+
+#include "E2eSupport.h"
+#include "platform/UTextFile.h"
+
+namespace {
+
+std::string PeopleSession(const std::string& loadType, const std::string& extra) {
+  return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
+         "SourceSchema=dbo\nSourceTable=People\nDestSchema=public\nDestTable=people\n"
+         "LoadType=" + loadType + "\nUpdateKey=id\nDestFields=id;;;|name;;;|age;;;\n" + extra;
+}
+
+class LoadTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    SourceExec("CREATE TABLE dbo.People (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL, "
+               "age nvarchar(10) NULL)");
+    SourceExec("INSERT INTO dbo.People VALUES (1, N'Ann', N'31'), (2, N'Bob', N'42'), "
+               "(3, N'Cas', N'27'), (4, N'Dee', N'55'), (5, N'Eve', N'19')");
+    TargetExec("create table public.people (id integer primary key, name varchar(40), age integer)");
+  }
+};
+
+}  // namespace
+
+TEST_F(LoadTest, UpdateChangesExistingRowsOnlyAndUpsertAlsoInserts) {
+  TargetExec("insert into people values (1, 'old', 1), (3, 'old', 3), (9, 'keep', 9)");
+  TQuillmoorRun run = Run({"session=" + WriteSession("update.uld", PeopleSession("2", ""))});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(TargetRows("select id, name, age from people order by id"),
+            (TTextRows{{"1", "Ann", "31"}, {"3", "Cas", "27"}, {"9", "keep", "9"}}));
+
+  run = Run({"session=" + WriteSession("upsert.uld", PeopleSession("3", ""))});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(TargetRows("select id, name from people order by id"),
+            (TTextRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"},
+                       {"9", "keep"}}));
+}
+
+TEST_F(LoadTest, PartOfTheRowsAfterSkippingSome) {
+  struct Case {
+    std::string type;
+    int skip, rows;
+    TTextRows ids;
+  };
+  const Case cases[] = {{"Part", 1, 2, {{"2"}, {"3"}}},
+                        {"PART", 4, 10, {{"5"}}},
+                        {"All", 3, 1, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}}};
+  for (const Case& c : cases) {
+    std::string session = WriteSession(
+        "part.uld", PeopleSession("1", "LoadRowsType=" + c.type + "\nSkipRows=" +
+                                           std::to_string(c.skip) + "\nLoadRows=" +
+                                           std::to_string(c.rows) + "\n"));
+    TQuillmoorRun run = Run({"session=" + session});
+    ASSERT_EQ(run.ExitCode, 0) << c.type << run.Log;
+    EXPECT_EQ(TargetRows("select id from people order by id"), c.ids) << c.type;
+  }
+}
+
+TEST_F(LoadTest, SkippingEveryRowFailsTheItemAndWritesNothing) {
+  TargetExec("insert into people values (7, 'before', 7)");
+  std::string session =
+      WriteSession("skip.uld", PeopleSession("1", "LoadRowsType=Part\nSkipRows=5\nLoadRows=1\n"));
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_EQ(run.ExitCode, 5) << run.Log;
+  EXPECT_NE(run.Log.find("Error: Skip rows (5) >= Total rows (5)"), std::string::npos) << run.Log;
+  EXPECT_EQ(TargetRows("select id from people"), (TTextRows{{"7"}})) << "Replace never ran";
+}
+
+TEST_F(LoadTest, TheErrorLimitStopsTheItemAndBadRowsGoToTheBadFile) {
+  SourceExec("UPDATE dbo.People SET age = N'old' WHERE id IN (2, 4)");
+  std::string session =
+      WriteSession("limit.uld", PeopleSession("3", "ErrorsToAllow=1\n"));
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_EQ(run.ExitCode, 5) << run.Log;
+  EXPECT_NE(run.Log.find("Maxinum error count (1) exceeded. "), std::string::npos) << run.Log;
+  // Rows 1 and 3 were written; row 5 came after the second failure.
+  EXPECT_EQ(TargetRows("select id from people order by id"), (TTextRows{{"1"}, {"3"}}));
+
+  std::string badFile = Folder + "/documents/Quillmoor/people_bad.csv";
+  ASSERT_TRUE(std::filesystem::exists(badFile)) << run.Log;
+  std::string bad = ReadTextFile(badFile);
+  EXPECT_NE(bad.find("Bob"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("Dee"), std::string::npos) << bad;
+  EXPECT_EQ(bad.find("Ann"), std::string::npos) << bad;
+  EXPECT_NE(run.Log.find("Please see the Bad File: " + badFile), std::string::npos) << run.Log;
+
+  // Without a limit every good row arrives; the run still reports the failed ones.
+  run = Run({"session=" + WriteSession("nolimit.uld", PeopleSession("3", "ErrorsToAllow=0\n"))});
+  EXPECT_EQ(run.ExitCode, 5) << run.Log;
+  EXPECT_EQ(TargetRows("select id from people order by id"), (TTextRows{{"1"}, {"3"}, {"5"}}));
+  EXPECT_NE(run.Log.find("2 rows can not convert."), std::string::npos) << run.Log;
+}
