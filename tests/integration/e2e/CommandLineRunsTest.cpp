@@ -1,6 +1,10 @@
 // Workspaces, SQL files on either side, and the two ways of logging on (also through the SSH
 // tunnel).
 #include "E2eSupport.h"
+#include "database/mssql/UMsSqlDBLogonOption.h"
+#include "database/postgres/UPostgresDBLogonOption.h"
+#include "platform/UTextFile.h"
+#include "sessions/UBatchOptions.h"
 
 namespace {
 
@@ -95,4 +99,36 @@ TEST_F(CommandLineRun, StoredLogonThroughTheSshTunnel) {
   ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
   EXPECT_EQ(TargetRows("select name from ports order by id"),
             (TTextRows{{"Rotterdam"}, {"Cork"}, {"神戸"}}));
+}
+
+TEST_F(CommandLineRun, ABatchFileRunsTheSessionWithTheLogonsItStored) {
+  std::string session = PortsSession("batch run.uld", "ports", false);
+  TMsSqlDBLogonOption source;
+  source.Server = Tds.Host;
+  source.Port = std::to_string(Tds.Port);
+  source.Database = SourceDB;
+  source.Authentication = TMsSqlDBLogonOption::ServerAuthentication;
+  source.Username = Tds.User;
+  source.Password = Tds.Password;
+  TPostgresDBLogonOption target;
+  target.Server = Pg.Host;
+  target.Port = std::to_string(Pg.Port);
+  target.Database = TargetDB;
+  target.Username = Pg.User;
+  target.Password = Pg.Password;
+  TLogonBatchOptions batch(&source, &target);
+  batch.ProgramFile = std::string(QM_BUILD_DIR) + "/quillmoor";
+  batch.SessionFile = session;
+  batch.LogFile = ChangeFileExt(session, ".log");
+  batch.BatchFile = ChangeFileExt(session, ".sh");
+  ASSERT_TRUE(batch.Validate()) << batch.ErrorMessage;
+  batch.WriteBatchFile();
+
+  TQuillmoorRun run = RunProgram(batch.BatchFile, {},
+                                 {"XDG_CONFIG_HOME=" + Folder + "/config",
+                                  "XDG_DOCUMENTS_DIR=" + Folder + "/documents"});
+  std::string log = ReadTextFile(batch.LogFile);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output << log;
+  EXPECT_NE(log.find("End Convert"), std::string::npos) << log;
+  EXPECT_EQ(TargetCount("ports"), 3);
 }
