@@ -1,12 +1,14 @@
 // Table source options.
 #include "sessions/UTableSourceOptions.h"
 
+#include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBHelper.h"
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "sessions/UDBSideAccess.h"
 #include "sessions/UMyIniFile.h"
 #include "sessions/USourceSchemaOptions.h"
 #include "sessions/USourceTableOptions.h"
@@ -108,6 +110,19 @@ bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
 std::vector<std::string> TTableSourceOptions::GetSelectedColumnNames() const {
   if (FFromLegacyColumns) return FLegacyColumnNames;
   return TSourceOptions::GetSelectedColumnNames();
+}
+
+void TTableSourceOptions::AfterLoad() {
+  // The sample reader leaves a sample of a missing table empty and the conversion would fail only
+  // later with a database error; a session naming such a table cannot be loaded.
+  if (TDBDictionary* dictionary = ConnectedDictionary(SourceDBFactory())) {
+    std::vector<std::string> names = dictionary->GetTables(GetSchema());
+    for (const std::string& view : dictionary->GetViews(GetSchema())) names.push_back(view);
+    if (IndexOfText(names, GetTable()) < 0)
+      throw EQuillmoorError("Source table " + (GetSchema().empty() ? "" : GetSchema() + ".") +
+                            GetTable() + " does not exist.");
+  }
+  ReadSample();
 }
 
 std::string TTableSourceOptions::BuildSelectSql() const {

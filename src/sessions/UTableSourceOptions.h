@@ -24,6 +24,9 @@ class TTableSourceOptions : public TSourceOptions {
   std::string Describe() const override;
   std::string ClassName() const override { return "TTableSourceOptions"; }
 
+  // Samples the table; a table the source database no longer has raises
+  // "Source table <schema>.<table> does not exist." instead of leaving an empty sample.
+  void AfterLoad() override;
   // The SELECT already lists only the selected columns.
   TDataReader* GetReader() override { return Reader; }
   void CreateReader() override;

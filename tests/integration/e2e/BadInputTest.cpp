@@ -67,9 +67,10 @@ TEST_F(BadInput, DestFieldsThatCannotBeParsed) {
 TEST_F(BadInput, SourceTableThatNoLongerExists) {
   std::string session = Session("gone.uld", "Vanished", "id;;;|name;;;");
   TQuillmoorRun run = Run({"session=" + session});
-  EXPECT_NE(run.ExitCode, 0);
-  EXPECT_NE(run.Log.find(session), std::string::npos) << run.Log;
-  EXPECT_NE(run.Log.find("Vanished"), std::string::npos) << run.Log;
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_NE(run.Log.find("can not load session file: " + session), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("[error]\tSource table dbo.Vanished does not exist."), std::string::npos)
+      << run.Log;
   ExpectUntouched();
 }
 
