@@ -1,7 +1,10 @@
 // Database kinds and the command-line run of a database-conversion application.
 #include "app/UDBConvertApp.h"
 
+#include <cstdio>
+
 #include "app/UDBConvertCmdLineProcessor.h"
+#include "app/UExitCodes.h"
 #include "dac/UUniConnection.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBLogon.h"
@@ -109,6 +112,11 @@ bool TDBConvertApp::RunCommandLine() {
   processor.TargetDBFactory = TargetDBFactory;
   processor.SessionObjectFactory = SessionObjectFactory.get();
   CommandLineExitCode = processor.Run();
+  // The log file has the details; a caller watching the terminal learns at least that and where.
+  if (CommandLineExitCode != ecSuccess)
+    std::fprintf(stderr, "%s: %s (exit code %d)%s%s\n", AppName.c_str(),
+                 ExitCodeText(CommandLineExitCode), CommandLineExitCode,
+                 processor.LogFile.empty() ? "" : ", see ", processor.LogFile.c_str());
   return CommandLineExitCode == ecSuccess;
 }
 

@@ -10,3 +10,15 @@ enum TExitCode : int {
   ecSqlFailed = 4,          // a statement of the SQL file failed
   ecItemsIncomplete = 5,    // some item ended "Partly" or "Failed"
 };
+
+// A short text of a code for the one line a failed run prints on stderr.
+inline const char* ExitCodeText(int code) {
+  switch (code) {
+    case ecSuccess: return "success";
+    case ecLogonFailed: return "logging on failed";
+    case ecBadFile: return "a workspace, session or SQL file is missing or invalid";
+    case ecSqlFailed: return "the SQL file failed";
+    case ecItemsIncomplete: return "some items ended \"Partly\" or \"Failed\"";
+    default: return "the run ended with an error";
+  }
+}
