@@ -6,6 +6,8 @@
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "readers/UDataReader.h"
+#include "readers/UPartRowDataReader.h"
+#include "readers/UTableStruct.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
 #include "sessions/UConvertTypeOptions.h"
@@ -62,7 +64,7 @@ void TConvertItem::Prepare() {
   ConfigDataReaderWithConvertRowsSelectOptions();
   if (Writer->NeedInitBySourceTableStruct()) {
     Step("FDataWriter.InitBySourceTableStruct");
-    // Database writers take their structure from the destination; no writer here asks for it.
+    Writer->InitBySourceTableStruct(*SourceOptions->TableStruct);
   }
   if ((IsMultiItem || ConvertTypeOptions->DestType == "Table") && Writer->NeedSourceSample()) {
     Step("FDataWriter.ReadSourceSample");
@@ -81,7 +83,8 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
   if (total > 0 && total < skip + 1)
     throw EQuillmoorError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
                           std::to_string(total) + ")");
-  throw EQuillmoorError("TConvertItem: no row window reader");
+  FRowWindow = std::make_unique<TPartRowDataReader>(Reader, skip + 1, RowsSelectOptions->LoadRows);
+  Reader = FRowWindow.get();
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {

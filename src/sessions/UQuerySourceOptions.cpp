@@ -1,7 +1,12 @@
 // Query source options.
 #include "sessions/UQuerySourceOptions.h"
 
+#include "database/UDBFactoryStore.h"
 #include "platform/UPlatformError.h"
+#include "readers/UTableStruct.h"
+#include "readers/UUniDBReader.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "sessions/USourceQueryOptions.h"
@@ -24,6 +29,7 @@ TQuerySourceOptions::TQuerySourceOptions()
     : FQueryOptions(std::make_unique<TSourceQueryOptions>()) {
   ItemName = "Data";
   ItemTitle = "Data";
+  CreateTableStruct();
 }
 
 TQuerySourceOptions::~TQuerySourceOptions() = default;
@@ -60,13 +66,31 @@ std::string TQuerySourceOptions::DescribeSource() const {
 }
 
 std::string TQuerySourceOptions::Describe() const {
-  return TSourceOptions::Describe() + "\r\n" + "Source:" + DescribeSource();
+  return TSourceOptions::Describe() + "\r\n" + "Source:" + DescribeSource() + "\r\n" +
+         DescribeFieldTypes();
 }
 
+void TQuerySourceOptions::CreateTableStruct() { TableStruct = std::make_unique<TDBTableStruct>(); }
+
 void TQuerySourceOptions::CreateReader() {
-  throw EQuillmoorError("TQuerySourceOptions.CreateReader: no database reader");
+  TDBConvertObjectFactory* factory = SourceConvertFactory();
+  if (factory == nullptr) throw EQuillmoorError("TQuerySourceOptions: no source database");
+  FReader = factory->CreateReader();
+  Reader = FReader.get();
 }
 
 void TQuerySourceOptions::PrepareReader() {
-  throw EQuillmoorError("TQuerySourceOptions.PrepareReader: no database reader");
+  if (!FReader) CreateReader();
+  FReader->SourceStoreType = "Query";
+  FReader->SetSchemaName("");
+  FReader->SetTableName("");
+  FReader->SetSql(ReaderSql());
+}
+
+void TQuerySourceOptions::RefreshStruct() {
+  auto& table = static_cast<TDBTableStruct&>(*TableStruct);
+  table.Clear();
+  table.SetFactory(SourceDBFactory());
+  table.FetchFieldNamesAndTypes(GetSql());
+  if (!AllColumnNames.empty()) table.SetWriteFields(GetSelectedColumnNames());
 }

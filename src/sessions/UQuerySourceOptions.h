@@ -8,6 +8,7 @@
 #include "sessions/USourceOptions.h"
 
 class TSourceQueryOptions;
+class TUniDBReader;
 
 class TQuerySourceOptions : public TSourceOptions {
  public:
@@ -21,7 +22,10 @@ class TQuerySourceOptions : public TSourceOptions {
   std::string Describe() const override;
   std::string ClassName() const override { return "TQuerySourceOptions"; }
 
+  void CreateTableStruct() override;
   void CreateReader() override;
+  // Fills the structure by running the query text for its columns.
+  void RefreshStruct() override;
   void PrepareReader() override;
   // The SQL text, or its first 80 characters and " ..." when it has 85 or more.
   std::string DescribeSource() const override;
@@ -37,4 +41,5 @@ class TQuerySourceOptions : public TSourceOptions {
 
  private:
   std::unique_ptr<TSourceQueryOptions> FQueryOptions;
+  std::unique_ptr<TUniDBReader> FReader;
 };

@@ -8,9 +8,12 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UDataReader.h"
+#include "readers/UPartColumnDataReader.h"
+#include "readers/UTableStruct.h"
 #include "sessions/UMyIniFile.h"
 
-TSourceOptions::TSourceOptions() = default;
+TSourceOptions::TSourceOptions()
+    : FColumnSubset(std::make_unique<TPartColumnDataReaderAdapter>()) {}
 TSourceOptions::~TSourceOptions() = default;
 
 void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -59,6 +62,23 @@ std::string TSourceOptions::Describe() const {
   return TDataConvertModel::Describe() + "\r\n" + DescribeSelection();
 }
 
+std::string TSourceOptions::DescribeFieldTypes() const {
+  std::string text = "Source Field Type:";
+  if (TableStruct)
+    for (const std::string& line : TableStruct->GetFieldTypeNames()) text += "\r\n" + line;
+  return text;
+}
+
+void TSourceOptions::CreateTableStruct() { TableStruct = std::make_unique<TTableStruct>(); }
+
+TNameValueList TSourceOptions::SourceFieldTypes() const {
+  TNameValueList types;
+  if (TableStruct)
+    for (const std::string& field : TableStruct->WriteFields)
+      types.Add(field, FieldTypeName(TableStruct->FieldType(field)));
+  return types;
+}
+
 std::vector<std::string> TSourceOptions::GetSelectedColumnNames() const {
   std::vector<std::string> names;
   for (int position : SelectedColumns)
@@ -102,13 +122,16 @@ TDataReader* TSourceOptions::GetReader() {
   std::vector<int> positions;
   for (const std::string& name : SelectedColumnNames) positions.push_back(IndexOfColumn(name));
   SelectedColumns = positions;
-  return ColumnSubsetReader(positions);
+  std::vector<std::string> columnMap;
+  for (int position : positions) columnMap.push_back(std::to_string(position));
+  return FColumnSubset->GetReader(Reader, columnMap);
 }
 
 void TSourceOptions::ReadSample() {
   AllColumnNames.clear();
   SampleRows.clear();
-  ClearTableStruct();
+  if (!TableStruct) CreateTableStruct();
+  TableStruct->Clear();
   if (Reader == nullptr) CreateReader();
   PrepareSampleReader();
   Reader->OpenFirst(SampleRowCount);

@@ -4,6 +4,7 @@
 // source; the table and query kinds derive from it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "sessions/UDataConvertModel.h"
 
 class TDataReader;
+class TTableStruct;
+class TPartColumnDataReaderAdapter;
 
 class TSourceOptions : public TDataConvertModel {
  public:
@@ -26,7 +29,8 @@ class TSourceOptions : public TDataConvertModel {
   void AfterLoad() override { ReadSample(); }
   std::string Describe() const override;
 
-  virtual void CreateTableStruct() {}
+  // Makes TableStruct (the database kinds make a database table structure).
+  virtual void CreateTableStruct();
   // The reader to convert from: the source reader, or a column subset of it when only some
   // columns are selected.
   virtual TDataReader* GetReader();
@@ -49,7 +53,7 @@ class TSourceOptions : public TDataConvertModel {
   virtual void UpdateStruct() { RefreshStruct(); }
   // Column name = field-type name (such as "ftString") of every selected column, from the
   // source's table structure.
-  virtual TNameValueList SourceFieldTypes() const { return {}; }
+  virtual TNameValueList SourceFieldTypes() const;
   virtual std::string DescribeSource() const = 0;
   virtual std::string SourceName() const = 0;
   // Makes a table of a table set the current item.
@@ -77,12 +81,15 @@ class TSourceOptions : public TDataConvertModel {
   std::vector<std::string> AllColumnNames;
   TSampleRows SampleRows;
   TDataReader* Reader = nullptr;  // created and owned by the subclass
+  std::unique_ptr<TTableStruct> TableStruct;
 
  protected:
-  // Empties the table structure before a new sample.
-  virtual void ClearTableStruct() {}
-  // The column-subset reader over Reader for the given positions (kept by the subclass).
-  virtual TDataReader* ColumnSubsetReader(const std::vector<int>& positions) { return Reader; }
   // The text of the persisted column selection for Describe.
   std::string DescribeSelection() const;
+  // "Source Field Type:" and the selected fields with their field types.
+  std::string DescribeFieldTypes() const;
+
+ private:
+  // The reader over the selected columns only, when not all of them are read.
+  std::unique_ptr<TPartColumnDataReaderAdapter> FColumnSubset;
 };

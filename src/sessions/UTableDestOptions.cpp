@@ -11,6 +11,13 @@
 #include "sessions/UDestSchemaOptions.h"
 #include "sessions/UDestTableOptions.h"
 #include "sessions/UMyIniFile.h"
+#include "parsing/UFieldTypes.h"
+#include "readers/UDateFormatMatcher.h"
+#include "readers/UTableStruct.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
+#include "writers/UDBWriter.h"
+#include "writers/USqlWriter.h"
 
 namespace {
 
@@ -23,7 +30,9 @@ std::string TargetDBDescription() {
 
 TTableDestOptions::TTableDestOptions()
     : FSchemaOptions(std::make_unique<TDestSchemaOptions>()),
-      FTableOptions(std::make_unique<TDestTableOptions>()) {
+      FTableOptions(std::make_unique<TDestTableOptions>()),
+      FTableStruct(std::make_unique<TDBTableStruct>()),
+      FDateFormatMatcher(std::make_unique<TTableDateFormatMatcher>(FTableStruct.get())) {
   FTableOptions->DestSchema = FSchemaOptions->DestSchema;
 }
 
@@ -88,22 +97,59 @@ std::string TTableDestOptions::DescribeTarget() const {
 std::string TTableDestOptions::TargetName() const { return TrimBlanks(GetTable()); }
 
 std::string TTableDestOptions::Describe() const {
-  return TDestOptions::Describe() + "\r\n" + "Target:" + DescribeTarget() + "\r\n" +
-         "LoadType: " + GetLoadType() + "\r\n" + "UpdateKey: " + GetUpdateKey();
+  std::string text = TDestOptions::Describe() + "\r\n" + "Target:" + DescribeTarget() + "\r\n" +
+                     "LoadType: " + GetLoadType() + "\r\n" + "UpdateKey: " + GetUpdateKey() +
+                     "\r\n" + "Dest Field Type:";
+  for (const std::string& line : FTableStruct->GetFieldTypeNames()) text += "\r\n" + line;
+  text += "\r\nDest All Field DB Type:";
+  for (const auto& [name, type] : FTableStruct->DBFieldTypes) text += "\r\n" + name + "=" + type;
+  return text;
 }
 
-std::vector<std::string> TTableDestOptions::GetTableFieldNames() const { return {}; }
+std::vector<std::string> TTableDestOptions::GetTableFieldNames() const {
+  return FTableStruct->FieldNames;
+}
 
-TNameValueList TTableDestOptions::GetTableFieldDBTypes() const { return {}; }
+TNameValueList TTableDestOptions::GetTableFieldDBTypes() const {
+  return FTableStruct->DBFieldTypes;
+}
 
-bool TTableDestOptions::IsDateField(const std::string&) const { return false; }
+bool TTableDestOptions::IsDateField(const std::string& name) const {
+  return FDateFormatMatcher->IsDateField(name);
+}
 
-void TTableDestOptions::RefreshTarget() {}
+void TTableDestOptions::RefreshTarget() {
+  FTableStruct->Clear();
+  if (TrimBlanks(GetTable()).empty() || TargetDBFactory() == nullptr) return;
+  FTableStruct->SetFactory(TargetDBFactory());
+  FTableStruct->SchemaName = GetSchema();
+  FTableStruct->TableName = GetTable();
+  FTableStruct->LoadType = GetLoadType();
+  FTableStruct->UpdateKey = GetUpdateKey();
+  FTableStruct->FillStruct();
+  if (DestFieldNames.empty()) return;
+  FTableStruct->SetWriteFields(DestFieldNames);
+  FTableStruct->DateFormats = DateFormats;
+  FTableStruct->NullTexts = NullIfs;
+}
 
-void TTableDestOptions::CreateWriters() {}
+void TTableDestOptions::CreateWriters() {
+  if (TDBConvertObjectFactory* factory = TargetConvertFactory()) FDBWriter = factory->CreateWriter();
+  FSqlWriter = std::make_unique<TSqlWriter>();
+}
 
 void TTableDestOptions::PrepareWriter() {
-  throw EQuillmoorError("TTableDestOptions.PrepareWriter: no database writer");
+  if (!FSqlWriter) CreateWriters();
+  if (!GetSaveToSqlFile().empty()) {
+    FSqlWriter->SetFileName(GetSaveToSqlFile());
+    FSqlWriter->SetEncoding(GetSqlToSqlEncoding());
+    FSqlWriter->SetTableStruct(FTableStruct.get());
+    Writer = FSqlWriter.get();
+    return;
+  }
+  if (!FDBWriter) throw EQuillmoorError("TTableDestOptions: no target database");
+  FDBWriter->SetTableStruct(FTableStruct.get());
+  Writer = FDBWriter.get();
 }
 
 void TTableDestOptions::SelectAllFields() {

@@ -12,6 +12,10 @@
 
 class TDestSchemaOptions;
 class TDestTableOptions;
+class TDBTableStruct;
+class TDBWriter;
+class TSqlWriter;
+class TDateFormatMatcher;
 
 class TTableDestOptions : public TDestOptions {
  public:
@@ -56,8 +60,13 @@ class TTableDestOptions : public TDestOptions {
 
   TDestSchemaOptions& SchemaOptions() { return *FSchemaOptions; }
   TDestTableOptions& TableOptions() { return *FTableOptions; }
+  TDBTableStruct& TableStruct() { return *FTableStruct; }
 
  private:
   std::unique_ptr<TDestSchemaOptions> FSchemaOptions;
   std::unique_ptr<TDestTableOptions> FTableOptions;
+  std::unique_ptr<TDBTableStruct> FTableStruct;
+  std::unique_ptr<TDBWriter> FDBWriter;
+  std::unique_ptr<TSqlWriter> FSqlWriter;
+  std::unique_ptr<TDateFormatMatcher> FDateFormatMatcher;
 };

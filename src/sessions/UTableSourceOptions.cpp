@@ -7,6 +7,10 @@
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
+#include "readers/UTableStruct.h"
+#include "readers/UUniDBReader.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 #include "platform/UStrings.h"
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UMyIniFile.h"
@@ -36,6 +40,7 @@ TTableSourceOptions::TTableSourceOptions()
     : FSchemaOptions(std::make_unique<TSourceSchemaOptions>()),
       FTableOptions(std::make_unique<TSourceTableOptions>()) {
   FTableOptions->SourceSchema = FSchemaOptions->SourceSchema;
+  CreateTableStruct();
 }
 
 TTableSourceOptions::~TTableSourceOptions() = default;
@@ -139,17 +144,43 @@ std::string TTableSourceOptions::DescribeSource() const {
 std::string TTableSourceOptions::SourceName() const { return TrimBlanks(GetTable()); }
 
 std::string TTableSourceOptions::Describe() const {
-  return TSourceOptions::Describe() + "\r\n" + "Source:" + DescribeSource();
+  std::string text = TSourceOptions::Describe() + "\r\n" + "Source:" + DescribeSource() + "\r\n" +
+                     DescribeFieldTypes() + "\r\n" + "Source Field DB Type:";
+  if (TableStruct)
+    for (const auto& [name, type] : TableStruct->DBFieldTypes) text += "\r\n" + name + "=" + type;
+  return text;
 }
 
+void TTableSourceOptions::CreateTableStruct() { TableStruct = std::make_unique<TDBTableStruct>(); }
+
 void TTableSourceOptions::CreateReader() {
-  throw EQuillmoorError("TTableSourceOptions.CreateReader: no database reader");
+  TDBConvertObjectFactory* factory = SourceConvertFactory();
+  if (factory == nullptr) throw EQuillmoorError("TTableSourceOptions: no source database");
+  FReader = factory->CreateReader();
+  Reader = FReader.get();
+}
+
+void TTableSourceOptions::PrepareTableReader(const std::string& sql) {
+  if (!FReader) CreateReader();
+  FReader->SourceStoreType = "Table";
+  FReader->SetSchemaName(GetSchema());
+  FReader->SetTableName(GetTable());
+  ItemName = ItemTitle = GetTable();
+  FReader->SetSql(sql);
 }
 
 void TTableSourceOptions::PrepareSampleReader() {
-  throw EQuillmoorError("TTableSourceOptions.PrepareSampleReader: no database reader");
+  PrepareTableReader("select * from " + QualifiedTableName());
 }
 
-void TTableSourceOptions::PrepareReader() {
-  throw EQuillmoorError("TTableSourceOptions.PrepareReader: no database reader");
+void TTableSourceOptions::PrepareReader() { PrepareTableReader(BuildSelectSql()); }
+
+void TTableSourceOptions::RefreshStruct() {
+  auto& table = static_cast<TDBTableStruct&>(*TableStruct);
+  table.Clear();
+  table.SetFactory(SourceDBFactory());
+  table.SchemaName = GetSchema();
+  table.TableName = GetTable();
+  table.FillStruct();
+  if (!AllColumnNames.empty()) table.SetWriteFields(GetSelectedColumnNames());
 }

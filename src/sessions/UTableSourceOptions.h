@@ -9,6 +9,8 @@
 #include "sessions/USourceOptions.h"
 
 class TDBHelper;
+class TUniDBReader;
+class TDBTableStruct;
 class TSourceSchemaOptions;
 class TSourceTableOptions;
 
@@ -29,9 +31,12 @@ class TTableSourceOptions : public TSourceOptions {
   void AfterLoad() override;
   // The SELECT already lists only the selected columns.
   TDataReader* GetReader() override { return Reader; }
+  void CreateTableStruct() override;
   void CreateReader() override;
   void PrepareReader() override;
   void PrepareSampleReader() override;
+  // Fills the structure from the source table, with the selected columns as its fields.
+  void RefreshStruct() override;
   std::vector<std::string> GetSelectedColumnNames() const override;
   // "DB: <source database>, Table: <schema>.<table>".
   std::string DescribeSource() const override;
@@ -56,11 +61,14 @@ class TTableSourceOptions : public TSourceOptions {
 
  private:
   const TDBHelper& DBHelper() const;
+  // The reader told the table and the statement.
+  void PrepareTableReader(const std::string& sql);
   void ReadLegacyColumnKeys(const std::string& fileName, const std::string& section);
 
   std::unique_ptr<TSourceSchemaOptions> FSchemaOptions;
   std::unique_ptr<TSourceTableOptions> FTableOptions;
   mutable std::unique_ptr<TDBHelper> FDBHelper;
+  std::unique_ptr<TUniDBReader> FReader;
   // Column names of the keys "SelectedFields"/"UnloadFields" of old "Unload" sessions.
   bool FFromLegacyColumns = false;
   std::vector<std::string> FLegacyColumnNames;
