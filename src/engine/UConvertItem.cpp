@@ -78,7 +78,10 @@ void TConvertItem::Prepare() {
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
   if (RowsSelectOptions == nullptr || !RowsSelectOptions->IsPart()) return;
+  // A reader closed after sampling no longer knows its total: count, so that a skip past the
+  // end fails here, before a Replace empties the target, rather than converting nothing.
   int total = Reader->GetTotalRows();
+  if (total == 0) total = Reader->CountRowsBeforeOpen();
   int skip = RowsSelectOptions->SkipRows;
   if (total > 0 && total < skip + 1)
     throw EQuillmoorError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +

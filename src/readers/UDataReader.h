@@ -30,6 +30,9 @@ class TDataReader {
   // The value the record loop hands to the writer.
   virtual TValueText FilteredValue(int column) { return GetFieldValue(column); }
   virtual int GetTotalRows() = 0;
+  // The number of rows the statement will deliver, counted without opening the reader (0 when
+  // the reader cannot tell, -1 when counting failed); a row window checks its skip against it.
+  virtual int CountRowsBeforeOpen() { return GetTotalRows(); }
   virtual int GetFieldCount() const = 0;
   virtual bool IsStreaming() const { return false; }
   virtual std::string GetDesc() const = 0;

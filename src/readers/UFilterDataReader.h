@@ -24,6 +24,7 @@ class TFilterDataReader : public TDataReader {
   TValueText GetFieldValue(int column) override { return FInner->GetFieldValue(column); }
   TValueText FilteredValue(int column) override { return FInner->FilteredValue(column); }
   int GetTotalRows() override { return FInner->GetTotalRows(); }
+  int CountRowsBeforeOpen() override { return FInner->CountRowsBeforeOpen(); }
   int GetFieldCount() const override { return FInner->GetFieldCount(); }
   std::string GetDesc() const override { return FInner->GetDesc(); }
   std::string GetBadFileName() const override { return FInner->GetBadFileName(); }

@@ -11,3 +11,11 @@ int TPartRowDataReader::GetTotalRows() {
   if (inner < 0) return std::max(0, FCount);
   return std::max(0, std::min(inner + 1 - FStart, FCount));
 }
+
+bool TPartRowDataReader::HasNext() {
+  if (GetTotalRows() == 0) return false;
+  if (GetRecNo() < 1) {
+    while (GetRecNo() < 1 && FInner->HasNext()) FInner->Next();
+  }
+  return GetRecNo() <= FCount && FInner->HasNext();
+}

@@ -15,6 +15,9 @@ class TPartRowDataReader : public TFilterDataReader {
   int GetTotalRows() override;
   void GotoIndex(int rowIndex) override { FInner->GotoIndex(rowIndex + FStart - 1); }
   int GetRecNo() const override { return FInner->GetRecNo() - FStart + 1; }
+  // Nothing is left when the window lies past the end of the data; a window not yet positioned
+  // moves to its first row here, so rows before it are never delivered.
+  bool HasNext() override;
   std::string ClassName() const override { return "TPartRowDataReader"; }
 
  private:

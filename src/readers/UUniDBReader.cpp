@@ -103,6 +103,11 @@ bool TUniDBReader::IsCountableByLayer() const {
   return keyword == "select" || keyword == "with" || keyword == "values" || keyword == "table";
 }
 
+int TUniDBReader::CountRowsBeforeOpen() {
+  RunCountQuery();
+  return FTotal;
+}
+
 void TUniDBReader::RunCountQuery() {
   std::string countSql = "select count(1) from (" + FSql + ") a";
   try {

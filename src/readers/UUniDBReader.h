@@ -44,6 +44,9 @@ class TUniDBReader : public TDBReader {
   // The current result (for the options tests look at).
   const TUniQuery& Query() const { return *FQuery; }
 
+  // Runs the count statement over the current statement; the total stays until the reader opens.
+  int CountRowsBeforeOpen() override;
+
  private:
   TValueText FieldText(int column) const;
   void FillFieldNames();
@@ -52,6 +55,7 @@ class TUniDBReader : public TDBReader {
   bool IsCountableByLayer() const;
   // Counts the rows with a count query wrapped around the statement; -1 when it fails.
   void RunCountQuery();
+
 
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TUniScript> FScript;

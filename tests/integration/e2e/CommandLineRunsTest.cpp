@@ -49,14 +49,21 @@ TEST_F(CommandLineRun, AWorkspaceRunsEverySessionAndReportsTheMissingOne) {
 TEST_F(CommandLineRun, SqlFilesRunOnEitherSide) {
   std::string sourceSql = WriteFile(
       "source.sql", "CREATE TABLE dbo.Made (id int)\r\nGO\r\nINSERT INTO dbo.Made VALUES (1), (2)\r\nGO\r\n");
+  // A session outranks an SQL file: only the session runs.
   TQuillmoorRun run = Run({"source_sql=" + sourceSql, "session=" + PortsSession("s.uld", "ports")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_EQ(TargetCount("ports"), 3);
+  EXPECT_EQ(run.Log.find("start execute sql."), std::string::npos) << run.Log;
+
+  std::vector<std::string> arguments = LogonParams();
+  arguments.push_back("source_sql=" + sourceSql);
+  run = Run(arguments);
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
   EXPECT_EQ(SourceRows("SELECT COUNT(*) FROM dbo.Made"), (TTextRows{{"2"}}));
   EXPECT_NE(run.Log.find("start execute sql."), std::string::npos);
   EXPECT_NE(run.Log.find("end execute sql."), std::string::npos);
-  EXPECT_EQ(TargetCount("ports"), 0) << "only one action runs: the session is not converted";
 
-  std::vector<std::string> arguments = LogonParams();
+  arguments = LogonParams();
   arguments.push_back("dest_sql=" +
                       WriteFile("dest.sql", "create table made (id int);\ninsert into made values (7);\n"));
   run = Run(arguments);
