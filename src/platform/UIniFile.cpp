@@ -82,6 +82,22 @@ std::string CleanIniValue(const std::string& raw) {
   return v;
 }
 
+// The text written for a value, so that reading it back gives the value itself: a value that the
+// reading rules would change (surrounding blanks trimmed, a surrounding pair of quotes taken off)
+// is written inside one more pair of quotes.
+namespace {
+
+std::string StoredIniValue(const std::string& value) {
+  if (value.empty()) return value;
+  bool blankEdge = value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                   value.back() == '\t';
+  bool quotedPair = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                    value.back() == value.front();
+  return blankEdge || quotedPair ? '"' + value + '"' : value;
+}
+
+}  // namespace
+
 TIniFile::TIniFile(const std::string& fileName)
     : FFileName(fileName.empty() ? fileName : std::filesystem::absolute(fileName).string()) {}
 
@@ -155,8 +171,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key,
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
-  CheckNoLineBreak(section, key, value);
+                           const std::string& rawValue) {
+  CheckNoLineBreak(section, key, rawValue);
+  const std::string value = StoredIniValue(rawValue);
   TLines file = Load();
   auto& lines = file.Lines;
   auto range = FindSection(lines, section);

@@ -79,7 +79,8 @@ std::string TRegistry::ReadString(const std::string& key, const std::string& nam
 void TRegistry::WriteString(const std::string& key, const std::string& name,
                             const std::string& value) {
   CreateKey(key);
-  FStore.WriteString(NormalizeKey(key), name, "\"" + value + "\"");
+  // The store quotes what its reading rules would otherwise change.
+  FStore.WriteString(NormalizeKey(key), name, value);
 }
 
 void TRegistry::DeleteValue(const std::string& key, const std::string& name) {

@@ -80,6 +80,24 @@ TEST(IniFile, ReadingTrimsBlanksAndOnePairOfQuotes) {
   EXPECT_EQ(TIniFile(file + ".absent").ReadString("S", "K", "default"), "default");
 }
 
+TEST(IniFile, EveryWrittenValueReadsBackUnchanged) {
+  // Values the reading rules would change are written inside one more pair of quotes.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"Orders\",\"Order Lines\"", "K=\"\"Orders\",\"Order Lines\"\""},
+      {"'x'", "K=\"'x'\""},
+      {" leading", "K=\" leading\""},
+      {"trailing\t", "K=\"trailing\t\""},
+      {"\"open", "K=\"open"},
+      {"plain \"inner\" text", "K=plain \"inner\" text"},
+  };
+  for (const auto& [value, line] : cases) {
+    std::string file = WriteFile("roundtrip.ini", "");
+    TIniFile(file).WriteString("S", "K", value);
+    EXPECT_EQ(ReadFileBytes(file), "[S]\r\n" + line + "\r\n") << value;
+    EXPECT_EQ(TIniFile(file).ReadString("S", "K", ""), value);
+  }
+}
+
 TEST(IniFile, IntegersAndBooleans) {
   struct Case {
     std::string text;
