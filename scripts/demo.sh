@@ -42,7 +42,8 @@ write_session() {
   local schema=$1 file=$work/$1.ula items="" maps="" table
   shift
   for table in "$@"; do
-    items+="${items:+,}\"$table\""
+    # Comma text: only names with blanks are quoted (a value wholly inside quotes would lose them).
+    if [[ $table == *" "* ]]; then items+="${items:+,}\"$table\""; else items+="${items:+,}$table"; fi
     maps+="${maps:+|}-1;$table;To Be Created"
   done
   cat > "$file" <<SESSION
@@ -90,6 +91,8 @@ cat "$work/demo.log"
 
 echo
 echo "== Verification: every row and value of the copy against the source"
+echo "   (values the program's null rules write as NULL, the words null and (null) and the null"
+echo "   dates 1899-12-31 and 1900-01-01, are counted separately, not hidden)"
 check=0
 "$top/build/tools/copy-check/copy-check" --mssql-database QuillmoorDemo --pg-database "$pg_database" \
   dbo.Customers=dbo.Customers dbo.TypeShowcase=dbo.TypeShowcase \
