@@ -100,6 +100,11 @@ SESSION
   rm -f "$work/$target.sqlite"
   sqlite3 "$work/$target.sqlite" "create table $target ($(echo "$ddl" | sed -E 's/numeric\([0-9, ]+\)/numeric/g; s/timestamp\([0-9]\)/timestamp/g'))"
   sqlite3 -csv "$work/$target.sqlite" ".import $work/$target.csv $target"
+  # .import reads the CSV's NULLs (empty fields) as empty texts, which numbers and dates refuse.
+  local column
+  for column in $(sqlite3 "$work/$target.sqlite" "select name from pragma_table_info('$target')"); do
+    sqlite3 "$work/$target.sqlite" "update $target set \"$column\" = null where \"$column\" = ''"
+  done
   local loader_times=()
   for _ in $(seq "$runs"); do
     psql_run -d "$db" -c "drop schema if exists pgl cascade; create schema pgl"
@@ -114,7 +119,7 @@ LOAD
     loader_times+=("$(seconds_of pgloader --quiet "$work/$target.load")")
     local count
     count=$(psql_run -d "$db" -At -c "select count(*) from pgl.$target")
-    [ "$count" -eq "$rows" ] || { echo "bench/convert: pgloader loaded $count of $rows rows" >&2; exit 1; }
+    [ "$count" -eq "$rows" ] || { echo "bench/convert: pgloader loaded $count of $rows rows" >&2; tail -n 40 "$work/last.out" >&2; exit 1; }
   done
   best[pgloader]=$(median "${loader_times[@]}")
 
