@@ -39,6 +39,19 @@ std::string MaskPasswordText(const std::string& parameterText) {
   return text;
 }
 
+std::string MaskedLogonParameterText(const TDBLogonOption& logon) {
+  std::string text = logon.GetCommandLineText();
+  if (!logon.Password.empty()) {
+    // The parameter text writes values as they are: the stored password marks the value's end.
+    const std::string value = "password=\"" + logon.Password + "\"";
+    const std::string masked = "password=\"******\"";
+    for (size_t at = text.find(value); at != std::string::npos;
+         at = text.find(value, at + masked.size()))
+      text.replace(at, value.size(), masked);
+  }
+  return MaskPasswordText(text);
+}
+
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
   size_t slash = path.find_last_of('/');
   size_t dot = path.find_last_of('.');

@@ -50,5 +50,9 @@ std::string ShellQuoted(const std::string& text);
 // A logon's parameter text for display: the value of every key ending in "password" becomes
 // "******".
 std::string MaskPasswordText(const std::string& parameterText);
+// A logon's command-line parameters for display, its password masked as MaskPasswordText does,
+// also when the password itself holds a double quote (the text alone cannot show where such a
+// value ends).
+std::string MaskedLogonParameterText(const TDBLogonOption& logon);
 // The path with its extension replaced (or added).
 std::string ChangeFileExt(const std::string& path, const std::string& extension);

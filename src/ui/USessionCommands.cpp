@@ -18,6 +18,9 @@ TSessionCommands DefaultCommands() {
   };
   commands.CreateBatchFile = [](QWidget* owner) { NotInThisBuild(owner, "Creating batch files"); };
   commands.ScheduledTasks = [](QWidget* owner) { NotInThisBuild(owner, "Task scheduling"); };
+  commands.ScheduleBatchFile = [](QWidget* owner, const std::string&) {
+    NotInThisBuild(owner, "Task scheduling");
+  };
   return commands;
 }
 

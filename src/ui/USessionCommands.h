@@ -32,6 +32,8 @@ struct TSessionCommands {
   std::function<void(QWidget* owner)> CreateBatchFile;
   // The window that lists, adds and removes the scheduled runs of batch files.
   std::function<void(QWidget* owner)> ScheduledTasks;
+  // The same window with a batch file just written filled in ("Create && Schedule Task").
+  std::function<void(QWidget* owner, const std::string& batchFile)> ScheduleBatchFile;
 };
 
 TSessionCommands& SessionCommands();

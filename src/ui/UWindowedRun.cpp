@@ -11,9 +11,11 @@
 #include "database/UDBFactoryStore.h"
 #include "database/UDBLogon.h"
 #include "logging/UExceptionStat.h"
+#include "ui/UBatchFileDlg.h"
 #include "ui/UErrorReportDlg.h"
 #include "ui/UEventPump.h"
 #include "ui/UMainForm.h"
+#include "ui/USaveSessionDlg.h"
 #include "ui/UUserInteraction.h"
 
 namespace {
@@ -57,6 +59,8 @@ int RunWindowedProgram(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Quillmoor");
   InstallErrorReportWindow();
   InstallEventPump();
+  InstallSaveSessionDialog();
+  InstallBatchFileDialog();
   TDBLogon::SetMessageBox([](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
 
   int exitCode = 0;
@@ -67,6 +71,8 @@ int RunWindowedProgram(int argc, char** argv) {
   }
   TDBLogon::SetMessageBox({});
   TExceptionStat::SetShowErrorWindow({});
+  RemoveBatchFileDialog();
+  RemoveSaveSessionDialog();
   RemoveEventPump();
   return exitCode;
 }
