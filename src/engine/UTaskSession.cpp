@@ -30,8 +30,10 @@ void TTaskSession::RememberFile(const std::string& fileName) {
 void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;
   std::error_code error;
-  // A backup that cannot be made does not stop the save.
-  if (std::filesystem::exists(fileName, error))
+  // A backup that cannot be made does not stop the save. The empty file left by the check that
+  // a new name can be written is nothing to keep.
+  if (std::filesystem::exists(fileName, error) &&
+      std::filesystem::file_size(fileName, error) > std::string("\r\n").size())
     std::filesystem::copy_file(fileName, fileName + ".bak",
                                std::filesystem::copy_options::overwrite_existing, error);
   RememberFile(fileName);

@@ -10,6 +10,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/URecentFileList.h"
 #include "platform/UTextFile.h"
+#include "sessions/USessionManager.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDBToDBSessionObjectFactory.h"
@@ -147,6 +148,13 @@ TEST(SessionFactory, SavingKeepsABackupAndTheRecentFile) {
   session->SaveToFile(file);
   EXPECT_NE(ReadFileBytes(file + ".bak").find("ErrorsToAllow=6"), std::string::npos)
       << "the second save replaces the backup";
+
+  // A new name checked for writing (which leaves an empty file) gets no backup of that file.
+  std::string checked = MakeTestFolder("session") + "/checked.uld";
+  std::string message;
+  ASSERT_TRUE(TSessionManager::CheckSessionFileName(checked, "uld", message)) << message;
+  session->SaveToFile(checked);
+  EXPECT_FALSE(std::filesystem::exists(checked + ".bak"));
 
   // The executor's dump: content only, into the section "Convert" when the kind has none.
   session->SectionName.clear();
