@@ -12,6 +12,7 @@
 #include "database/UDBLogon.h"
 #include "logging/UExceptionStat.h"
 #include "ui/UBatchFileDlg.h"
+#include "ui/UConvertWizard.h"
 #include "ui/UErrorReportDlg.h"
 #include "ui/UEventPump.h"
 #include "ui/UMainForm.h"
@@ -61,6 +62,7 @@ int RunWindowedProgram(int argc, char** argv) {
   InstallEventPump();
   InstallSaveSessionDialog();
   InstallBatchFileDialog();
+  InstallWizards();
   TDBLogon::SetMessageBox([](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
 
   int exitCode = 0;

@@ -1,0 +1,151 @@
+// The table-to-table and query-to-table wizards driven as a user would, against the TDS test
+// server and PostgreSQL: source, destination (an existing table with a renamed column, or one made
+// with "Create New Table"), field map with a date column, run, rows checked value by value.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "WizardTestSupport.h"
+#include "platform/UStrings.h"
+
+namespace {
+
+class TableToTableWizardTest : public TWizardTest {};
+
+const char* const PeopleExpected =
+    "1|Ann ⚓|1999-12-31 23:59:58|12.50;2||<NULL>|<NULL>;3|<NULL>|2024-02-29 08:00:00|-0.01";
+
+}  // namespace
+
+TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADateColumn) {
+  std::string table = SourceTable("qm_People", PeopleColumns, PeopleRows);
+  // "note" keeps the field counts apart, so Name is mapped by hand, not by position.
+  TargetExec("create table " + Schema + ".people_copy (id integer, full_name varchar(40), "
+             "born timestamp, amount numeric(10,2), note text)");
+  T1To1Wizard wizard("TableToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    EXPECT_EQ(PageName(window), "OpenTableDlg");
+    EXPECT_EQ(window.windowTitle(), "Source");
+    EXPECT_FALSE(Find<QPushButton>(source, "btnBack")->isVisibleTo(&source));
+    Choose(source, "cbbSourceSchema", "dbo");
+    Choose(source, "cbbSourceTable", table);
+    auto* data = Find<QTableWidget>(source, "grdData");
+    ASSERT_EQ(data->rowCount(), 3);
+    EXPECT_EQ(data->horizontalHeaderItem(2)->text(), "Name");
+    EXPECT_EQ(data->item(0, 2)->text(), "Ann ⚓");
+    Shot(window, "wizard-table-to-table-1-source");
+    Click(window, "btnNext");
+
+    QWidget& dest = *Page(window);
+    ASSERT_EQ(PageName(window), "SetTableDlg");
+    Choose(dest, "cbbDestSchema", Schema);
+    EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentIndex(), -1)
+        << "no table of the source's name in the target schema";
+    Choose(dest, "cbbDestTable", "people_copy");
+    auto* fields = Find<QTableWidget>(dest, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 4);
+    auto destOf = [&](int row) { return static_cast<QComboBox*>(fields->cellWidget(row, 2))->currentText(); };
+    auto formatOf = [&](int row) { return static_cast<QComboBox*>(fields->cellWidget(row, 3))->currentText(); };
+    EXPECT_EQ(destOf(0), "id");
+    EXPECT_EQ(destOf(1), "") << "Name has no field of its name";
+    EXPECT_EQ(destOf(2), "born");
+    EXPECT_FALSE(formatOf(2).isEmpty()) << "the date column gets a date format";
+    EXPECT_TRUE(formatOf(0).isEmpty());
+    EXPECT_TRUE(fields->isColumnHidden(4)) << "NULLIF is not shown";
+    Click(window, "btnNext");
+    EXPECT_EQ(LastMessage(), "please config field #2");
+    EXPECT_EQ(PageName(window), "SetTableDlg");
+    MapField(dest, "Name", "full_name");
+    Shot(window, "wizard-table-to-table-2-destination");
+    Click(window, "btnNext");
+
+    QWidget& summary = *Page(window);
+    ASSERT_EQ(PageName(window), "PreviewSummaryDlg");
+    std::string text = Find<QPlainTextEdit>(summary, "memSummary")->toPlainText().toStdString();
+    EXPECT_NE(text.find("From : "), std::string::npos) << text;
+    EXPECT_NE(text.find("people_copy"), std::string::npos) << text;
+    auto* preview = Find<QTableWidget>(summary, "grdPreview");
+    EXPECT_EQ(preview->horizontalHeaderItem(2)->text(), "full_name");
+    EXPECT_EQ(preview->item(0, 2)->text(), "Ann ⚓");
+    std::string logFile = Find<QLineEdit>(summary, "edtLogFile")->text().toStdString();
+    EXPECT_TRUE(EndsText(".log", logFile)) << logFile;
+    EXPECT_NE(logFile.find(Folders->AppData() + "/Quillmoor/"), std::string::npos) << logFile;
+    Shot(window, "wizard-table-to-table-3-summary");
+    Click(window, "btnNext");
+
+    ASSERT_EQ(PageName(window), "OutputDlg");
+    std::string output = OutputText(window);
+    EXPECT_NE(output.find("Total Convert Records: 3"), std::string::npos) << output;
+    EXPECT_FALSE(Find<QPushButton>(window, "btnStop")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(window, "btnClose")->isEnabled());
+    Shot(window, "wizard-table-to-table-4-convert");
+    Ui->Answers = {false};  // a new session: "Save changed session now?" - No
+    Click(window, "btnClose");
+  });
+  EXPECT_TRUE(wizard.Closed());
+  EXPECT_EQ(TargetRows("people_copy", "id, full_name, born, amount", "id"), PeopleExpected);
+  EXPECT_EQ(TargetRows("people_copy", "note", "id"), "<NULL>;<NULL>;<NULL>");
+}
+
+TEST_F(TableToTableWizardTest, CreatesTheDestinationWithCreateNewTable) {
+  std::string table = SourceTable("qm_Made", PeopleColumns, PeopleRows);
+  T1To1Wizard wizard("TableToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    Choose(*Page(window), "cbbSourceSchema", "dbo");
+    Choose(*Page(window), "cbbSourceTable", table);
+    Click(window, "btnNext");
+    QWidget& dest = *Page(window);
+    Choose(dest, "cbbDestSchema", Schema);
+    Ui->OnDialog([&](QDialog& shown) {
+      Ui->OnDialog([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+      Find<QPushButton>(shown, "OKBtn")->click();
+      return shown.result();
+    });
+    Find<QToolButton>(dest, "btnNewTable")->click();
+    EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText().toStdString(), LowerCase(table));
+    auto* fields = Find<QTableWidget>(dest, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 4);
+    EXPECT_EQ(static_cast<QComboBox*>(fields->cellWidget(1, 2))->currentText(), "name");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "PreviewSummaryDlg");
+    Click(window, "btnNext");
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows(LowerCase(table), "id, name, born, amount", "id"), PeopleExpected);
+}
+
+TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRows) {
+  std::string table = SourceTable("qm_Query", PeopleColumns, PeopleRows);
+  TargetExec("create table " + Schema + ".data (id integer, name varchar(40))");
+  T1To1Wizard wizard("QueryToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    ASSERT_EQ(PageName(window), "OpenQueryDlg");
+    Click(window, "btnNext");
+    EXPECT_EQ(LastMessage(), "Please input query.");
+    Find<QPlainTextEdit>(source, "edtSql")->setPlainText(
+        QString::fromStdString("select Id, Name from dbo." + table + " where Id > 1;"));
+    Find<QPushButton>(source, "btnGetFields")->click();
+    auto* data = Find<QTableWidget>(source, "grdData");
+    ASSERT_EQ(data->rowCount(), 2);
+    EXPECT_EQ(data->item(1, 1)->text(), "3");
+    Shot(window, "wizard-query-to-table-1-source");
+    Click(window, "btnNext");
+    QWidget& dest = *Page(window);
+    Choose(dest, "cbbDestSchema", Schema);
+    Choose(dest, "cbbDestTable", "data");
+    Shot(window, "wizard-query-to-table-2-destination");
+    Click(window, "btnNext");
+    Shot(window, "wizard-query-to-table-3-summary");
+    Click(window, "btnNext");
+    Shot(window, "wizard-query-to-table-4-convert");
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows("data", "id, name", "id"), "2|;3|<NULL>");
+}
