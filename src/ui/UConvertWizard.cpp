@@ -118,21 +118,22 @@ void TConvertWizard::BindPages() {
   if (FTypes->Is1To1() && FTypes->SourceType == "Query") p.SourceArea = std::make_unique<TQuerySourceUIPackage>();
   else if (FTypes->Is1To1()) p.SourceArea = std::make_unique<TTableSourceUIPackage>();
   else p.SourceArea = std::make_unique<TSchemaChoiceUIPackage>();
-  p.SourceArea->Bind(FSourcePage);
-  p.DestArea = std::make_unique<TTableDestUIPackage>();
-  p.DestArea->Bind(FDestPage);
-  p.ItemMap = std::make_unique<TPartUIPackage>();
-  p.ItemMap->Bind(FDestPage);
-  p.FieldMap = std::make_unique<TFieldMapUIPackage>();
-  p.FieldMap->Bind(FDestPage);
-  p.Preview = std::make_unique<TGridPreviewUIPackage>();
-  p.Preview->Bind(FSummaryPage);
+  if (!p.DestArea) p.DestArea = std::make_unique<TTableDestUIPackage>();
+  if (!p.ItemMap) p.ItemMap = std::make_unique<TPartUIPackage>();
+  if (!p.FieldMap) p.FieldMap = std::make_unique<TFieldMapUIPackage>();
+  if (!p.Preview) p.Preview = std::make_unique<TGridPreviewUIPackage>();
   p.RowsSelect = std::make_unique<TConvertRowsSelectUIPackage>();
-  p.RowsSelect->Bind(FSummaryPage);
   p.Misc = std::make_unique<TConvertMiscUIPackage>();
-  p.Misc->Bind(FSummaryPage);
   if (!p.Execute) p.Execute = std::make_unique<TConvertExecuteUIPackage>();
   static_cast<TConvertExecuteUIPackage&>(*p.Execute).WithBatch = !FTypes->Is1To1();
+
+  p.SourceArea->Bind(FSourcePage);
+  p.DestArea->Bind(FDestPage);
+  p.ItemMap->Bind(FItemMapPage != nullptr ? FItemMapPage : FDestPage);
+  p.FieldMap->Bind(FDestPage);
+  p.Preview->Bind(FSummaryPage);
+  p.RowsSelect->Bind(FSummaryPage);
+  p.Misc->Bind(FSummaryPage);
   p.Execute->Bind(FConversionPage);
 }
 
@@ -276,16 +277,13 @@ void TNToNWizard::FillStepNames(std::vector<TWizardStep>& steps) {
 }
 
 void TNToNWizard::BindPages() {
-  TConvertWizard::BindPages();
+  // The destination is a schema, the table map has its page, and fields are mapped per table.
   TConvertUIPackage& p = *FPackage;
   p.DestArea = std::make_unique<TSchemaContainUIPackage>();
-  p.DestArea->Bind(FDestPage);
   p.ItemMap = std::make_unique<TItemMapUIPackage>();
-  p.ItemMap->Bind(FItemMapPage);
   p.FieldMap = std::make_unique<TPartUIPackage>();
-  p.FieldMap->Bind(FDestPage);
   p.Preview = std::make_unique<TPartUIPackage>();
-  p.Preview->Bind(FSummaryPage);
+  TConvertWizard::BindPages();
 }
 
 void TNToNWizard::AfterPackageCreated() {

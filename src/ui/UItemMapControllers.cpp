@@ -131,6 +131,7 @@ void TNToNItemMapController::FillRows() {
   for (int row = 0; row < grid.rowCount(); ++row) {
     SetCheckCell(grid, row, colInclude, true);
     auto* cell = new QWidget;
+    cell->setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 0, 0, 0);
     auto* name = new QLabel(Q(sources[row]), cell);

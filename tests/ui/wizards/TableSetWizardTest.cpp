@@ -1,0 +1,137 @@
+// The wizards of several tables driven end to end: many tables into as many tables (the table
+// map with an existing and a "To Be Created" destination, "Map Fields" with a renamed column) and
+// similar tables into one table.
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "WizardTestSupport.h"
+#include "platform/UStrings.h"
+#include "ui/UItemMapDlg.h"
+
+namespace {
+
+class TableSetWizardTest : public TWizardTest {
+ protected:
+  QTableWidget* TableMap(TWizardWindow& window) { return Find<QTableWidget>(*Page(window), "grdTables"); }
+  int MapRow(QTableWidget& grid, const std::string& source) {
+    for (int row = 0; row < grid.rowCount(); ++row)
+      if (grid.item(row, 1)->text().toStdString() == source) return row;
+    ADD_FAILURE() << "no table-map row for " << source;
+    return 0;
+  }
+  std::string MapDest(QTableWidget& grid, int row) {
+    return static_cast<QComboBox*>(grid.cellWidget(row, 2))->currentText().toStdString();
+  }
+};
+
+}  // namespace
+
+TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsThemAfterTheRun) {
+  std::string orders = SourceTable("qm_Orders", "Id int NOT NULL, Total decimal(10,2) NULL, Placed datetime NULL",
+                                   "(1, 10.50, '2023-01-02T03:04:05'), (2, NULL, NULL)");
+  std::string lines = SourceTable("qm_Lines", "Id int NOT NULL, Item nvarchar(20) NULL",
+                                  "(7, N'bolt'), (8, N'')");
+  std::string ordersTarget = LowerCase(orders);
+  // "note" keeps the counts apart, so Total has no field until it is mapped by hand.
+  TargetExec("create table " + Schema + "." + ordersTarget +
+             " (id integer, amount numeric(10,2), placed timestamp, note text)");
+  TNToNWizard wizard;
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    ASSERT_EQ(PageName(window), "SelectSourceDBSchemaDlg");
+    EXPECT_EQ(window.windowTitle(), "Open Source");
+    Choose(source, "cbbSourceSchema", "dbo");
+    Find<QPushButton>(source, "btnSelectNone")->click();
+    Click(window, "btnNext");
+    EXPECT_EQ(LastMessage(), "Please select items.");
+    TickOnly(source, {orders, lines});
+    Shot(window, "wizard-tables-to-tables-1-source");
+    Click(window, "btnNext");
+
+    QWidget& dest = *Page(window);
+    ASSERT_EQ(PageName(window), "SelectDestDBSchemaDlg");
+    Choose(dest, "cbbDestSchema", Schema);
+    auto* tables = Find<QTableWidget>(dest, "grdTableList");
+    ASSERT_EQ(tables->rowCount(), 1);
+    EXPECT_EQ(tables->item(0, 0)->text().toStdString(), ordersTarget);
+    EXPECT_TRUE(Find<QRadioButton>(dest, "rbReplace")->isChecked());
+    Shot(window, "wizard-tables-to-tables-2-destination");
+    Click(window, "btnNext");
+
+    ASSERT_EQ(PageName(window), "ItemMapDlg");
+    QTableWidget& map = *TableMap(window);
+    ASSERT_EQ(map.rowCount(), 2);
+    int orderRow = MapRow(map, orders), lineRow = MapRow(map, lines);
+    EXPECT_EQ(MapDest(map, orderRow), ordersTarget) << "found without regard to case";
+    EXPECT_EQ(MapDest(map, lineRow), "To Be Created");
+    EXPECT_TRUE(map.isColumnHidden(0) && map.isColumnHidden(4) && map.isColumnHidden(5));
+    emit map.cellClicked(lineRow, 3);
+    EXPECT_EQ(LastMessage(), "You need choice a destination item before config fields.");
+    Click(window, "btnNext");
+    EXPECT_EQ(LastMessage(), "please config table #" + std::to_string(orderRow + 1) + " " + orders +
+                                 " field #2 Total");
+    Ui->OnDialog([&](QDialog& fields) {
+      EXPECT_EQ(fields.windowTitle(), "Map Fields");
+      auto* grid = Find<QTableWidget>(fields, "grdFields");
+      EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Source Field");
+      EXPECT_EQ(static_cast<QComboBox*>(grid->cellWidget(0, 2))->currentText(), "id");
+      MapField(fields, "Total", "amount");
+      SaveScreenshot(fields, "wizard-tables-to-tables-map-fields");
+      Find<QPushButton>(fields, "btnOK")->click();
+      return fields.result();
+    });
+    emit map.cellClicked(orderRow, 3);
+    Shot(window, "wizard-tables-to-tables-3-map");
+    Click(window, "btnNext");
+
+    ASSERT_EQ(PageName(window), "SimpleSummaryDlg");
+    Shot(window, "wizard-tables-to-tables-4-summary");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "OutputAllDlg");
+    std::string output = OutputText(window);
+    EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
+    EXPECT_EQ(Find<QPushButton>(window, "btnView")->text(), "View Last");
+    Shot(window, "wizard-tables-to-tables-5-convert");
+    Click(window, "btnBack");
+    Click(window, "btnBack");
+    ASSERT_EQ(PageName(window), "ItemMapDlg");
+    EXPECT_EQ(MapDest(*TableMap(window), lineRow), lines) << "the created table is shown";
+    Ui->Answers = {false};
+    Click(window, "btnCancel");
+  });
+  EXPECT_TRUE(wizard.Closed());
+  EXPECT_EQ(TargetRows(ordersTarget, "id, amount, placed, note", "id"),
+            "1|10.50|2023-01-02 03:04:05|<NULL>;2|<NULL>|<NULL>|<NULL>");
+  // A table made during the run keeps the source's names as they are written.
+  EXPECT_EQ(TargetRows("\"" + lines + "\"", "\"Id\", \"Item\"", "\"Id\""), "7|bolt;8|");
+}
+
+TEST_F(TableSetWizardTest, SimilarTablesGoIntoOneTable) {
+  std::string first = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(1, N'a'), (2, NULL)");
+  std::string second = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(3, N'c')");
+  TargetExec("create table " + Schema + ".parts (id integer, name varchar(20))");
+  TNTo1Wizard wizard;
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    Choose(source, "cbbSourceSchema", "dbo");
+    TickOnly(source, {first, second});
+    Shot(window, "wizard-similar-tables-1-source");
+    Click(window, "btnNext");
+    QWidget& dest = *Page(window);
+    ASSERT_EQ(PageName(window), "SetTableDlg");
+    Choose(dest, "cbbDestSchema", Schema);
+    Choose(dest, "cbbDestTable", "parts");
+    EXPECT_EQ(Find<QListWidget>(dest, "lstSteps")->currentItem()->data(Qt::UserRole).toString(), "Target");
+    Shot(window, "wizard-similar-tables-2-destination");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "PreviewSummaryDlg");
+    Shot(window, "wizard-similar-tables-3-summary");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "OutputAllDlg");
+    Shot(window, "wizard-similar-tables-4-convert");
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows("parts", "id, name", "id"), "1|a;2|<NULL>;3|c");
+}
