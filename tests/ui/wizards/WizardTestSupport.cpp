@@ -13,6 +13,8 @@ const char* const PeopleRows =
     "(3, NULL, '2024-02-29T08:00:00', -0.01)";
 
 void TWizardTest::SetUp() {
+  // What the windowed run installs: the wizard commands and the session save dialog.
+  InstallWizards();
   Connect(Source());
   Connect(Target());
   SourceAdmin = OpenServiceConnection("MsSql");
