@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTableView>
+#include <algorithm>
 
 #include "WizardTestSupport.h"
 #include "platform/UStrings.h"
@@ -93,6 +95,17 @@ TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsT
     EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
     EXPECT_EQ(Find<QPushButton>(window, "btnView")->text(), "View Last");
     Shot(window, "wizard-tables-to-tables-5-convert");
+    // The item converted last is the orders table (the table map lists the lines first).
+    Ui->OnDialog([&](QDialog& shown) {
+      EXPECT_NE(shown.windowTitle().toStdString().find(ordersTarget), std::string::npos)
+          << shown.windowTitle().toStdString();
+      QList<QTableView*> grids = shown.findChildren<QTableView*>();
+      EXPECT_TRUE(std::any_of(grids.begin(), grids.end(), [](QTableView* grid) {
+        return grid->model() != nullptr && grid->model()->rowCount() == 2;
+      })) << "the query window shows the two rows of the table";
+      return static_cast<int>(QDialog::Accepted);
+    });
+    Click(window, "btnView");
     Click(window, "btnBack");
     Click(window, "btnBack");
     ASSERT_EQ(PageName(window), "ItemMapDlg");

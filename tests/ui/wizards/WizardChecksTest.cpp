@@ -1,0 +1,195 @@
+// The rules of the pages as tables of cases: auto-mapping of source columns to destination
+// fields, the checks of the destination page and their messages, the row selection of the summary
+// page, the log-file check, and the missing-control error of the UI packages.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <fstream>
+#include <sstream>
+
+#include "WizardTestSupport.h"
+#include "sessions/UConvertMiscOptions.h"
+#include "sessions/UConvertRowsSelectOptions.h"
+#include "ui/UFieldMapController.h"
+#include "ui/UOutputPages.h"
+#include "ui/USummaryPages.h"
+#include "ui/USummaryControllers.h"
+#include "ui/UUIPackage.h"
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+struct TAutoMapCase {
+  const char* Rule;
+  TNames Source;
+  TNames Dest;
+  std::vector<int> Expected;
+};
+
+TEST(AutoMapFieldsTest, ByNameByUnderscoredNameAndByPosition) {
+  const TAutoMapCase cases[] = {
+      {"names without regard to case; a field no column has stays empty",
+       {"Id", "Name"}, {"id", "name", "created"}, {0, 1}},
+      {"blanks around a column name do not count", {" Id "}, {"x", "id"}, {1}},
+      {"'.', ':', '\\' and '/' become '_'", {"Order.Date", "a:b", "c\\d", "e/f"},
+       {"a_b", "order_date", "e_f", "c_d", "z"}, {1, 0, 3, 2}},
+      {"the same count of other names maps by position", {"A", "B"}, {"x", "y"}, {0, 1}},
+      {"a name found wins over the position", {"B", "A"}, {"a", "b"}, {1, 0}},
+      {"without the same count an unknown name stays unmapped", {"A", "Q"}, {"a", "x", "y"}, {0, -1}},
+      {"no destination fields", {"A"}, {}, {-1}},
+  };
+  for (const TAutoMapCase& c : cases)
+    EXPECT_EQ(AutoMapFields(c.Source, c.Dest), c.Expected) << c.Rule;
+}
+
+class WizardChecksTest : public TWizardTest {
+ protected:
+  // A 1-to-1 wizard standing on its destination page with the people table mapped onto people.
+  void OnDestinationPage(const std::function<void(TWizardWindow&, QWidget&)>& check) {
+    std::string table = SourceTable("qm_Checks", PeopleColumns, PeopleRows);
+    TargetExec("create table " + Schema + ".people (id integer, name varchar(40), born timestamp, "
+               "amount numeric(10,2), note text)");
+    T1To1Wizard wizard("TableToTable");
+    Drive(wizard, [&](TWizardWindow& window) {
+      Choose(*Page(window), "cbbSourceSchema", "dbo");
+      Choose(*Page(window), "cbbSourceTable", table);
+      Click(window, "btnNext");
+      Choose(*Page(window), "cbbDestSchema", Schema);
+      Choose(*Page(window), "cbbDestTable", "people");
+      check(window, *Page(window));
+      Click(window, "btnCancel");
+    });
+  }
+  static QComboBox* RowDest(QWidget& page, int row) {
+    return static_cast<QComboBox*>(Find<QTableWidget>(page, "grdFields")->cellWidget(row, 2));
+  }
+};
+
+TEST_F(WizardChecksTest, TheDestinationPageChecksInOrderAndKeepsThePage) {
+  struct TCase {
+    const char* Situation;
+    std::function<void(QWidget&)> Arrange;
+    std::string Message;
+  };
+  OnDestinationPage([&](TWizardWindow& window, QWidget& page) {
+    auto* grid = Find<QTableWidget>(page, "grdFields");
+    auto reset = [&] {
+      Find<QPushButton>(page, "btnSelectAll")->click();
+      for (int row = 0; row < 4; ++row) RowDest(page, row)->setCurrentIndex(row + 1);
+      Choose(page, "cbbLoadType", "Append");
+    };
+    const TCase cases[] = {
+        {"no table", [&](QWidget& p) { Find<QComboBox>(p, "cbbDestTable")->setCurrentIndex(-1); },
+         "select table name"},
+        {"no row ticked", [&](QWidget& p) { Find<QPushButton>(p, "btnSelectNone")->click(); },
+         "please select table fields."},
+        {"a ticked row without field", [&](QWidget& p) { RowDest(p, 2)->setCurrentIndex(0); },
+         "please config field #3"},
+        {"an unticked row without field passes on to the next check",
+         [&](QWidget& p) {
+           RowDest(p, 1)->setCurrentIndex(0);
+           grid->item(1, 0)->setCheckState(Qt::Unchecked);
+           RowDest(p, 3)->setCurrentIndex(1);
+         },
+         "field #4 should not same as field #1 please change it."},
+        {"Upsert without key", [&](QWidget& p) { Choose(p, "cbbLoadType", "Upsert"); }, "select update key"},
+        {"a key no ticked row maps to",
+         [&](QWidget& p) {
+           Choose(p, "cbbLoadType", "Update");
+           Choose(p, "cbbUpdateKey", "note");
+         },
+         "Please check Update Key: note"},
+    };
+    for (const TCase& c : cases) {
+      Choose(page, "cbbDestTable", "people");
+      reset();
+      c.Arrange(page);
+      Ui->Messages.clear();
+      Click(window, "btnNext");
+      EXPECT_EQ(LastMessage(), c.Message) << c.Situation;
+      EXPECT_EQ(PageName(window), "SetTableDlg") << c.Situation;
+    }
+    // Update Key shows only for the keyed load types.
+    Choose(page, "cbbLoadType", "Upsert");
+    EXPECT_TRUE(Find<QComboBox>(page, "cbbUpdateKey")->isVisibleTo(&page));
+    Choose(page, "cbbLoadType", "Replace");
+    EXPECT_FALSE(Find<QComboBox>(page, "cbbUpdateKey")->isVisibleTo(&page));
+  });
+}
+
+TEST_F(WizardChecksTest, SummaryRowsPartShowsTheSkipBoxAndStoresWhatItShows) {
+  TPreviewSummaryDlg page;
+  TConvertRowsSelectUIPackage package;
+  package.Bind(&page);
+  TConvertRowsSelectOptions options;
+  TConvertRowsSelectController controller;
+  controller.SetModel(&options);
+  controller.BindUI(&package);
+  auto shown = [&] {
+    return std::vector<bool>{package.Rows->isVisibleTo(&page), package.SkipRows->isVisibleTo(&page),
+                             package.SkipRowsLabel->isVisibleTo(&page)};
+  };
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+  package.ConvertRows->setCurrentText("Part");
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+  package.Rows->setValue(20);
+  package.SkipRows->setValue(5);
+  package.ConvertRows->setCurrentText("All");
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+  controller.StoreModel();
+  EXPECT_EQ(options.LoadRowsType, "All");
+  EXPECT_EQ(options.LoadRows, 0);
+  EXPECT_EQ(options.SkipRows, 5) << "the hidden skip box still counts";
+
+  options.LoadRowsType = "PART";
+  options.LoadRows = 7;
+  controller.LoadSessionOptions();
+  EXPECT_EQ(package.ConvertRows->currentText(), "Part");
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+  controller.StoreModel();
+  EXPECT_EQ(options.LoadRowsType, "Part");
+  EXPECT_EQ(options.LoadRows, 7);
+}
+
+TEST_F(WizardChecksTest, TheLogFileCheckNeverEmptiesAFileAndRefusesOneThatCannotBeWritten) {
+  std::string existing = Folders->Root() + "/kept.log";
+  std::ofstream(existing) << "earlier run\n";
+  std::string message;
+  EXPECT_TRUE(TConvertMiscController::CheckLogFile(existing, message));
+  std::stringstream kept;
+  kept << std::ifstream(existing).rdbuf();
+  EXPECT_EQ(kept.str(), "earlier run\n");
+
+  TPreviewSummaryDlg page;
+  TConvertMiscUIPackage package;
+  package.Bind(&page);
+  TConvertMiscController controller;
+  TConvertMiscOptions options;
+  controller.SetModel(&options);
+  controller.BindUI(&package);
+  EXPECT_EQ(package.LogFile->text().toStdString(), TConvertMiscController::DefaultLogFile());
+  EXPECT_TRUE(package.LogFile->isReadOnly());
+  std::string unwritable = Folders->Root() + "/no-such-folder/x.log";
+  options.LogFile = unwritable;
+  controller.LoadSessionOptions();
+  EXPECT_EQ(LastMessage(), "Can not create log file \"" + unwritable +
+                               "\": No such file or directory, please select another file.");
+  EXPECT_TRUE(package.LogFile->text().isEmpty());
+  options.LogFile = "";
+  controller.LoadSessionOptions();
+  EXPECT_TRUE(package.LogFile->text().isEmpty()) << "a session without log file keeps none";
+}
+
+TEST_F(WizardChecksTest, APackageNamesTheControlAndWindowItCannotFind) {
+  TOutputDlg page;
+  TConvertRowsSelectUIPackage package;
+  try {
+    package.Bind(&page);
+    ADD_FAILURE() << "bound to a page without the row controls";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Can not find 'cbbConvertRows' in 'OutputDlg'");
+  }
+}
+
+}  // namespace
