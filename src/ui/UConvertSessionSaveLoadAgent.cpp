@@ -56,6 +56,7 @@ TSessionManager::TSaveAnswer PlainSessionSaveDialog(const TSessionManager::TSave
 }
 
 void InstallPlainSessionSaving() {
+  // The hook of the "Save Session" dialog: it takes the place of PlainSessionSaveDialog here.
   TSessionManager::SetSaveDialog(PlainSessionSaveDialog);
   TSessionManager::SetConfirm([](const std::string& question) {
     return UserInteraction().Message(QApplication::activeWindow(), TMessageKind::Question,

@@ -303,7 +303,6 @@ void TNToNWizard::DestPageNext() {
   if (!FConfiguration->DestSet().Validate()) return;
   if (!FConfiguration->FieldMap().Validate()) return;
   FConfiguration->FieldMap().Commit();
-  FConfiguration->DestSet().Commit();
   ShowPage(FItemMapPage);
 }
 

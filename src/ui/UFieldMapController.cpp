@@ -121,6 +121,7 @@ void TTableFieldMapController::ApplyColumnVisibility() {
   grid.setColumnWidth(colInclude, 60);
   grid.setColumnWidth(colSource, wide + 60);
   grid.setColumnWidth(colDest, wide + 60);
+  grid.setColumnWidth(colFormat, 200);
 }
 
 void TTableFieldMapController::FillRows() {
