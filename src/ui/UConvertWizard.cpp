@@ -77,7 +77,10 @@ void TConvertWizard::Build() {
   FSourcePage->OnNext = [this] { Guarded(FSourcePage, [this] { SourcePageNext(); }); };
   FDestPage->OnNext = [this] { Guarded(FDestPage, [this] { DestPageNext(); }); };
   FSummaryPage->OnNext = [this] { StartConversion(); };
-  FConversionPage->OnStop = [this] { FConfiguration->Stop(); };
+  FConversionPage->OnStop = [this] {
+    FConfiguration->Stop();
+    FConversionPage->findChild<QPushButton*>("btnClose")->setEnabled(true);
+  };
   FConversionPage->OnSave = [this] { Guarded(FConversionPage, [this] { FConfiguration->Save(); }); };
   FConversionPage->OnCanClose = [this] { return FConfiguration->SaveOnClose(); };
   FConversionPage->OnView = [this] {

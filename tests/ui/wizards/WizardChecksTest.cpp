@@ -14,6 +14,8 @@
 #include "ui/UOutputPages.h"
 #include "ui/USummaryPages.h"
 #include "ui/USummaryControllers.h"
+#include "platform/UStrings.h"
+#include "ui/UDataConvertView.h"
 #include "ui/UUIPackage.h"
 
 namespace {
@@ -193,3 +195,67 @@ TEST_F(WizardChecksTest, APackageNamesTheControlAndWindowItCannotFind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataConvertViewTest, FillingIsNoUserChangeEvenWhenNestedAndBlockedControlsStayBlocked) {
+  EnsureUiApplication();
+  QComboBox filled, alreadyBlocked;
+  filled.setObjectName("cbbFilled");
+  alreadyBlocked.setObjectName("cbbBlocked");
+  filled.addItems({"a", "b", "c"});
+  alreadyBlocked.blockSignals(true);
+  TDataConvertView view;
+  int changes = 0;
+  view.OnChanged = [&] { ++changes; };
+  view.RegisterEvent(&filled, "OnChange");
+  view.RegisterEvent(&alreadyBlocked, "OnChange");
+  QObject::connect(&filled, &QComboBox::currentIndexChanged, [&] { view.Changed(); });
+  view.DisableEvents();
+  view.DisableEvents();
+  filled.setCurrentIndex(1);
+  view.EnableEvents();
+  filled.setCurrentIndex(2);
+  EXPECT_EQ(changes, 0) << "still inside the outer fill";
+  view.EnableEvents();
+  filled.setCurrentIndex(0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(alreadyBlocked.signalsBlocked());
+}
+
+}  // namespace
+
+TEST_F(WizardChecksTest, ChoosingTheSourceTableProposesTheTargetTableOfItsNameAndMapsItsFields) {
+  std::string named = SourceTable("qm_Same", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
+  std::string other = SourceTable("qm_Other", "Code int NOT NULL", "(5)");
+  TargetExec("create table " + Schema + "." + LowerCase(named) + " (id integer, name varchar(10))");
+  TargetExec("create table " + Schema + ".elsewhere (id integer)");
+  T1To1Wizard wizard("TableToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    Choose(source, "cbbSourceSchema", "dbo");
+    Click(window, "btnNext");
+    EXPECT_EQ(LastMessage(), "choice or input table name");
+    Choose(source, "cbbSourceTable", named);
+    Click(window, "btnNext");
+    QWidget& dest = *Page(window);
+    ASSERT_EQ(PageName(window), "SetTableDlg");
+    Choose(dest, "cbbDestSchema", Schema);
+    Choose(dest, "cbbDestTable", "elsewhere");
+    Click(window, "btnBack");
+    Choose(source, "cbbSourceTable", other);
+    Click(window, "btnNext");
+    EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentIndex(), -1)
+        << "no target table of that name: the choice becomes empty";
+    auto* fields = Find<QTableWidget>(dest, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->item(0, 1)->text(), "Code");
+    Click(window, "btnBack");
+    Choose(source, "cbbSourceTable", named);
+    Click(window, "btnNext");
+    EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText().toStdString(), LowerCase(named));
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ(RowDest(dest, 1)->currentText(), "name");
+    Click(window, "btnCancel");
+  });
+}
