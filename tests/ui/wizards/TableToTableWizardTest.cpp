@@ -119,17 +119,17 @@ TEST_F(TableToTableWizardTest, CreatesTheDestinationWithCreateNewTable) {
   EXPECT_EQ(TargetRows(LowerCase(table), "id, name, born, amount", "id"), PeopleExpected);
 }
 
-TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRows) {
+TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRowsIntoATableMadeFromTheQuery) {
   std::string table = SourceTable("qm_Query", PeopleColumns, PeopleRows);
-  TargetExec("create table " + Schema + ".data (id integer, name varchar(40))");
   T1To1Wizard wizard("QueryToTable");
+  std::string created;
   Drive(wizard, [&](TWizardWindow& window) {
     QWidget& source = *Page(window);
     ASSERT_EQ(PageName(window), "OpenQueryDlg");
     Click(window, "btnNext");
     EXPECT_EQ(LastMessage(), "Please input query.");
     Find<QPlainTextEdit>(source, "edtSql")->setPlainText(
-        QString::fromStdString("select Id, Name from dbo." + table + " where Id > 1;"));
+        QString::fromStdString("select Id, Name, Born from dbo." + table + " where Id > 1;"));
     Find<QPushButton>(source, "btnGetFields")->click();
     auto* data = Find<QTableWidget>(source, "grdData");
     ASSERT_EQ(data->rowCount(), 2);
@@ -138,7 +138,16 @@ TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRows) {
     Click(window, "btnNext");
     QWidget& dest = *Page(window);
     Choose(dest, "cbbDestSchema", Schema);
-    Choose(dest, "cbbDestTable", "data");
+    Ui->OnDialog([&](QDialog& shown) {
+      auto* columns = Find<QTableWidget>(shown, "grdColumns");
+      EXPECT_EQ(columns->rowCount(), 3) << "the query's columns are proposed";
+      Ui->OnDialog([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+      Find<QPushButton>(shown, "OKBtn")->click();
+      return shown.result();
+    });
+    Find<QToolButton>(dest, "btnNewTable")->click();
+    created = Find<QComboBox>(dest, "cbbDestTable")->currentText().toStdString();
+    EXPECT_TRUE(SameText(created, "Data")) << created;
     Shot(window, "wizard-query-to-table-2-destination");
     Click(window, "btnNext");
     Shot(window, "wizard-query-to-table-3-summary");
@@ -147,5 +156,10 @@ TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRows) {
     Ui->Answers = {false};
     Click(window, "btnClose");
   });
-  EXPECT_EQ(TargetRows("data", "id, name", "id"), "2|;3|<NULL>");
+  ASSERT_FALSE(created.empty());
+  EXPECT_EQ(QueryText(*TargetAdmin, "select string_agg(column_name, ',' order by ordinal_position) "
+                                    "from information_schema.columns where table_schema = '" +
+                                        Schema + "' and table_name = '" + created + "'"),
+            "id,name,born");
+  EXPECT_EQ(TargetRows("\"" + created + "\"", "id, name, born", "id"), "2||<NULL>;3|<NULL>|2024-02-29 08:00:00");
 }

@@ -1,6 +1,7 @@
 // The rules of the pages as tables of cases: auto-mapping of source columns to destination
 // fields, the checks of the destination page and their messages, the row selection of the summary
 // page, the log-file check, and the missing-control error of the UI packages.
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -258,4 +259,30 @@ TEST_F(WizardChecksTest, ChoosingTheSourceTableProposesTheTargetTableOfItsNameAn
     EXPECT_EQ(RowDest(dest, 1)->currentText(), "name");
     Click(window, "btnCancel");
   });
+}
+
+TEST_F(WizardChecksTest, ShowViewsAddsTheViewsAfterTheTablesAndTakesThemAway) {
+  std::string table = SourceTable("qm_Seen", "Id int NOT NULL", "(1)");
+  std::string view = UniqueTestName("qm_View");
+  SourceExec("create view dbo." + view + " as select Id from dbo." + table);
+  T1To1Wizard wizard("TableToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    QWidget& source = *Page(window);
+    Choose(source, "cbbSourceSchema", "dbo");
+    auto* tables = Find<QComboBox>(source, "cbbSourceTable");
+    auto index = [&](const std::string& name) {
+      return tables->findText(QString::fromStdString(name), Qt::MatchFixedString);
+    };
+    EXPECT_GE(index(table), 0);
+    EXPECT_EQ(index(view), -1);
+    Choose(source, "cbbSourceTable", table);
+    Find<QCheckBox>(source, "chkShowViews")->setChecked(true);
+    ASSERT_GE(index(view), 0);
+    EXPECT_LT(index(table), index(view)) << "views come after the tables";
+    EXPECT_EQ(tables->currentText().toStdString(), table) << "the chosen table stays chosen";
+    Find<QCheckBox>(source, "chkShowViews")->setChecked(false);
+    EXPECT_EQ(index(view), -1);
+    Click(window, "btnCancel");
+  });
+  SourceExec("drop view dbo." + view);
 }
