@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <fstream>
 #include <sstream>
@@ -13,11 +14,13 @@
 #include "sessions/UConvertRowsSelectOptions.h"
 #include "ui/UFieldMapController.h"
 #include "ui/UOutputPages.h"
+#include "ui/USessionCommands.h"
 #include "ui/USummaryPages.h"
 #include "ui/USummaryControllers.h"
 #include "platform/UStrings.h"
 #include "ui/UDataConvertView.h"
 #include "ui/UUIPackage.h"
+#include "ui/UWizardGrids.h"
 
 namespace {
 
@@ -285,4 +288,54 @@ TEST_F(WizardChecksTest, ShowViewsAddsTheViewsAfterTheTablesAndTakesThemAway) {
     Click(window, "btnCancel");
   });
   SourceExec("drop view dbo." + view);
+}
+
+TEST_F(WizardChecksTest, TheMainWindowsWizardCommandsRunTheWizardOfTheirKind) {
+  // SetUp installed the wizards as the windowed run does.
+  std::vector<std::string> firstPages;
+  for (const TSessionKind& kind : SessionKinds()) {
+    Ui->OnDialog([&](QDialog& shown) {
+      auto& window = static_cast<TWizardWindow&>(shown);
+      firstPages.push_back(PageName(window));
+      Click(window, "btnCancel");
+      return shown.result();
+    });
+    SessionCommands().RunWizard(nullptr, kind, "");
+  }
+  EXPECT_EQ(firstPages, (std::vector<std::string>{"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg",
+                                                  "SelectSourceDBSchemaDlg"}));
+}
+
+TEST_F(WizardChecksTest, AQueryTypedWithoutShowDataIsReadWhenTheUserGoesOn) {
+  std::string table = SourceTable("qm_Typed", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
+  T1To1Wizard wizard("QueryToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    Find<QPlainTextEdit>(*Page(window), "edtSql")->setPlainText(
+        QString::fromStdString("select Name, Id from dbo." + table));
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "SetTableDlg");
+    auto* fields = Find<QTableWidget>(*Page(window), "grdFields");
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ(fields->item(0, 1)->text(), "Name");
+    Click(window, "btnCancel");
+  });
+}
+
+TEST(WizardGridsTest, ASampleColumnGrowsWithItsTextAndIsCutBackTo200OnTheNextWrite) {
+  EnsureUiApplication();
+  QTableWidget grid(1, 2);
+  QFont font = grid.font();
+  font.setPointSize(9);
+  grid.setFont(font);
+  grid.setColumnWidth(1, 64);
+  struct TStep {
+    int Characters;
+    int Width;
+  };
+  // 9 points times the characters, never narrower than before; beyond 200 only until the next write.
+  const TStep steps[] = {{5, 64}, {10, 90}, {30, 270}, {1, 200}, {40, 360}};
+  for (const TStep& step : steps) {
+    FitColumnToText(grid, 1, QString(step.Characters, 'x'));
+    EXPECT_EQ(grid.columnWidth(1), step.Width) << step.Characters << " characters";
+  }
 }
