@@ -1,13 +1,11 @@
 // Ties a wizard's controllers to its session for loading and saving: load a file and show it in
 // every page; "Save Session"; and the question whether a changed session is saved when the wizard
-// closes. Saving goes through the session manager's save dialog; until the "Save Session" dialog
-// is installed there, PlainSessionSaveDialog (a file chooser) stands in for it.
+// closes. Saving goes through the "Save Session" dialog over the wizard's window.
 #pragma once
 
 #include <string>
 
-#include "sessions/USessionManager.h"
-
+class QWidget;
 class TConvertSession;
 class TConvertSessionFormMapper;
 
@@ -22,15 +20,11 @@ class TConvertSessionSaveLoadAgent {
   // True when the wizard may close.
   bool SaveOnClose();
 
+  QWidget* DialogOwner = nullptr;  // not owned
+
  private:
-  TSessionManager& Manager() const;
+  bool SaveAs();
 
   TConvertSession& FSession;
   TConvertSessionFormMapper& FMapper;
 };
-
-// The save dialog in force until the "Save Session" dialog plugs in: a file chooser whose name
-// passes the session-file name rules.
-TSessionManager::TSaveAnswer PlainSessionSaveDialog(const TSessionManager::TSaveRequest& request);
-// Installs the plain dialog and the Yes/No question of the session manager.
-void InstallPlainSessionSaving();

@@ -110,6 +110,8 @@ TConvertSessionExecuteController& TConvertSessionViewConfiguration::ExecuteContr
   return static_cast<TConvertSessionExecuteController&>(*FExecute);
 }
 
+void TConvertSessionViewConfiguration::SetDialogOwner(QWidget* owner) { FAgent->DialogOwner = owner; }
+
 void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
   FAgent->Load(fileName);
 }

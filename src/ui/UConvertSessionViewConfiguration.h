@@ -34,6 +34,8 @@ class TConvertSessionViewConfiguration {
   TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& packages);
   ~TConvertSessionViewConfiguration();
 
+  // The window the save dialog and its questions are shown over.
+  void SetDialogOwner(QWidget* owner);
   void LoadSession(const std::string& fileName);
   void CollectOptions();
   bool Execute();

@@ -94,6 +94,7 @@ void TConvertWizard::Build() {
   FSession = Factory().NewSession(TConvertTypeOptions::CopyFrom(*FTypes));
   AfterSessionCreated();
   FConfiguration = std::make_unique<TConvertSessionViewConfiguration>(*FSession, *FPackage);
+  FConfiguration->SetDialogOwner(FWindow.get());
 
   FillStepNames(FSteps);
   for (size_t i = 0; i < FPages.size(); ++i) FPages[i]->SetSteps(FSteps, static_cast<int>(i));
@@ -337,7 +338,4 @@ void RunConvertWizard(QWidget* owner, const TSessionKind& kind, const std::strin
   }
 }
 
-void InstallWizards() {
-  SessionCommands().RunWizard = RunConvertWizard;
-  InstallPlainSessionSaving();
-}
+void InstallWizards() { SessionCommands().RunWizard = RunConvertWizard; }

@@ -1,6 +1,7 @@
 // Controlling a run from the conversion page: Stop in the middle of a long item, closing the
 // wizard while it runs, a saved session reopened at its summary and run again, Cancel and Back.
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <fstream>
@@ -139,7 +140,12 @@ TEST_F(RunControlWizardTest, ASavedSessionReopensAtItsSummaryKeepsItsValuesAndRu
       Choose(*Page(window), "cbbLoadType", "Replace");
       Click(window, "btnNext");
       Click(window, "btnNext");
-      Ui->FileNames = {QString::fromStdString(sessionFile)};
+      Ui->OnDialog([&](QDialog& save) {
+        EXPECT_EQ(save.windowTitle(), "Save Session");
+        Find<QLineEdit>(save, "edtFileName")->setText(QString::fromStdString(sessionFile));
+        Find<QPushButton>(save, "btnOK")->click();
+        return save.result();
+      });
       Click(window, "btnSaveConfig");
       Click(window, "btnClose");  // saved and unchanged: no question
     });

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/UStrings.h"
+#include "ui/USaveSessionDlg.h"
 #include "ui/UWizardDlg.h"
 
 const char* const PeopleColumns =
@@ -13,7 +14,8 @@ const char* const PeopleRows =
     "(3, NULL, '2024-02-29T08:00:00', -0.01)";
 
 void TWizardTest::SetUp() {
-  // What the windowed run installs: the wizard commands and the session save dialog.
+  // What the windowed run installs: the save dialog with its question, and the wizard commands.
+  InstallSaveSessionDialog();
   InstallWizards();
   Connect(Source());
   Connect(Target());
@@ -25,6 +27,7 @@ void TWizardTest::SetUp() {
 }
 
 void TWizardTest::TearDown() {
+  RemoveSaveSessionDialog();
   if (TargetAdmin) ExecSql(*TargetAdmin, "drop schema if exists " + Schema + " cascade");
   if (SourceAdmin)
     for (const std::string& table : SourceTables) ExecSql(*SourceAdmin, "drop table dbo." + table);
