@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
+#include <map>
 
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
@@ -185,25 +186,47 @@ void TNToNItemMapController::SelectPair(int row) {
   FOptions->DestSet->ApplyItem(TReferableItems{RowDest(row), {}});
 }
 
-void TNToNItemMapController::BuildDefaultMaps(bool replace) {
+void TNToNItemMapController::BuildDefaultMaps(const std::function<bool(int row)>& keep) {
   TFieldsMapper mapper(*FOptions, UI().Page);
   for (int row = 0; row < UI().Tables->rowCount(); ++row) {
     std::string source = CellText(*UI().Tables, row, colSource);
     if (!IsExistingDest(RowDest(row))) continue;
-    if (!replace && DestColumns(*FOptions).FieldsMaps().IndexOf(source) >= 0) continue;
+    if (DestColumns(*FOptions).FieldsMaps().IndexOf(source) >= 0 && keep(row)) continue;
     SelectPair(row);
     DestColumns(*FOptions).SetFieldsMap(source, mapper.DefaultText());
   }
 }
 
-void TNToNItemMapController::SourceChanged() {
+void TNToNItemMapController::Refresh() {
+  // What the rows showed before: a row whose pair is still the same keeps its destination and its
+  // field map (edited in "Map Fields"); going through the pages again must not replace them.
+  std::map<std::string, std::string> before;
+  for (int row = 0; row < UI().Tables->rowCount(); ++row)
+    before[LowerCase(CellText(*UI().Tables, row, colSource))] = RowDest(row);
+  std::string schema = Container(*FOptions).GetDestSchema();
+  bool sameSchema = SameText(schema, FMappedSchema);
   FillChoices();
   FillRows();
-  ProposeAll();
-  BuildDefaultMaps(true);
+  auto previous = [&](int row) {
+    auto found = before.find(LowerCase(CellText(*UI().Tables, row, colSource)));
+    return sameSchema && found != before.end() ? found->second : std::string();
+  };
+  {
+    TEventsOff off(View.get());
+    for (int row = 0; row < UI().Tables->rowCount(); ++row) {
+      std::string kept = previous(row);
+      bool offered = false;
+      for (const std::string& choice : FChoices) offered = offered || SameText(choice, kept);
+      SetRowDest(row, offered ? kept : ProposeDest(CellText(*UI().Tables, row, colSource)));
+    }
+  }
+  BuildDefaultMaps([&](int row) { return SameText(previous(row), RowDest(row)); });
+  FMappedSchema = schema;
 }
 
-void TNToNItemMapController::DestChanged() { SourceChanged(); }
+void TNToNItemMapController::SourceChanged() { Refresh(); }
+
+void TNToNItemMapController::DestChanged() { Refresh(); }
 
 void TNToNItemMapController::ShowModel() {
   FillChoices();
@@ -224,7 +247,8 @@ void TNToNItemMapController::ShowModel() {
     if (SameText(dest, ToBeCreated) && IsExistingDest(ProposeDest(source))) dest = ProposeDest(source);
     SetRowDest(row, dest);
   }
-  BuildDefaultMaps(false);
+  BuildDefaultMaps([](int) { return true; });
+  FMappedSchema = Container(*FOptions).GetDestSchema();
 }
 
 void TNToNItemMapController::StoreModel() {

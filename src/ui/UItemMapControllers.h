@@ -3,6 +3,7 @@
 // opens "Map Fields" for the pair. Sessions of one destination have a table map that does nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,10 +77,14 @@ class TNToNItemMapController : public TDataConvertController {
   void ProposeAll();
   // Selects the row's pair in the session's sets.
   void SelectPair(int row);
-  void BuildDefaultMaps(bool replace);
+  // A default map for every row with an existing destination, unless it has one and keep says so.
+  void BuildDefaultMaps(const std::function<bool(int row)>& keep);
+  // After a change of the source or the destination: rows, proposals and default maps.
+  void Refresh();
   bool IsExistingDest(const std::string& dest) const;
   void ViewSource(int row);
 
   TNToNItemMapOptions* FOptions = nullptr;  // not owned
   std::vector<std::string> FChoices;
+  std::string FMappedSchema;  // the target schema the rows were last filled for
 };

@@ -85,7 +85,19 @@ TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsT
     });
     emit map.cellClicked(orderRow, 3);
     Shot(window, "wizard-tables-to-tables-3-map");
+    // Going through the earlier pages again, with a change of the import type on the way, keeps
+    // the pairs and the field map edited in "Map Fields".
+    Click(window, "btnBack");
+    Find<QRadioButton>(*Page(window), "rbAppend")->click();
+    Find<QRadioButton>(*Page(window), "rbReplace")->click();
+    Click(window, "btnBack");
     Click(window, "btnNext");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "ItemMapDlg");
+    EXPECT_EQ(MapDest(*TableMap(window), orderRow), ordersTarget);
+    Ui->Messages.clear();
+    Click(window, "btnNext");
+    EXPECT_TRUE(Ui->Messages.empty()) << LastMessage();
 
     ASSERT_EQ(PageName(window), "SimpleSummaryDlg");
     Shot(window, "wizard-tables-to-tables-4-summary");
