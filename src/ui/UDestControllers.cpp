@@ -129,11 +129,15 @@ void T1ItemDestSetController::CreateView() {
     }
     View->Changed();
   });
+  // The load type and the key change how rows are written, not where: they are stored without
+  // telling the field map, which would otherwise map the columns afresh over the user's choices.
   QObject::connect(ui.LoadType, &QComboBox::currentIndexChanged, ui.Page, [this] {
     ShowUpdateKey();
-    View->Changed();
+    if (!View->EventsDisabled()) StoreModel();
   });
-  QObject::connect(ui.UpdateKey, &QComboBox::currentIndexChanged, ui.Page, [this] { View->Changed(); });
+  QObject::connect(ui.UpdateKey, &QComboBox::currentIndexChanged, ui.Page, [this] {
+    if (!View->EventsDisabled()) StoreModel();
+  });
   QObject::connect(ui.RefreshTables, &QToolButton::clicked, ui.Page, [this] {
     TEventsOff off(View.get());
     FillTables(UI().Table->currentText().toStdString());

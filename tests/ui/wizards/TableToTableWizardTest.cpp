@@ -60,6 +60,10 @@ TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADa
     EXPECT_EQ(LastMessage(), "please config field #2");
     EXPECT_EQ(PageName(window), "SetTableDlg");
     MapField(dest, "Name", "full_name");
+    Choose(dest, "cbbLoadType", "Upsert");
+    EXPECT_TRUE(Find<QComboBox>(dest, "cbbUpdateKey")->isVisibleTo(&dest));
+    EXPECT_EQ(destOf(1), "full_name") << "another load type keeps the mapping";
+    Choose(dest, "cbbLoadType", "Append");
     Shot(window, "wizard-table-to-table-2-destination");
     Click(window, "btnNext");
 
