@@ -5,11 +5,13 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
 #include <algorithm>
 
 #include "WizardTestSupport.h"
 #include "platform/UStrings.h"
 #include "ui/UItemMapDlg.h"
+#include "ui/UViewDataForm.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsT
     EXPECT_TRUE(map.isColumnHidden(0) && map.isColumnHidden(4) && map.isColumnHidden(5));
     emit map.cellClicked(lineRow, 3);
     EXPECT_EQ(LastMessage(), "You need choice a destination item before config fields.");
+    Ui->OnDialog([&](QDialog& shown) {
+      EXPECT_EQ(shown.windowTitle(), "View Data");
+      EXPECT_EQ(static_cast<TViewDataForm&>(shown).RecordsText(), "2 Records");
+      return static_cast<int>(QDialog::Accepted);
+    });
+    map.cellWidget(lineRow, 1)->findChild<QToolButton*>("btnViewSource")->click();
     Click(window, "btnNext");
     EXPECT_EQ(LastMessage(), "please config table #" + std::to_string(orderRow + 1) + " " + orders +
                                  " field #2 Total");

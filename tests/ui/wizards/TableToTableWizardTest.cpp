@@ -2,6 +2,7 @@
 // server and PostgreSQL: source, destination (an existing table with a renamed column, or one made
 // with "Create New Table"), field map with a date column, run, rows checked value by value.
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,8 +77,9 @@ TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADa
     EXPECT_EQ(preview->horizontalHeaderItem(2)->text(), "full_name");
     EXPECT_EQ(preview->item(0, 2)->text(), "Ann ⚓");
     std::string logFile = Find<QLineEdit>(summary, "edtLogFile")->text().toStdString();
-    EXPECT_TRUE(EndsText(".log", logFile)) << logFile;
-    EXPECT_NE(logFile.find(Folders->AppData() + "/Quillmoor/"), std::string::npos) << logFile;
+    EXPECT_EQ(logFile, Folders->AppData() + "/Quillmoor/" +
+                           QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log")
+        << "a new session proposes the log file of the day";
     Shot(window, "wizard-table-to-table-3-summary");
     Click(window, "btnNext");
 
