@@ -1311,6 +1311,9 @@ void Executor::RunCreateView(const CreateViewStatement& s) {
 
 void Executor::RunSchema(const NameStatement& s, bool create) {
   const std::string& name = s.Names[0];
+  // The check and the change in one write transaction: a read left open by the check would have
+  // to be upgraded, which fails at once when another connection wrote in between.
+  Savepoint sp(state_.Db);
   if (create) {
     if (catalog_.SchemaExists(state_.Database, name))
       throw SqlError(2714, "There is already an object named '" + name + "' in the database.");
@@ -1325,6 +1328,7 @@ void Executor::RunSchema(const NameStatement& s, bool create) {
       catalog_.DropSchema(state_.Database, name);
     }
   }
+  sp.Commit();
   Done(create ? kCmdCreate : kCmdDrop, 0, false);
 }
 
