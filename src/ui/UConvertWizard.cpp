@@ -178,6 +178,15 @@ void TConvertWizard::SourcePageNext() {
   ShowPage(FDestPage);
 }
 
+void TConvertWizard::SourceSetPageNext() {
+  TDataConvertController& sources = FConfiguration->SourceSet();
+  sources.SaveSessionOptions();
+  if (!sources.Validate()) return;
+  FSession->SourceSetOptions->SelectItem(0);
+  sources.Commit();
+  ShowPage(FDestPage);
+}
+
 void TConvertWizard::DestPageNext() {
   if (!FConfiguration->DestSet().Validate()) return;
   if (!FConfiguration->FieldMap().Validate()) return;
@@ -255,14 +264,7 @@ void TNTo1Wizard::FillStepNames(std::vector<TWizardStep>& steps) {
 
 void TNTo1Wizard::AfterSessionCreated() { FSession->DestSetOptions->Dest().IsSharedTarget = true; }
 
-void TNTo1Wizard::SourcePageNext() {
-  TDataConvertController& sources = FConfiguration->SourceSet();
-  sources.SaveSessionOptions();
-  if (!sources.Validate()) return;
-  FSession->SourceSetOptions->SelectItem(0);
-  sources.Commit();
-  ShowPage(FDestPage);
-}
+void TNTo1Wizard::SourcePageNext() { SourceSetPageNext(); }
 
 TNToNWizard::TNToNWizard()
     : TConvertWizard(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet")) {
@@ -294,14 +296,7 @@ void TNToNWizard::AfterPackageCreated() {
   FConversionPage->findChild<QPushButton*>("btnView")->setText("View Last");
 }
 
-void TNToNWizard::SourcePageNext() {
-  TDataConvertController& sources = FConfiguration->SourceSet();
-  sources.SaveSessionOptions();
-  if (!sources.Validate()) return;
-  FSession->SourceSetOptions->SelectItem(0);
-  sources.Commit();
-  ShowPage(FDestPage);
-}
+void TNToNWizard::SourcePageNext() { SourceSetPageNext(); }
 
 void TNToNWizard::DestPageNext() {
   if (!FConfiguration->DestSet().Validate()) return;

@@ -50,6 +50,9 @@ class TConvertWizard {
   virtual void AfterSessionCreated() {}
   virtual void AfterPackageCreated() {}
   virtual void SourcePageNext();
+  // "Next" on the source-set page: the chosen tables are stored and checked, and the first one
+  // becomes the current item (its sample is read) before the destination page shows.
+  void SourceSetPageNext();
   virtual void DestPageNext();
   virtual void ShowLoadedSession();
 
