@@ -89,7 +89,9 @@ SESSION
 
   # The competitors read the very rows quillmoor wrote.
   psql_run -d "$db" -c "\\copy $target to '$work/$target.csv' csv"
-  psql_run -d "$db" -c "create table ${target}_copy (like $target)"
+  # The same table for \copy, primary key included: loading into a table without its index
+  # would time a different job.
+  psql_run -d "$db" -c "create table ${target}_copy (like $target including all)"
   local copy_times=()
   for _ in $(seq "$runs"); do
     psql_run -d "$db" -c "truncate ${target}_copy"

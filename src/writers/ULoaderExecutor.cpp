@@ -44,6 +44,8 @@ void TLoaderExecutor::Start() {
   for (int i = 0; i < Creator().FieldCount(); ++i) columns.push_back(Creator().FieldName(i));
   FLoader->SetColumns(columns);
   FPendingRows = 0;
+  FLoadOpen = false;
+  FLoadFailed = false;
   FLoadsSent = 0;
   FFailedRowText.clear();
   BeginRow();
@@ -122,13 +124,10 @@ void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText
 }
 
 void TLoaderExecutor::Execute(int recordIndex) {
-  if (FRows.size() <= FPendingRows) {
-    FRows.emplace_back();
-    FRowValues.emplace_back();
-  }
-  FRows[FPendingRows].swap(FCurrent);
+  if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
   FRowValues[FPendingRows].swap(FCurrentValues);
   ++FPendingRows;
+  SendCurrentRow();
   BeginRow();
   if ((recordIndex + 1) % FBatchSize == 0) Load();
 }
@@ -138,33 +137,54 @@ void TLoaderExecutor::Finish() {
   FLoader.reset();
 }
 
+// Rows stream into the open load as they come, so that the server stores them while the next
+// rows are read. A load that has failed takes no more rows: its rows are written one by one when
+// it ends.
+void TLoaderExecutor::SendCurrentRow() {
+  if (FLoadFailed) return;
+  try {
+    if (!FLoadOpen) {
+      FLoader->Open();
+      FLoadOpen = true;
+    }
+    for (size_t column = 0; column < FCurrent.size(); ++column) {
+      TLoaderValue& value = FCurrent[column];
+      if (value.IsNull)
+        continue;
+      else if (value.IsBytes)
+        FLoader->PutColumnBytes(static_cast<int>(column), std::move(value.Data));
+      else
+        FLoader->PutColumnData(static_cast<int>(column), std::move(value.Data));
+    }
+    FLoader->PostRow();
+  } catch (const std::exception&) {
+    FLoadOpen = false;
+    FLoadFailed = true;
+    FLoader->Abort();
+  }
+}
+
 void TLoaderExecutor::Load() {
   FFailedRowText.clear();
-  struct TClearPending {
-    size_t& Rows;
-    ~TClearPending() { Rows = 0; }
-  } clearPending{FPendingRows};
-  ++FLoadsSent;
-  try {
-    FLoader->Open();
-    for (size_t row = 0; row < FPendingRows; ++row) {
-      const auto& values = FRows[row];
-      for (size_t column = 0; column < values.size(); ++column) {
-        const TLoaderValue& value = values[column];
-        if (value.IsNull)
-          continue;
-        else if (value.IsBytes)
-          FLoader->PutColumnBytes(static_cast<int>(column), value.Data);
-        else
-          FLoader->PutColumnData(static_cast<int>(column), value.Data);
-      }
-      FLoader->PostRow();
+  struct TEndLoad {
+    TLoaderExecutor& Executor;
+    ~TEndLoad() {
+      Executor.FPendingRows = 0;
+      Executor.FLoadOpen = false;
+      Executor.FLoadFailed = false;
     }
-    FLoader->Finish();
-  } catch (const std::exception&) {
-    FLoader->Abort();
-    RetryRowByRow();
+  } endLoad{*this};
+  ++FLoadsSent;
+  if (FLoadOpen && !FLoadFailed) {
+    try {
+      FLoadOpen = false;
+      FLoader->Finish();
+      return;
+    } catch (const std::exception&) {
+      FLoader->Abort();
+    }
   }
+  RetryRowByRow();
 }
 
 void TLoaderExecutor::RetryRowByRow() {

@@ -32,15 +32,19 @@ class TLoaderExecutor : public TDBWriteExecutor {
  private:
   // The value as the loader takes it: NULL, the server's text, or a binary column's bytes.
   void Convert(int valueIndex, const TValueText& text, TLoaderValue& out);
+  // Writes the current row into the open load (opening one when none is open).
+  void SendCurrentRow();
+  // Ends the current load; when the server refused it, its rows are written one by one.
   void Load();
   void RetryRowByRow();
 
   std::unique_ptr<TUniLoader> FLoader;
-  std::vector<std::vector<TLoaderValue>> FRows;     // the rows of the current load
-  std::vector<std::vector<TValueText>> FRowValues;  // their values as they came
+  std::vector<std::vector<TValueText>> FRowValues;  // the current load's rows as they came
   std::vector<TLoaderValue> FCurrent;
   std::vector<TValueText> FCurrentValues;
   size_t FPendingRows = 0;
+  bool FLoadOpen = false;    // a load has been opened and takes rows
+  bool FLoadFailed = false;  // the current load failed on the client side: rows wait for the retry
   TSqlTemplate FInsert;
   int FLoadsSent = 0;
 };

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr size_t kSendSize = 256 * 1024;
+// Rows go out in pieces of this size, small enough that the server stores the first rows of a
+// load while the client still reads the next ones.
+constexpr size_t kSendSize = 32 * 1024;
 
 std::string QuoteIdent(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
 

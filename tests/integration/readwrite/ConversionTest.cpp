@@ -79,8 +79,12 @@ TEST(Conversion, ARefusedRowCostsOnlyItselfAndGoesToTheBadFile) {
     int badRow;
   };
   // Row 37 of a full batch of 100; row 120 in the last batch, sent only when the writer finishes;
-  // row 37 of the loader's one load.
-  const Case cases[] = {{"values_array", 100, 37}, {"values_array", 150, 120}, {"loader", 100, 37}};
+  // row 37 of the loader's one load; row 2100 in the loader's second load, while the rows stream
+  // into it.
+  const Case cases[] = {{"values_array", 100, 37},
+                        {"values_array", 150, 120},
+                        {"loader", 100, 37},
+                        {"loader", 2500, 2100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " " + std::to_string(c.rows));
     TTestUserFolders folders;
