@@ -1,5 +1,7 @@
 // Bad input gets a clear message in the log naming the file and what is wrong, a failing exit
 // code, and nothing is written to the target.
+#include <filesystem>
+
 #include "E2eSupport.h"
 
 namespace {
@@ -40,6 +42,20 @@ TEST_F(BadInput, MissingSessionFile) {
             std::string::npos)
       << run.Log;
   ExpectUntouched();
+
+  // A folder is no session file; a file without the session's section is not loaded as one.
+  std::filesystem::create_directory(Folder + "/folder.uld");
+  std::string empty = WriteFile("empty.uld", "");
+  const std::pair<std::string, std::string> unusable[] = {
+      {Folder + "/folder.uld", " not exists."}, {empty, " holds no session section."}};
+  for (const auto& [file, reason] : unusable) {
+    arguments = LogonParams();
+    arguments.push_back("session=" + file);
+    run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 3) << file;
+    EXPECT_NE(run.Log.find("[error]\tsession file: " + file + reason), std::string::npos) << run.Log;
+    ExpectUntouched();
+  }
 }
 
 TEST_F(BadInput, SessionOfAnUnknownKind) {
