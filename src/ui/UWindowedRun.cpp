@@ -17,6 +17,7 @@
 #include "ui/UEventPump.h"
 #include "ui/UMainForm.h"
 #include "ui/USaveSessionDlg.h"
+#include "ui/UScheduledTasksDlg.h"
 #include "ui/UUserInteraction.h"
 
 namespace {
@@ -62,6 +63,7 @@ int RunWindowedProgram(int argc, char** argv) {
   InstallEventPump();
   InstallSaveSessionDialog();
   InstallBatchFileDialog();
+  InstallScheduledTasksWindow();
   InstallWizards();
   TDBLogon::SetMessageBox([](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
 
