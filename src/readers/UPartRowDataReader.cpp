@@ -14,8 +14,6 @@ int TPartRowDataReader::GetTotalRows() {
 
 bool TPartRowDataReader::HasNext() {
   if (GetTotalRows() == 0) return false;
-  if (GetRecNo() < 1) {
-    while (GetRecNo() < 1 && FInner->HasNext()) FInner->Next();
-  }
+  while (GetRecNo() < 1 && FInner->HasNext()) FInner->Next();
   return GetRecNo() <= FCount && FInner->HasNext();
 }

@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
       auto rightRows = readAll(*right, false);
       std::string verdict = "every value equal";
       std::string detail;
+      bool different = true;
       if (left->FieldCount() != right->FieldCount()) {
         verdict = "DIFFERENT column count (" + std::to_string(left->FieldCount()) + " / " +
                   std::to_string(right->FieldCount()) + ")";
@@ -173,11 +174,12 @@ int main(int argc, char** argv) {
                          Shown(rightRows[r][c]) + "\n";
             }
           }
-        if (differing > 0) verdict = "DIFFERENT: " + std::to_string(differing) + " values";
+        different = differing > 0;
+        if (different) verdict = "DIFFERENT: " + std::to_string(differing) + " values";
         else if (nulledByRule > 0)
           verdict += " (" + std::to_string(nulledByRule) + " null-rule text(s) written as NULL)";
       }
-      if (verdict.rfind("every value equal", 0) != 0) result = 1;
+      if (different) result = 1;
       std::printf("%-34s %-30s %12zu %12zu  %s\n%s", sourceTable.c_str(), targetTable.c_str(),
                   leftRows.size(), rightRows.size(), verdict.c_str(), detail.c_str());
     }
