@@ -2,9 +2,11 @@
 #include "E2eSupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +56,8 @@ TTextRows Rows(TUniConnection& connection, const std::string& sql) {
 }  // namespace
 
 TQuillmoorRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment,
+                         unsigned long long fileSizeLimit) {
   TQuillmoorRun result;
   std::string outputFile = MakeTestFolder("run") + "/output.txt";
   pid_t pid = fork();
@@ -63,6 +66,12 @@ TQuillmoorRun RunProgram(const std::string& program, const std::vector<std::stri
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     dup2(out, 2);
+    if (fileSizeLimit > 0) {
+      // An ignored SIGXFSZ stays ignored across exec: the write fails instead.
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{strdup(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(strdup(a.c_str()));
     argv.push_back(nullptr);
@@ -175,14 +184,15 @@ std::vector<std::string> E2eTest::LogonParams(const std::string& sourcePassword,
           "postgres_database=" + TargetDB};
 }
 
-TQuillmoorRun E2eTest::Run(std::vector<std::string> arguments) {
+TQuillmoorRun E2eTest::Run(std::vector<std::string> arguments, unsigned long long fileSizeLimit) {
   RunLog = Folder + "/run.log";
   std::filesystem::remove(RunLog);
   arguments.push_back("logfile=" + RunLog);
   TQuillmoorRun run = RunProgram(std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
                                  {"XDG_CONFIG_HOME=" + Folder + "/config",
                                   "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
-                                  "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"});
+                                  "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"},
+                                 fileSizeLimit);
   try {
     run.Log = ReadTextFile(RunLog);
   } catch (const std::exception&) {

@@ -47,8 +47,9 @@ class E2eTest : public ::testing::Test {
   // The long command-line logon keys of both test databases.
   std::vector<std::string> LogonParams(const std::string& sourcePassword = {},
                                        const std::string& targetPassword = {}) const;
-  // Runs build/quillmoor with the arguments and "logfile=" a fresh log of the test folder.
-  TQuillmoorRun Run(std::vector<std::string> arguments);
+  // Runs build/quillmoor with the arguments and "logfile=" a fresh log of the test folder; a
+  // non-zero fileSizeLimit is the most bytes any file it writes may hold (a disk that fills up).
+  TQuillmoorRun Run(std::vector<std::string> arguments, unsigned long long fileSizeLimit = 0);
   // copy-check over table pairs "schema.table=schema.table": true when every value matches.
   bool CopyMatches(const std::vector<std::string>& pairs, std::string* report = nullptr);
 
@@ -60,6 +61,8 @@ class E2eTest : public ::testing::Test {
   std::string RunLog;
 };
 
-// Runs a program with arguments and extra environment entries ("NAME=value"); waits for it.
+// Runs a program with arguments and extra environment entries ("NAME=value"); waits for it. With a
+// fileSizeLimit, a write past that size fails with EFBIG instead of ending the program.
 TQuillmoorRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment);
+                         const std::vector<std::string>& environment,
+                         unsigned long long fileSizeLimit = 0);

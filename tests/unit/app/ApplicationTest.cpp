@@ -117,3 +117,15 @@ TEST(Application, WindowedRunWithoutDisplaySaysSoAndFails) {
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_NE(run.Output.find("needs a display"), std::string::npos) << run.Output;
 }
+
+TEST(Application, AHeadlessRunThatCannotStartSaysWhyOnStandardError) {
+  TTestUserFolders folders;
+  // The settings folder cannot be made: its parent is a file.
+  std::string blocked = folders.Root() + "/not-a-folder";
+  std::ofstream(blocked) << "x";
+  auto run = RunProgram("env XDG_CONFIG_HOME=" + blocked + "/config " + Program +
+                        " session=x.uld logfile=" + folders.Root() + "/run.log");
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  EXPECT_NE(run.Output.find("Cannot create \"" + blocked + "/config/"), std::string::npos)
+      << run.Output;
+}
