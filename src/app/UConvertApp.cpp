@@ -1,6 +1,8 @@
 // Construction and destruction of a conversion application.
 #include "app/UConvertApp.h"
 
+#include <cstdio>
+
 #include "logging/UExceptionStat.h"
 #include "platform/UPlatformError.h"
 #include "readers/UReaderSettings.h"
@@ -33,6 +35,9 @@ void TConvertApp::Initialize() {
     Unregister(this);
     throw;
   } catch (const std::exception& e) {
+    // No log and, in a headless run, no window exists yet: stderr is the one place the reason
+    // reaches (a scheduler's mail, a terminal).
+    std::fprintf(stderr, "%s: %s\n", AppName.c_str(), e.what());
     TExceptionStat::ShowErrorWindow("Error", e.what());
     Unregister(this);
     throw EAbort();
