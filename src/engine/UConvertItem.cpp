@@ -37,21 +37,20 @@ bool TConvertItem::IsFirstSharedItem() const {
   return DestOptions == nullptr || DestOptions->IsFirstItem;
 }
 
-bool TConvertItem::IsLastSharedItem() const {
-  return DestOptions == nullptr || DestOptions->IsLastItem;
-}
-
 void TConvertItem::Prepare() {
   if (SourceOptions == nullptr || DestOptions == nullptr)
     throw EQuillmoorError("TConvertItem.Prepare: the item is not configured");
   Reader = nullptr;
   FRowWindow.reset();
+  if (IsSharedTarget() && IsFirstSharedItem()) ResetSharedTarget();
   Step("SourceOptions.PrepareConvert");
   TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
   SourceOptions->PrepareConvert();
   Step("SourceOptions.DataReader");
   Reader = SourceOptions->GetReader();
-  if (!IsSharedTarget() || IsFirstSharedItem()) {
+  // Until an item began the shared destination (an earlier one may have failed before it wrote),
+  // each item prepares it afresh; after that the writer it began is used on.
+  if (!ContinuesSharedTarget()) {
     Step("DestOptions.PrepareConvert");
     DestOptions->AfterLoad();
     DestOptions->PrepareWriter();

@@ -21,7 +21,7 @@ class TConvertItem {
   virtual ~TConvertItem();
 
   // Prepares Reader and Writer for the current item, in a fixed order: the source (sample,
-  // selection, reader), the destination and its writer (not again for the later items of a shared
+  // selection, reader), the destination and its writer (not again once an item began a shared
   // destination), the row window, the source structure and sample for the writer.
   virtual void Prepare();
   // Runs right after the reader opened: binds the bad-record file and checks that the writer has
@@ -31,11 +31,17 @@ class TConvertItem {
   virtual bool NeedConvert() const;
   virtual int ErrorsToAllow() const;
 
-  // Several items writing into one shared destination table: the destination is prepared only
-  // before the first of them and finished only after the last.
+  // Several items writing into one shared destination table. Every item writes and finishes its
+  // own rows; the first item that begins writing prepares the destination (a Replace empties it),
+  // and the items after it continue what it began with the same writer.
   virtual bool IsSharedTarget() const;
   virtual bool IsFirstSharedItem() const;
-  virtual bool IsLastSharedItem() const;
+  // A run of the session starts: no item has begun the shared destination yet.
+  void ResetSharedTarget() { FSharedTargetBegun = false; }
+  // An item began writing into the shared destination.
+  void SetSharedTargetBegun() { FSharedTargetBegun = IsSharedTarget(); }
+  // The current item continues a shared destination an earlier item of this run began.
+  bool ContinuesSharedTarget() const { return IsSharedTarget() && FSharedTargetBegun; }
 
   // Replaces Reader by a window of its rows when the row selection asks for part of them.
   void ConfigDataReaderWithConvertRowsSelectOptions();
@@ -55,4 +61,5 @@ class TConvertItem {
  private:
   // The row window over the source's reader; it lives until the next item is prepared.
   std::unique_ptr<TDataReader> FRowWindow;
+  bool FSharedTargetBegun = false;
 };

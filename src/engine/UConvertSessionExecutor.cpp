@@ -69,6 +69,7 @@ void TConvertSessionExecutor::ExecuteItems() {
   std::vector<std::string> failed;
   std::vector<std::string> succeeded;
   Output("Start Convert");
+  if (TConvertItem* item = ConvertSession->Item()) item->ResetSharedTarget();
   int entered = 0;
   for (int i = 0; i < ItemCount && !Stopped; ++i) {
     ++entered;

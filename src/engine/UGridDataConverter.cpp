@@ -1,6 +1,8 @@
 // The record converter over a reader, a writer and a bad-record file.
 #include "engine/UGridDataConverter.h"
 
+#include <algorithm>
+
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertItem.h"
 #include "logging/ULogger.h"
@@ -9,12 +11,33 @@
 #include "platform/UTextFile.h"
 #include "readers/UDataReader.h"
 #include "writers/UDataWriter.h"
+#include "writers/URefusedRows.h"
 
 namespace {
 
 TLogger& Log() { return TLog::Global(); }
 
 std::string ValueForMessage(const TValueText& value) { return value ? *value : "NULL"; }
+
+// "Write Data Error, at: " + position + a line per column with its value, trimmed, and length.
+template <typename TValueOf>
+std::string WriteFailureText(const std::string& position, int columns, TValueOf valueOf) {
+  std::string text = "Write Data Error, at: " + position + "\r\n";
+  for (int i = 0; i < columns; ++i) {
+    std::string shown;
+    size_t length = 0;
+    try {
+      TValueText value = valueOf(i);
+      shown = value ? TrimBlanks(*value) : "NULL";
+      length = value ? Utf8Length(shown) : 0;
+    } catch (const std::exception& e) {
+      shown = std::string("(unreadable: ") + e.what() + ")";
+    }
+    text += "Col: " + std::to_string(i) + "  Value: " + shown +
+            "  Length: " + std::to_string(length) + "\r\n";
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -47,21 +70,16 @@ void TGridDataConverter::Init() {
   ColCount = Reader->GetFieldCount();
 }
 
-bool TGridDataConverter::SkipsBeforeWork() const {
-  return Item->IsSharedTarget() && !Item->IsFirstSharedItem();
-}
-
-bool TGridDataConverter::SkipsAfterWork() const {
-  return Item->IsSharedTarget() && !Item->IsLastSharedItem();
-}
-
 void TGridDataConverter::StartConvert() {
   TIterativeConverter::StartConvert();
+  FRowsNotWritten.clear();
   try {
-    if (!SkipsBeforeWork()) {
-      Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-      Writer->BeforeWork();
-    }
+    // Every item writes and finishes its own rows, so that they are in the target whatever
+    // happens to the items after it; a later item of a shared destination continues it.
+    Writer->SetContinuing(Item->ContinuesSharedTarget());
+    Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+    Writer->BeforeWork();
+    Item->SetSharedTargetBegun();
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (!Reader->IsStreaming() && Reader->GetTotalRows() > 0) Reader->GotoIndex(1);
     Log().Debug("TGridDataConverter.StartConvert Done");
@@ -73,33 +91,24 @@ void TGridDataConverter::StartConvert() {
 }
 
 void TGridDataConverter::EndConvert() {
+  // A batch writer sends its last records only now. Records of it that the target refused are
+  // failed records like any other; anything else that keeps the records from the target fails
+  // the item, after the notice about the records already in the bad-record file.
+  std::exception_ptr failure;
   try {
-    if (!SkipsAfterWork()) {
-      Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-      Writer->AfterWork();
-    }
-    Log().Debug("TGridDataConverter.EndConvert Done");
-    if (BadFileCreator != nullptr && BadFileCreator->HasData())
-      ReportFatal("Please see the Bad File: " + BadFileCreator->FileName() + ".");
-  } catch (const std::exception& e) {
-    // A batch writer sends its last rows only now; rows of that batch the target refused are
-    // failed records like any other and belong in the bad-record file.
-    bool lastBatchFailed = Writer->HasFailedRowText() && !Writer->GetFailedRowText().empty();
-    if (lastBatchFailed) {
-      ++Status.ErrorCount;
-      if (BadFileCreator != nullptr) {
-        try {
-          BadFileCreator->AppendLine(Writer->GetFailedRowText());
-        } catch (const std::exception& append) {
-          ReportFatal(append.what());
-        }
-      }
-    }
-    ReportFatal(e.what());
-    if (lastBatchFailed && BadFileCreator != nullptr && BadFileCreator->HasData())
-      ReportFatal("Please see the Bad File: " + BadFileCreator->FileName() + ".");
-    return;
+    Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    Writer->AfterWork();
+  } catch (const ERowsRefused& refused) {
+    HandleRefusedRows(refused);
+    int converted = Status.Converted - static_cast<int>(refused.Rows().size());
+    Status.Converted = converted < 0 ? 0 : converted;
+  } catch (...) {
+    failure = std::current_exception();
   }
+  Log().Debug("TGridDataConverter.EndConvert Done");
+  if (BadFileCreator != nullptr && BadFileCreator->HasData())
+    ReportFatal("Please see the Bad File: " + BadFileCreator->FileName() + ".");
+  if (failure) std::rethrow_exception(failure);
   TIterativeConverter::EndConvert();
 }
 
@@ -136,6 +145,7 @@ void TGridDataConverter::ConvertOneRecord() {
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(i) + ")");
+      FRowsNotWritten.push_back(GetCurrentIndex());
       HandleReadFailure(e.what());
       return;
     }
@@ -144,20 +154,36 @@ void TGridDataConverter::ConvertOneRecord() {
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +
                   ")");
+      FRowsNotWritten.push_back(GetCurrentIndex());
       HandleSetValueFailure(i, value, e.what());
       return;
     }
   }
   try {
     Writer->Write();
+  } catch (const ERowsRefused& refused) {
+    HandleRefusedRows(refused);
   } catch (const std::exception& e) {
-    if (Status.ErrorCount < 20)
-      Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
-                  Reader->GetPositionText() + ": " + e.what());
-    else if (Status.ErrorCount == 20)
-      Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    LogWriteFailure(Reader->GetPositionText(), e.what());
     HandleWriteFailure(e.what());
   }
+}
+
+void TGridDataConverter::LogWriteFailure(const std::string& position, const std::string& message) {
+  if (Status.ErrorCount < 20)
+    Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + position + ": " +
+                message);
+  else if (Status.ErrorCount == 20)
+    Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+}
+
+int TGridDataConverter::RowOfRecord(int recordIndex) const {
+  int row = recordIndex + 1;
+  for (int skipped : FRowsNotWritten) {
+    if (skipped > row) break;
+    ++row;
+  }
+  return row;
 }
 
 void TGridDataConverter::HandleReadFailure(const std::string& message) {
@@ -177,20 +203,8 @@ void TGridDataConverter::HandleSetValueFailure(int column, const TValueText& val
 
 void TGridDataConverter::HandleWriteFailure(const std::string& message) {
   ++Status.ErrorCount;
-  std::string text = "Write Data Error, at: " + Reader->GetPositionText() + "\r\n";
-  for (int i = 0; i < ColCount; ++i) {
-    std::string shown;
-    size_t length = 0;
-    try {
-      TValueText value = Reader->GetFieldValue(i);
-      shown = value ? TrimBlanks(*value) : "NULL";
-      length = value ? Utf8Length(shown) : 0;
-    } catch (const std::exception& e) {
-      shown = std::string("(unreadable: ") + e.what() + ")";
-    }
-    text += "Col: " + std::to_string(i) + "  Value: " + shown +
-            "  Length: " + std::to_string(length) + "\r\n";
-  }
+  std::string text = WriteFailureText(Reader->GetPositionText(), ColCount,
+                                      [this](int i) { return Reader->GetFieldValue(i); });
   if (BadFileCreator != nullptr) {
     if (Writer->HasFailedRowText())
       BadFileCreator->AppendLine(Writer->GetFailedRowText());
@@ -198,4 +212,19 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
       BadFileCreator->WriteCurrentRow();
   }
   ReportError(text, message);
+}
+
+void TGridDataConverter::HandleRefusedRows(const ERowsRefused& refused) {
+  // The batch's failed-rows text holds the refused records' values: the bad-record file takes it
+  // once for all of them.
+  if (BadFileCreator != nullptr && !refused.Rows().empty())
+    BadFileCreator->AppendLine(Writer->GetFailedRowText());
+  for (const TRefusedRow& row : refused.Rows()) {
+    std::string position = " Row " + std::to_string(RowOfRecord(row.RecordIndex));
+    LogWriteFailure(position, row.Message);
+    ++Status.ErrorCount;
+    int columns = std::min(ColCount, static_cast<int>(row.Values.size()));
+    ReportError(WriteFailureText(position, columns, [&row](int i) { return row.Values[i]; }),
+                row.Message);
+  }
 }

@@ -1,6 +1,10 @@
 // The record converter of a conversion item: the record loop bound to the item's reader, writer
-// and bad-record file. Every value passes from reader to writer column by column.
+// and bad-record file. Every value passes from reader to writer column by column. Every record
+// that does not reach the target counts as one failed record, also when a batch writer finds it
+// refused only later, with another record or when it finishes.
 #pragma once
+
+#include <vector>
 
 #include "engine/UIterativeConverter.h"
 #include "platform/UValueText.h"
@@ -8,6 +12,7 @@
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class ERowsRefused;
 
 class TGridDataConverter : public TIterativeConverter {
  public:
@@ -28,9 +33,16 @@ class TGridDataConverter : public TIterativeConverter {
   TBadFileCreator* BadFileCreator = nullptr;  // not owned
 
  private:
-  bool SkipsBeforeWork() const;
-  bool SkipsAfterWork() const;
   void HandleReadFailure(const std::string& message);
   void HandleSetValueFailure(int column, const TValueText& value, const std::string& message);
   void HandleWriteFailure(const std::string& message);
+  // Records of a batch the target refused: each one is a failed record of its own row.
+  void HandleRefusedRows(const ERowsRefused& refused);
+  // The debug line of a failed Write, for the first 20 failures of an item.
+  void LogWriteFailure(const std::string& position, const std::string& message);
+  // The row number of the writer's record index: rows that failed before Write never became
+  // records.
+  int RowOfRecord(int recordIndex) const;
+
+  std::vector<int> FRowsNotWritten;  // ascending row numbers of this item
 };

@@ -87,7 +87,9 @@ void TIterativeConverter::ReportError(const std::string& text, const std::string
 }
 
 void TIterativeConverter::ReportFatal(const std::string& message) {
-  Status.LastError = "On record index " + std::to_string(GetCurrentIndex()) + ", " + message;
+  // Outside a round of the loop the reader stands past the last row it gave; the rows taken so
+  // far number the last one as the user counts it.
+  Status.LastError = "On record index " + std::to_string(DataIndex) + ", " + message;
   Status.DoError();
   TLog::Global().Error(message);
 }

@@ -4,6 +4,7 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
+#include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
 
@@ -40,6 +41,7 @@ void TBoundRowsExecutor::StartBatches() {
   FBatchQuery->Prepare();
   FRowQuery = std::make_unique<TUniQuery>(&Connection());
   FRowQuery->SetSQL(InsertOfRows(1));
+  FInsert = Creator().InsertTemplate();
   FPendingRows = 0;
   FStatementsSent = 0;
   FFailedRowText.clear();
@@ -71,6 +73,8 @@ void TBoundRowsExecutor::Execute(int recordIndex) {
     if (!FCurrentSet[i]) BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
   if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
   FRowValues[FPendingRows].swap(FCurrent);
+  if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
+  FRowRecords[FPendingRows] = recordIndex;
   ++FPendingRows;
   BeginRow();
   if (FPendingRows == static_cast<size_t>(FBatchSize)) Send();
@@ -117,7 +121,7 @@ void TBoundRowsExecutor::Send() {
 
 void TBoundRowsExecutor::RetryRowByRow() {
   FFailedRowText.clear();
-  std::string errors;
+  std::vector<TRefusedRow> refused;
   for (size_t row = 0; row < FPendingRows; ++row) {
     ++FStatementsSent;
     try {
@@ -127,8 +131,9 @@ void TBoundRowsExecutor::RetryRowByRow() {
     } catch (const std::exception& e) {
       if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
       FFailedRowText += BadFileLine(FRowValues[row]);
-      errors += FRowQuery->GetSQL() + "\r\n" + e.what() + "\r\n";
+      refused.push_back({FRowRecords[row], FRowValues[row],
+                         StatementWithValues(FInsert, FRowValues[row]) + "\r\n" + e.what()});
     }
   }
-  if (!errors.empty()) throw EQuillmoorError(errors);
+  if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

@@ -2,7 +2,8 @@
 // up to a batch of rows go into one prepared INSERT whose parameters carry the values (so the
 // server parses and plans the statement once per run, not once per batch, and no value is ever
 // read as SQL). A batch the server refuses is written row by row, so that only the rows that fail
-// on their own are lost; their values become the failed-rows text for the bad-record file.
+// on their own are lost; their values become the failed-rows text for the bad-record file, and the
+// send raises ERowsRefused naming each of them.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "writers/UDBWriteExecutor.h"
+#include "writers/USqlTemplate.h"
 
 class TUniParam;
 class TUniQuery;
@@ -44,6 +46,8 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
   std::unique_ptr<TUniQuery> FBatchQuery;  // prepared for a full batch
   std::unique_ptr<TUniQuery> FRowQuery;    // one row, for retries
   std::vector<std::vector<TValueText>> FRowValues;  // each pending row's values as they came
+  std::vector<int> FRowRecords;                     // each pending row's record index
+  TSqlTemplate FInsert;                             // one row with its values inline, for messages
   std::vector<TValueText> FCurrent;
   std::vector<char> FCurrentSet;
   size_t FPendingRows = 0;

@@ -4,6 +4,9 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
+#include "writers/USqlCreator.h"
+#include "writers/USqlTemplate.h"
+#include "writers/UWriteValueText.h"
 
 TUniConnection& TDBWriteExecutor::Connection() const {
   if (FQuery == nullptr || FQuery->GetConnection() == nullptr)
@@ -29,4 +32,21 @@ long long TDBWriteExecutor::RunStatement(const std::string& sql) const {
   } catch (const std::exception& e) {
     throw EQuillmoorError(sql + "\r\n" + e.what());
   }
+}
+
+std::string TDBWriteExecutor::StatementWithValues(const TSqlTemplate& statement,
+                                                  const std::vector<TValueText>& values) const {
+  std::vector<std::string> texts(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    try {
+      Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
+    } catch (const std::exception&) {
+      texts[i].clear();
+      if (values[i])
+        AppendQuotedSql(texts[i], *values[i]);
+      else
+        texts[i] = "null";
+    }
+  }
+  return statement.Render(texts);
 }

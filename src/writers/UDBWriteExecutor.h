@@ -11,6 +11,7 @@
 class TUniConnection;
 class TUniQuery;
 class TSqlCreator;
+class TSqlTemplate;
 
 class TDBWriteExecutor {
  public:
@@ -42,6 +43,11 @@ class TDBWriteExecutor {
   // Runs a statement on the destination; a failure carries the statement and the server's message
   // separated by a line break.
   long long RunStatement(const std::string& sql) const;
+  // The statement with one row's values written inline, for the message of a refused row (the
+  // server was sent parameter markers, which tell the user nothing). A value its field cannot
+  // take inline is shown quoted as it came.
+  std::string StatementWithValues(const TSqlTemplate& statement,
+                                  const std::vector<TValueText>& values) const;
 
   std::string FFailedRowText;
   TUniQuery* FQuery = nullptr;                           // not owned

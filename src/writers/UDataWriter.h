@@ -16,11 +16,14 @@ class TDataWriter {
   virtual std::vector<std::string> GetFieldNames() const = 0;
   // Prepares the destination before the first record (for example empties it for a replace).
   virtual void BeforeWork() {}
-  // Finishes the destination after the last record (flushes batched records).
+  // Finishes the destination after the last record (flushes batched records). Raises
+  // ERowsRefused (writers/URefusedRows.h) when the target refused records of the last batch, and
+  // any other error when the records could not all be finished.
   virtual void AfterWork() {}
   virtual void BeginRecord() {}
   virtual void SetValue(int fieldIndex, const TValueText& value) {}
-  // Stores the record; raises when the destination refused it.
+  // Stores the record; raises when the destination refused it, or ERowsRefused naming the
+  // refused records when it sent a batch of earlier records (this one included or not).
   virtual void Write() {}
   // True when the writer stores several records at once and reports a failed batch as text.
   virtual bool HasFailedRowText() const { return false; }
@@ -34,4 +37,13 @@ class TDataWriter {
   // The class name shown in the logs ("DataWriter class " + name).
   virtual std::string ClassName() const = 0;
   std::string GetInfo() const { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDesc(); }
+
+  // Set before BeforeWork: this run continues a destination that an earlier run of the same
+  // conversion began (the later tables of several tables into one table). BeforeWork then keeps
+  // what is there: a Replace does not empty the table again, an output file is appended to.
+  void SetContinuing(bool continuing) { FContinuing = continuing; }
+  bool Continuing() const { return FContinuing; }
+
+ private:
+  bool FContinuing = false;
 };

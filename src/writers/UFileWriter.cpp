@@ -60,11 +60,19 @@ TFlatFileWriter::~TFlatFileWriter() {
   if (FFile != nullptr) std::fclose(FFile);
 }
 
-void TFlatFileWriter::OpenFile() {
+void TFlatFileWriter::OpenFile(bool append) {
   CloseFile();
   namespace fs = std::filesystem;
   const std::string& name = ExpandedFileName;
   std::error_code ignored;
+  if (append && fs::exists(name, ignored)) {
+    FFile = std::fopen(name.c_str(), "ab");
+    if (FFile == nullptr) {
+      int err = errno;
+      throw EInOutError("Cannot open file \"" + name + "\": " + SystemErrorText(err), err);
+    }
+    return;
+  }
   fs::path folder = fs::path(name).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ignored);
   if (fs::exists(name, ignored)) {

@@ -46,8 +46,9 @@ class TFlatFileWriter : public TFileWriter {
   std::string ClassName() const override { return "TFlatFileWriter"; }
 
   // Creates the folder, moves an existing file to ".bak" (replacing an older backup), creates the
-  // file and writes the encoding's byte order mark. Raises EInOutError naming the file.
-  void OpenFile();
+  // file and writes the encoding's byte order mark. With append, an existing file is opened for
+  // appending instead, as it is. Raises EInOutError naming the file.
+  void OpenFile(bool append = false);
   void CloseFile();
   bool IsOpen() const { return FFile != nullptr; }
   // Writes text (UTF-8) in the chosen encoding. Raises EInOutError naming the file.

@@ -10,6 +10,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
+#include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
 
@@ -126,6 +127,8 @@ void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText
 void TLoaderExecutor::Execute(int recordIndex) {
   if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
   FRowValues[FPendingRows].swap(FCurrentValues);
+  if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
+  FRowRecords[FPendingRows] = recordIndex;
   ++FPendingRows;
   SendCurrentRow();
   BeginRow();
@@ -189,12 +192,12 @@ void TLoaderExecutor::Load() {
 
 void TLoaderExecutor::RetryRowByRow() {
   FFailedRowText.clear();
-  std::string errors;
+  std::vector<TRefusedRow> refused;
   std::vector<std::string> texts(Creator().FieldCount());
   for (size_t row = 0; row < FPendingRows; ++row) {
+    const auto& values = FRowValues[row];
     std::string statement;
     try {
-      const auto& values = FRowValues[row];
       for (size_t i = 0; i < texts.size(); ++i) {
         texts[i].clear();
         Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
@@ -203,9 +206,10 @@ void TLoaderExecutor::RetryRowByRow() {
       Connection().ExecSQL(statement);
     } catch (const std::exception& e) {
       if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-      FFailedRowText += BadFileLine(FRowValues[row]);
-      errors += statement + "\r\n" + e.what() + "\r\n";
+      FFailedRowText += BadFileLine(values);
+      if (statement.empty()) statement = StatementWithValues(FInsert, values);
+      refused.push_back({FRowRecords[row], values, statement + "\r\n" + e.what()});
     }
   }
-  if (!errors.empty()) throw EQuillmoorError(errors);
+  if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

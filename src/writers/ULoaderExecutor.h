@@ -1,7 +1,8 @@
 // The bulk-load strategy: rows go to the table through the data-access layer's loader (COPY on
 // PostgreSQL) in loads of 2000 rows. Every value is converted by its field's type into the text
 // the server reads (or the bytes of a binary column). When the server refuses a load, its rows
-// are written one by one, so that only the rows that fail on their own are lost.
+// are written one by one, so that only the rows that fail on their own are lost; the load then
+// raises ERowsRefused naming each of them.
 #pragma once
 
 #include <memory>
@@ -40,6 +41,7 @@ class TLoaderExecutor : public TDBWriteExecutor {
 
   std::unique_ptr<TUniLoader> FLoader;
   std::vector<std::vector<TValueText>> FRowValues;  // the current load's rows as they came
+  std::vector<int> FRowRecords;                     // their record indexes
   std::vector<TLoaderValue> FCurrent;
   std::vector<TValueText> FCurrentValues;
   size_t FPendingRows = 0;

@@ -34,6 +34,7 @@ void TOneByOneExecutor::Start() {
   try {
     if (FUseTransaction && connection.InTransaction()) connection.Rollback();
     if (FQuery->Prepared()) FQuery->UnPrepare();
+    FStatement = Creator().WriteTemplate();
     sql = Creator().WriteSql();
     FQuery->SetParamCheck(true);
     FQuery->SetSQL(sql);
@@ -45,6 +46,7 @@ void TOneByOneExecutor::Start() {
       param.SetDataType(Creator().FieldType(i));
       FParams.push_back(&param);
     }
+    FValues.assign(FParams.size(), std::nullopt);
   } catch (const std::exception& e) {
     throw EQuillmoorError(sql + "\r\n" + e.what());
   }
@@ -54,6 +56,7 @@ void TOneByOneExecutor::SetValue(int recordIndex, int valueIndex, const TValueTe
   try {
     if (valueIndex < 0 || valueIndex >= static_cast<int>(FParams.size()))
       throw EQuillmoorError("Value index out of range: " + std::to_string(valueIndex));
+    FValues[valueIndex] = text;
     FBinder.Bind(*FParams[valueIndex], valueIndex, text, &FDateTrace);
   } catch (const std::exception& e) {
     throw EQuillmoorError("TOneByOneExecutor.SetValue " + FieldName(valueIndex) + "\r\n" + e.what());
@@ -72,10 +75,17 @@ void TOneByOneExecutor::Execute(int recordIndex) {
   } catch (const std::exception& e) {
     if (recordIndex <= 20 && !trace.empty())
       TLog::Global().Error("In TUniDBWriter.Write, All Date: " + trace);
-    throw EQuillmoorError(FQuery->GetSQL() + "\r\n" + e.what());
+    std::string statement = StatementWithValues(FStatement, FValues);
+    ClearRow();
+    throw EQuillmoorError(statement + "\r\n" + e.what());
   }
-  // Values never set for the next row stay NULL rather than repeating this row's.
+  ClearRow();
+}
+
+// Values never set for the next row stay NULL rather than repeating this row's.
+void TOneByOneExecutor::ClearRow() {
   for (TUniParam* param : FParams) param->Clear();
+  FValues.assign(FParams.size(), std::nullopt);
 }
 
 void TOneByOneExecutor::Finish() {

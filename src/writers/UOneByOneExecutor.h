@@ -9,6 +9,7 @@
 
 #include "writers/UDBWriteExecutor.h"
 #include "writers/UParamValueBinder.h"
+#include "writers/USqlTemplate.h"
 
 class TDBHelper;
 class TUniParam;
@@ -26,9 +27,13 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetQuery(TUniQuery* query) override;
 
  private:
+  void ClearRow();
+
   std::unique_ptr<TDBHelper> FHelper;
   TParamValueBinder FBinder;
   std::vector<TUniParam*> FParams;  // one per write field, owned by the query
+  std::vector<TValueText> FValues;  // the current row's values, for the message of a refused row
+  TSqlTemplate FStatement;          // the statement with values inline, for that message
   std::string FDateTrace;
   std::string FProviderName;  // lower case
   bool FUseTransaction = false;

@@ -24,9 +24,10 @@ void TSqlWriter::ReadSourceSample(const TSampleRows& sampleRows) {
 }
 
 void TSqlWriter::BeforeWork() {
-  OpenFile();
+  // A continued run adds its statements to the script the earlier runs began.
+  OpenFile(Continuing());
   TTableStruct* tableStruct = FSqlCreator->GetTableStruct();
-  if (tableStruct && LowerCase(tableStruct->LoadType) == "replace")
+  if (tableStruct && LowerCase(tableStruct->LoadType) == "replace" && !Continuing())
     WriteText(FSqlCreator->DeleteSql() + ";" + "\r\n");
   TSqlTemplate statement = FSqlCreator->WriteTemplate();
   // The template's last piece gets the statement's end.

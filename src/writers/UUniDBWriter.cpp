@@ -67,7 +67,8 @@ void TUniDBWriter::BeforeWork() {
   if (GetFieldNames().empty()) throw EQuillmoorError("FieldNames is not init.");
   BeforeClear();
   if (FStop) return;
-  ClearDestination();
+  // A continued run adds to the rows the earlier runs of the conversion wrote.
+  if (!Continuing()) ClearDestination();
   AfterClear();
   SetWriteMode();
   auto executor = NewExecutor(FWriteMode);
@@ -105,8 +106,10 @@ void TUniDBWriter::SetValue(int fieldIndex, const TValueText& value) {
 
 void TUniDBWriter::Write() {
   if (!FExecutor) throw EQuillmoorError("The writer was not started");
-  FExecutor->Execute(FRecordCounter);
-  ++FRecordCounter;
+  // Every record given to Write has its own index, refused or not: a batch names its refused
+  // records by it.
+  int record = FRecordCounter++;
+  FExecutor->Execute(record);
 }
 
 std::string TUniDBWriter::GetFailedRowText() const {

@@ -16,8 +16,8 @@ class TUniDBWriter : public TDBWriter {
   TUniDBWriter();
   ~TUniDBWriter() override;
 
-  // Empties the table for a Replace, chooses the strategy and starts it. Fails with
-  // "FieldNames is not init." when there are no write fields.
+  // Empties the table for a Replace (unless the run continues an earlier one), chooses the
+  // strategy and starts it. Fails with "FieldNames is not init." when there are no write fields.
   void BeforeWork() override;
   // Finishes the strategy (the last batch), then AfterFinish.
   void AfterWork() override;

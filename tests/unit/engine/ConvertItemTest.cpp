@@ -99,17 +99,23 @@ TEST_F(ConvertItem, PreparesSourceThenDestinationAndChecksColumns) {
             "SourceOptions.OriginColumnCount: 3. ");
 }
 
-TEST_F(ConvertItem, ASharedDestinationIsPreparedForItsFirstItemOnly) {
+TEST_F(ConvertItem, ASharedDestinationIsPreparedUntilAnItemBeganWritingIntoIt) {
   Dest.IsSharedTarget = true;
-  for (int i = 0; i < 3; ++i) {
-    Dest.IsFirstItem = i == 0;
-    Dest.IsLastItem = i == 2;
+  // The first item fails before it writes, so the second prepares the destination afresh and
+  // begins it; the third continues with that writer. The next run's first item starts over.
+  const struct {
+    bool first, begins, continues;
+    int prepared;
+  } items[] = {{true, false, false, 1}, {false, true, false, 2}, {false, false, true, 2},
+               {true, false, false, 3}};
+  for (const auto& item : items) {
+    Dest.IsFirstItem = item.first;
     Item.Prepare();
     EXPECT_EQ(Item.Writer, &Dest.Memory);
+    EXPECT_EQ(Item.ContinuesSharedTarget(), item.continues);
+    EXPECT_EQ(Dest.PrepareWriterCalls, item.prepared);
+    if (item.begins) Item.SetSharedTargetBegun();
   }
-  EXPECT_EQ(Dest.PrepareWriterCalls, 1);
-  EXPECT_TRUE(Item.IsSharedTarget());
-  EXPECT_TRUE(Item.IsLastSharedItem());
 }
 
 TEST_F(ConvertItem, SkippingAsManyRowsAsTheSourceHasFails) {

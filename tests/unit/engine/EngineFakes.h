@@ -14,6 +14,7 @@
 #include "readers/UDataReader.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "writers/UDataWriter.h"
+#include "writers/URefusedRows.h"
 
 // Rows in memory. FailFilteredAt holds (row, column) pairs whose FilteredValue raises.
 class TMemoryReader : public TDataReader {
@@ -93,6 +94,54 @@ class TMemoryWriter : public TDataWriter {
   std::string ClassName() const override { return "TMemoryWriter"; }
 };
 
+// Keeps records until a batch is full or the work ends, then "sends" them: the records FailWrite
+// picks are refused, named with their record index, the rest kept. Continuing and the calls of
+// BeforeWork and AfterWork are recorded.
+class TBatchMemoryWriter : public TMemoryWriter {
+ public:
+  size_t BatchSize = 3;
+  std::vector<std::vector<TValueText>> Pending;
+  std::vector<int> PendingIndexes;
+  std::vector<bool> ContinuingAtStart;
+  int Counter = 0;
+  std::string FailedText;
+
+  void BeforeWork() override {
+    TMemoryWriter::BeforeWork();
+    ContinuingAtStart.push_back(Continuing());
+    Counter = 0;
+  }
+  void AfterWork() override {
+    ++AfterWorkCalls;
+    if (FailAfterWork) throw std::runtime_error("flush failed");
+    Send();
+  }
+  void Write() override {
+    Pending.push_back(Current);
+    PendingIndexes.push_back(Counter++);
+    if (Pending.size() == BatchSize) Send();
+  }
+  bool HasFailedRowText() const override { return true; }
+  std::string GetFailedRowText() const override { return FailedText; }
+
+ private:
+  void Send() {
+    std::vector<TRefusedRow> refused;
+    FailedText.clear();
+    for (size_t i = 0; i < Pending.size(); ++i) {
+      if (FailWrite && FailWrite(Pending[i])) {
+        FailedText += (FailedText.empty() ? "" : "|") + Pending[i][0].value_or("NULL");
+        refused.push_back({PendingIndexes[i], Pending[i], "refused " + Pending[i][0].value_or("")});
+      } else {
+        Records.push_back(Pending[i]);
+      }
+    }
+    Pending.clear();
+    PendingIndexes.clear();
+    if (!refused.empty()) throw ERowsRefused(std::move(refused));
+  }
+};
+
 class TRecordingBadFile : public TBadFileCreator {
  public:
   std::vector<std::string> Events;
@@ -122,21 +171,21 @@ class TMemoryItem : public TConvertItem {
   int Errors = 50;
   bool WritesData = true;
   bool FailPrepare = false;
-  bool Shared = false, First = true, Last = true;
+  bool Shared = false, First = true;
+  TDataWriter* UseWriter = nullptr;  // instead of MemoryWriter
 
   TMemoryItem() { BadFileCreator = std::make_unique<TRecordingBadFile>(); }
   TRecordingBadFile& BadFile() { return static_cast<TRecordingBadFile&>(*BadFileCreator); }
   void Prepare() override {
     if (FailPrepare) throw std::runtime_error("source table is gone");
     Reader = &MemoryReader;
-    Writer = &MemoryWriter;
+    Writer = UseWriter != nullptr ? UseWriter : &MemoryWriter;
   }
   void DoAfterDataReaderOpen() override { BadFileCreator->BindReader(Reader); }
   bool NeedConvert() const override { return WritesData; }
   int ErrorsToAllow() const override { return Errors; }
   bool IsSharedTarget() const override { return Shared; }
   bool IsFirstSharedItem() const override { return First; }
-  bool IsLastSharedItem() const override { return Last; }
 };
 
 // A session of several items over one item object; hooks let a test fail or stop an item.

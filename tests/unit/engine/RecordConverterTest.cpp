@@ -129,7 +129,7 @@ TEST_F(RecordConverter, SetValueFailureNamesColumnAndValueAndWritesTheRow) {
                                       "EndCreate"}));
   // The closing notice about the bad file replaces the last failure text.
   EXPECT_EQ(Converter.Status.LastError,
-            "On record index 4, Please see the Bad File: /tmp/memory_bad.csv.");
+            "On record index 3, Please see the Bad File: /tmp/memory_bad.csv.");
   EXPECT_EQ(CountLog("Set Value Error"), 0);  // the text goes to the outputer, the message to the log
   EXPECT_EQ(CountLog("[error]\tbad value"), 1);
 }
@@ -212,25 +212,73 @@ TEST_F(RecordConverter, NextFailureIsAReadFailureAndTheLoopGoesOn) {
   EXPECT_FALSE(Item.BadFile().Data);
 }
 
-TEST_F(RecordConverter, SharedTargetPreparesOnFirstAndFinishesOnLastItemOnly) {
-  struct Case {
-    bool first, last;
-    int before, after;
+TEST_F(RecordConverter, EveryItemOfASharedTargetFinishesItsRowsAndLaterItemsContinue) {
+  TBatchMemoryWriter writer;  // the destination's one writer, used by every item
+  Item.UseWriter = &writer;
+  Item.Shared = true;
+  Item.ResetSharedTarget();
+  // The first item cannot be prepared, so it never begins the destination.
+  Item.FailPrepare = true;
+  EXPECT_THROW(Converter.Execute(), std::runtime_error);
+  Item.FailPrepare = false;
+  Item.First = false;
+  // The next one begins it, and its last partial batch is written when it ends.
+  Item.MemoryReader.Rows = NumberedRows(4);
+  Converter.Execute();
+  EXPECT_EQ(writer.Records.size(), 4u);
+  // The one after it continues; stopped after its first record, it still writes that record.
+  Item.MemoryReader.Rows = NumberedRows(5);
+  Converter.Status.OnProgress = [&] {
+    if (Converter.Status.Converted == 1) Converter.Stop();
   };
-  for (const Case& c : {Case{true, false, 1, 0}, Case{false, false, 0, 0},
-                        Case{false, true, 0, 1}}) {
-    TMemoryItem item;
-    item.MemoryReader.Names = {"id", "name"};
-    item.MemoryReader.Rows = NumberedRows(2);
-    item.Shared = true;
-    item.First = c.first;
-    item.Last = c.last;
-    TGridDataConverter converter;
-    converter.SetItem(&item);
-    converter.Execute();
-    EXPECT_EQ(item.MemoryWriter.BeforeWorkCalls, c.before);
-    EXPECT_EQ(item.MemoryWriter.AfterWorkCalls, c.after);
-  }
+  Converter.Execute();
+  EXPECT_TRUE(Converter.IsStopped());
+  EXPECT_EQ(writer.Records.size(), 5u);
+  EXPECT_EQ(writer.ContinuingAtStart, (std::vector<bool>{false, true}));
+  EXPECT_EQ(writer.AfterWorkCalls, 2);
+}
+
+TEST_F(RecordConverter, RecordsOfARefusedBatchCountOneByOneAtTheirOwnRows) {
+  TBatchMemoryWriter writer;
+  Item.UseWriter = &writer;
+  Item.MemoryReader.Rows = NumberedRows(8);
+  // Row 2 never reaches the writer, so record indexes and rows part from there on. Row 4 is
+  // refused when its batch (rows 1, 3, 4) is sent, row 8 only when the writer finishes.
+  writer.FailSetValue = [](int i, const TValueText& v) { return i == 1 && v == "v2"; };
+  writer.FailWrite = [](const auto& r) { return r[0] == TValueText("4") || r[0] == TValueText("8"); };
+  std::vector<std::string> errors;
+  Converter.Status.OnError = [&] { errors.push_back(Converter.Status.LastError); };
+  Converter.Execute();
+  EXPECT_EQ(Converter.Status.ErrorCount, 3);
+  EXPECT_EQ(writer.Records.size(), 5u);
+  EXPECT_EQ(Converter.Status.Converted, 5);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[1],
+            "Write Data Error, at:  Row 4\r\nCol: 0  Value: 4  Length: 1\r\n"
+            "Col: 1  Value: v4  Length: 2\r\n\r\nrefused 4");
+  EXPECT_EQ(errors[2],
+            "Write Data Error, at:  Row 8\r\nCol: 0  Value: 8  Length: 1\r\n"
+            "Col: 1  Value: v8  Length: 2\r\n\r\nrefused 8");
+  EXPECT_EQ(errors[3], "On record index 8, Please see the Bad File: /tmp/memory_bad.csv.");
+  EXPECT_EQ(Item.BadFile().Events,
+            (std::vector<std::string>{"BindReader", "StartCreate", "WriteCurrentRow",
+                                      "AppendLine:4", "AppendLine:8", "EndCreate"}));
+  EXPECT_EQ(CountLog("DataWriter.Write  Row 8: refused 8"), 1);
+  // The item still ends with its closing counts.
+  EXPECT_EQ(Recorder.Events.back(), "End");
+}
+
+TEST_F(RecordConverter, TheErrorLimitCountsEveryRowOfARefusedBatch) {
+  TBatchMemoryWriter writer;
+  Item.UseWriter = &writer;
+  Item.MemoryReader.Rows = NumberedRows(9);
+  Item.Errors = 2;
+  writer.FailWrite = [](const auto&) { return true; };
+  Converter.Execute();
+  // The first batch's three refused rows exceed the limit: no row after it is read.
+  EXPECT_EQ(Converter.Status.ErrorCount, 3);
+  EXPECT_EQ(Converter.DataIndex, 3);
+  EXPECT_EQ(Converter.Status.StopReason, "Maxinum error count (2) exceeded. ");
 }
 
 TEST_F(RecordConverter, PrepareFailurePropagatesAfterFinishing) {
@@ -240,11 +288,13 @@ TEST_F(RecordConverter, PrepareFailurePropagatesAfterFinishing) {
   EXPECT_FALSE(Item.MemoryReader.Opened);
 }
 
-TEST_F(RecordConverter, AfterWorkFailureIsReportedNotRaisedAndSkipsTheEnd) {
+TEST_F(RecordConverter, AFinalFlushThatFailsFailsTheItemAfterTheBadFileNotice) {
   Item.MemoryReader.Rows = NumberedRows(2);
+  Item.MemoryWriter.FailWrite = [](const auto& r) { return r[0] == TValueText("1"); };
   Item.MemoryWriter.FailAfterWork = true;
-  EXPECT_TRUE(Converter.Execute());
-  EXPECT_EQ(Converter.Status.LastError, "On record index 3, flush failed");
+  EXPECT_THROW(Converter.Execute(), std::runtime_error);
+  EXPECT_EQ(Converter.Status.LastError,
+            "On record index 2, Please see the Bad File: /tmp/memory_bad.csv.");
   EXPECT_EQ(CountEvents("End"), 0);
   EXPECT_TRUE(Item.MemoryReader.Closed);
 }
