@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/UFileReplace.h"
+#include "platform/ULineBreaks.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
@@ -64,13 +66,6 @@ std::optional<size_t> FindKey(const std::vector<std::string>& lines, const TSect
     if (name && SameText(*name, key)) return i;
   }
   return std::nullopt;
-}
-
-void CheckNoLineBreak(const std::string& section, const std::string& key,
-                      const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos)
-    throw EQuillmoorError("Cannot write a line break into the value of key \"" + key +
-                          "\" in section [" + section + "]");
 }
 
 }  // namespace
@@ -143,7 +138,7 @@ void TIniFile::Store(const TLines& lines) const {
     text += line;
     text += "\r\n";
   }
-  WriteTextFile(FFileName, text, lines.Encoding, lines.ByteOrderMark);
+  ReplaceFileBytes(FFileName, TextFileBytes(text, lines.Encoding, lines.ByteOrderMark));
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -154,7 +149,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   auto index = FindKey(file.Lines, *range, key);
   if (!index) return defaultValue;
   const std::string& line = file.Lines[*index];
-  return CleanIniValue(line.substr(line.find('=') + 1));
+  return DecodeLineBreaks(CleanIniValue(line.substr(line.find('=') + 1)));
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -172,8 +167,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key,
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& rawValue) {
-  CheckNoLineBreak(section, key, rawValue);
-  const std::string value = StoredIniValue(rawValue);
+  const std::string value = StoredIniValue(EncodeLineBreaks(rawValue));
   TLines file = Load();
   auto& lines = file.Lines;
   auto range = FindSection(lines, section);

@@ -6,10 +6,13 @@
 //    section, a missing section is appended at the end of the file; saving never deletes keys;
 //  - reading trims blanks at both ends and drops one pair of matching quotes around the value;
 //  - integers are decimal (a non-integer reads as the default); booleans are written "1"/"0" and
-//    any non-zero integer reads as true.
+//    any non-zero integer reads as true;
+//  - a value holds no line break: each one is written as its marker ("{<br>}" for CR LF, see
+//    ULineBreaks.h) and read back as the break it stands for.
 // Every call reads the file afresh and every write stores it at once, so several objects may write
-// the same file one after another. The file's encoding (UTF-8, or UTF-16 with a byte order mark)
-// is kept on writing; new files are UTF-8 without a mark. Lines end with CR LF.
+// the same file one after another. A write replaces the file in one step: when it fails the file
+// is left as it was. The file's encoding (UTF-8, or UTF-16 with a byte order mark) is kept on
+// writing; new files are UTF-8 without a mark. Lines end with CR LF.
 #pragma once
 
 #include <string>
@@ -28,8 +31,7 @@ class TIniFile {
   int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
-  // Raises EQuillmoorError when the value holds a line break (it could not be read back), and
-  // EInOutError when the file cannot be written.
+  // Raises EInOutError when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);

@@ -1,7 +1,7 @@
 // The per-user store that stands in for the registry's current-user root: key paths such as
 // "Software\Brennick\Quillmoor" with named text values. It lives in one INI file,
 // $XDG_CONFIG_HOME/Brennick/registry.ini (default ~/.config), one section per key path. Values are
-// stored quoted so that any text without a line break reads back exactly.
+// stored quoted, and line breaks as markers, so that any text reads back exactly.
 #pragma once
 
 #include <string>

@@ -115,13 +115,18 @@ std::string ByteOrderMark(TTextEncoding encoding) {
   return {};
 }
 
-void WriteTextFile(const std::string& fileName, const std::string& text, TTextEncoding encoding,
-                   bool withByteOrderMark) {
+std::string TextFileBytes(const std::string& text, TTextEncoding encoding, bool withByteOrderMark) {
   std::string bytes = withByteOrderMark ? ByteOrderMark(encoding) : std::string();
   if (encoding == TTextEncoding::Utf8)
     bytes += text;
   else
     bytes += Utf8ToUtf16(text, encoding == TTextEncoding::Utf16BE);
+  return bytes;
+}
+
+void WriteTextFile(const std::string& fileName, const std::string& text, TTextEncoding encoding,
+                   bool withByteOrderMark) {
+  std::string bytes = TextFileBytes(text, encoding, withByteOrderMark);
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) {
     int err = errno;

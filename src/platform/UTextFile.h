@@ -9,6 +9,9 @@ enum class TTextEncoding { Utf8, Utf16LE, Utf16BE };
 // dropped; without one the bytes are taken as UTF-8. Raises EInOutError naming the file.
 std::string ReadTextFile(const std::string& fileName);
 
+// The bytes of a text (UTF-8) stored in the given encoding, with or without the byte order mark.
+std::string TextFileBytes(const std::string& text, TTextEncoding encoding, bool withByteOrderMark);
+
 // Writes text (UTF-8) to a file in the given encoding, replacing the file. Raises EInOutError.
 void WriteTextFile(const std::string& fileName, const std::string& text, TTextEncoding encoding,
                    bool withByteOrderMark);

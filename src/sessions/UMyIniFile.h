@@ -1,11 +1,12 @@
 // The INI reader of session files. Values are read whole, however long (long SQL texts and field
 // maps run to hundreds of thousands of characters). Multi-line texts are stored on one line with
-// every CR LF written as "{<br>}".
+// their line breaks written as markers (ULineBreaks.h); the INI file writes and reads them.
 #pragma once
 
 #include <string>
 
 #include "platform/UIniFile.h"
+#include "platform/ULineBreaks.h"
 
 class TMyIniFile : public TIniFile {
  public:
@@ -14,7 +15,3 @@ class TMyIniFile : public TIniFile {
   // The longest value the program guarantees to read back.
   static constexpr size_t MaxValueChars = 307200;
 };
-
-// CR LF pairs to "{<br>}" for writing, and back for reading.
-std::string EncodeLineBreaks(const std::string& text);
-std::string DecodeLineBreaks(const std::string& text);

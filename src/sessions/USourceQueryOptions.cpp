@@ -1,18 +1,21 @@
 // Source query options.
 #include "sessions/USourceQueryOptions.h"
 
-#include "platform/UIniFile.h"
+#include "platform/ULineBreaks.h"
 #include "platform/UStrings.h"
 #include "sessions/UMyIniFile.h"
 
 void TSourceQueryOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-  TIniFile(fileName).WriteString(section, "Sql", EncodeLineBreaks(Sql));
+  TIniFile(fileName).WriteString(section, "Sql", Sql);
 }
 
 void TSourceQueryOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-  Sql = DecodeLineBreaks(TMyIniFile(fileName).ReadString(section, "Sql", ""));
+  Sql = TMyIniFile(fileName).ReadString(section, "Sql", "");
 }
 
+// An editor gives a query back with its own line breaks (LF): the same query read from a file of
+// an earlier version (CR LF) is not a change.
 bool TSourceQueryOptions::SameAs(const TDataConvertModel& other) const {
-  return TrimBlanks(Sql) == TrimBlanks(SameClass(*this, other).Sql);
+  const std::string& otherSql = SameClass(*this, other).Sql;
+  return UnifyLineBreaks(TrimBlanks(Sql)) == UnifyLineBreaks(TrimBlanks(otherSql));
 }

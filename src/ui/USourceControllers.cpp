@@ -12,6 +12,7 @@
 
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
+#include "platform/ULineBreaks.h"
 #include "platform/UStrings.h"
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UQuerySourceOptions.h"
@@ -209,7 +210,8 @@ bool TQuerySourceController::ValidateOwn() {
     return Fail("Please input query.");
   }
   // A query typed but never shown: the pages that follow still need its columns.
-  if (UI().Sql->toPlainText().toStdString() != static_cast<TQuerySourceOptions&>(*Model).GetSql())
+  if (UnifyLineBreaks(UI().Sql->toPlainText().toStdString()) !=
+      UnifyLineBreaks(static_cast<TQuerySourceOptions&>(*Model).GetSql()))
     View->Changed();
   return true;
 }

@@ -2,8 +2,12 @@
 // with the exact file that must result, plus the reading rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
+#include "FileSizeLimit.h"
 #include "TestServices.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
@@ -143,11 +147,56 @@ TEST(IniFile, LongValuesAndEncodingsReadBack) {
   EXPECT_EQ(ReadTextFile(utf16), "[Load]\r\nA=ä\r\nB=😀\r\n");
 }
 
-TEST(IniFile, LineBreakInAValueIsRefusedNotWritten) {
-  std::string file = WriteFile("breaks.ini", "[S]\r\nA=1\r\n");
-  TIniFile ini(file);
-  EXPECT_THROW(ini.WriteString("S", "A", "two\r\nlines"), EQuillmoorError);
-  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nA=1\r\n");
+TEST(IniFile, LineBreaksOfEveryFormReadBackAsTyped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"select 1\r\nfrom t", "K=select 1{<br>}from t"},
+      {"select 1\nfrom t\n", "K=select 1{<lf>}from t{<lf>}"},
+      {"old mac\rline", "K=old mac{<cr>}line"},
+      {"mixed\r\n\n\r\r\n", "K=mixed{<br>}{<lf>}{<cr>}{<br>}"},
+      {"\n  indented", "K={<lf>}  indented"},
+      {"  \nblank first", "K=\"  {<lf>}blank first\""},
+      {"last line \n ", "K=\"last line {<lf>} \""},
+  };
+  for (const auto& [value, line] : cases) {
+    std::string file = WriteFile("breaks.ini", "[S]\r\nA=1\r\n");
+    TIniFile(file).WriteString("S", "K", value);
+    EXPECT_EQ(ReadFileBytes(file), "[S]\r\nA=1\r\n" + line + "\r\n") << line;
+    EXPECT_EQ(TIniFile(file).ReadString("S", "K", ""), value) << line;
+  }
+  // Files of earlier versions: "{<br>}" is a CR LF pair.
+  std::string old = WriteFile("old.ini", "[Load]\r\nSql=select *{<br>}from dbo.Orders\r\n");
+  EXPECT_EQ(TIniFile(old).ReadString("Load", "Sql", ""), "select *\r\nfrom dbo.Orders");
+}
+
+TEST(IniFile, AFailedWriteLeavesTheFileAsItWas) {
+  const std::string before = "[S]\r\nA=1\r\nB=" + std::string(100, 'b') + "\r\n";
+  std::string folder = MakeTestFolder("ini-full");
+  std::string file = folder + "/store.ini";
+  std::ofstream(file, std::ios::binary) << before;
+  chmod(file.c_str(), 0640);
+  std::string error;
+  {
+    TFileSizeLimit full(before.size() + 50);  // the new content does not fit
+    try {
+      TIniFile(file).WriteString("S", "A", std::string(200, 'a'));
+    } catch (const EInOutError& e) {
+      error = e.what();
+    }
+  }
+  EXPECT_NE(error.find("\"" + file + "\""), std::string::npos) << error;
+  EXPECT_EQ(ReadFileBytes(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+      << "no temporary file is left beside it";
+
+  // A write that succeeds keeps the file's permissions, and a link stays a link to it.
+  std::string link = folder + "/link.ini";
+  std::filesystem::create_symlink(file, link);
+  TIniFile(link).WriteString("S", "A", "2");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(TIniFile(file).ReadString("S", "A", ""), "2");
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
 }
 
 TEST(IniFile, SectionsKeysAndDeletion) {

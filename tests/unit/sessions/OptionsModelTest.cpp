@@ -11,6 +11,7 @@
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UMyIniFile.h"
 #include "sessions/USessionFileSetting.h"
+#include "sessions/USourceQueryOptions.h"
 
 namespace {
 
@@ -181,15 +182,37 @@ TEST(OptionsModel, SameAsWithAnotherClassIsAnInvalidCast) {
 }
 
 TEST(OptionsModel, MultiLineTextsTravelThroughLineBreakMarkers) {
-  std::string sql = "select *\r\nfrom dbo.Orders\r\nwhere Freight > 10";
-  std::string file = WriteSession("q.ulq", "");
-  TMyIniFile ini(file);
-  ini.WriteString("Load", "Sql", EncodeLineBreaks(sql));
-  EXPECT_EQ(ReadFileBytes(file),
-            "[Load]\r\nSql=select *{<br>}from dbo.Orders{<br>}where Freight > 10\r\n");
-  EXPECT_EQ(DecodeLineBreaks(ini.ReadString("Load", "Sql", "")), sql);
+  // A query as typed in the windows (LF), as files of earlier versions hold it (CR LF), and odd
+  // mixtures: each is saved and reads back exactly as it was.
+  const std::pair<std::string, std::string> cases[] = {
+      {"select *\r\nfrom dbo.Orders\r\nwhere Freight > 10",
+       "Sql=select *{<br>}from dbo.Orders{<br>}where Freight > 10"},
+      {"select *\nfrom dbo.Orders\n", "Sql=select *{<lf>}from dbo.Orders{<lf>}"},
+      {"select 1\r\r\n\n-- end", "Sql=select 1{<cr>}{<br>}{<lf>}-- end"},
+  };
+  for (const auto& [sql, line] : cases) {
+    std::string file = WriteSession("q.ulq", "");
+    TSourceQueryOptions saved;
+    saved.Sql = sql;
+    saved.SaveToFile(file, "Load");
+    EXPECT_EQ(ReadFileBytes(file), "[Load]\r\n" + line + "\r\n");
+    TSourceQueryOptions loaded;
+    loaded.LoadFromFile(file, "Load");
+    EXPECT_EQ(loaded.Sql, sql);
+  }
   // A marker typed by the user comes back as a line break.
   EXPECT_EQ(DecodeLineBreaks("a{<br>}b"), "a\r\nb");
+
+  // The question whether a query changed is not fooled by the form of its line breaks; a change
+  // of the text still counts.
+  TSourceQueryOptions typed, fromOldFile;
+  typed.Sql = "select *\nfrom t\n";
+  fromOldFile.Sql = "select *\r\nfrom t\r\n";
+  EXPECT_TRUE(typed.SameAs(fromOldFile));
+  fromOldFile.Sql = "select *\r\nfrom u\r\n";
+  EXPECT_FALSE(typed.SameAs(fromOldFile));
+  fromOldFile.Sql = "select * from t";
+  EXPECT_FALSE(typed.SameAs(fromOldFile));
 }
 
 TEST(OptionsModel, KeysThatANewStateDoesNotWriteKeepTheirOldValue) {
