@@ -13,7 +13,9 @@ class TTaskSession {
  public:
   virtual ~TTaskSession();
 
-  // Keeps a ".bak" copy of an existing file, adds the file to the recent files, saves.
+  // Keeps a ".bak" copy of an existing file, saves, and adds the file to the recent files. The
+  // file is replaced in one step: when the save fails (EInOutError naming the session file) the
+  // previous file stays as it was and the session keeps its old file name.
   virtual void SaveToFile(const std::string& fileName);
   virtual void LoadFromFile(const std::string& fileName) = 0;
   virtual bool SameAs(TTaskSession& other) = 0;
@@ -28,7 +30,8 @@ class TTaskSession {
   // The recent-files key "Software\Brennick\Quillmoor\" + the list name, the filter, extension
   // and section of the kind.
   void ApplyFileSetting(const TSessionFileSetting& setting);
-  // An unsaved session is changed; a saved one when a fresh load of its file differs from it.
+  // An unsaved session is changed; a saved one when a fresh load of its file differs from it, or
+  // when its file cannot be loaded any more.
   bool IsModified();
   // The file name, or the description of an unsaved session.
   std::string GetTitle();

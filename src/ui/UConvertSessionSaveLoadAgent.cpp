@@ -6,6 +6,7 @@
 #include "sessions/USessionManager.h"
 #include "ui/UConvertSessionFormMapper.h"
 #include "ui/USaveSessionDlg.h"
+#include "ui/UUserInteraction.h"
 
 void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {
   FSession.LoadFromFile(fileName);
@@ -29,9 +30,19 @@ bool TConvertSessionSaveLoadAgent::SaveOnClose() {
     TConvertApp& app = TConvertApp::ConvertInstance();
     if (!app.SessionManager || !app.SessionManager->AskToSave(FSession)) return true;
     if (!FMapper.ValidateAll()) return false;
+  } catch (const std::exception& e) {
+    // The session could not even be looked at: say why, and let the window go rather than keep
+    // it open for a question that cannot be answered.
+    ShowError(DialogOwner, e.what());
+    return true;
+  }
+  try {
     SaveAs();
-  } catch (const std::exception&) {
-    // Closing never fails on a session that cannot be saved.
+  } catch (const std::exception& e) {
+    // The work is not in the file: the window stays, so it can be saved elsewhere or closed
+    // again (answering No to the question).
+    ShowError(DialogOwner, e.what());
+    return false;
   }
   return true;
 }

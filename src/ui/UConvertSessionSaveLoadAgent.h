@@ -17,7 +17,7 @@ class TConvertSessionSaveLoadAgent {
   void Load(const std::string& fileName);
   // True when the session file exists afterwards.
   bool Save();
-  // True when the wizard may close.
+  // True when the wizard may close. A save that fails is shown and keeps the wizard open.
   bool SaveOnClose();
 
   QWidget* DialogOwner = nullptr;  // not owned

@@ -169,6 +169,11 @@ bool TConvertWizard::MayClose() {
     FCloseAfterRun = true;
     return false;
   }
+  // The window's close box on the conversion page is its Close button: a changed session is
+  // offered for saving first.
+  if (FConversionPage != nullptr && FWindow->CurrentPage() == FConversionPage &&
+      !FConfiguration->SaveOnClose())
+    return false;
   FClosed = true;
   return true;
 }

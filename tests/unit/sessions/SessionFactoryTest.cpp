@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileSizeLimit.h"
 #include "TestServices.h"
 #include "TestUserFolders.h"
 #include "engine/UConvertSession.h"
+#include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/URecentFileList.h"
 #include "platform/UTextFile.h"
@@ -17,6 +19,7 @@
 #include "sessions/UDestSetOptions.h"
 #include "sessions/UItemMapColumnOptions.h"
 #include "sessions/UItemMapOptions.h"
+#include "sessions/UQuerySourceOptions.h"
 #include "sessions/USourceSetOptions.h"
 #include "sessions/UTableDestOptions.h"
 #include "sessions/UTableSourceOptions.h"
@@ -108,6 +111,47 @@ TEST(SessionFactory, EveryKindGetsTheOptionsOfItsShape) {
   }
   auto query = factory.NewSession(TConvertTypeOptions::CreateFromConvertType("QueryToTable"));
   EXPECT_EQ(query->SourceSetOptions->Source().ClassName(), "TQuerySourceOptions");
+}
+
+TEST(SessionFactory, AFailedSaveLeavesThePreviousFileWhole) {
+  TTestUserFolders folders;
+  TDBToDBSessionObjectFactory factory;
+  auto session = factory.NewSession(TConvertTypeOptions::CreateFromConvertType("QueryToTable"));
+  auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSetOptions->Source());
+  query.SetSql("select 1 as a");
+  auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions->Dest());
+  dest.SetSchema("public");
+  dest.SetTable("a");
+  std::string folder = MakeTestFolder("session");
+  std::string file = folder + "/full.ulq";
+  session->SaveToFile(file);
+  // The logon sections a batch file added stay through every save.
+  TIniFile(file).WriteString("TargetDB", "Server", "db1");
+  const std::string saved = ReadFileBytes(file);
+  TRecentFileList recent("Software\\Brennick\\Quillmoor\\QuerySessions");
+  const std::vector<std::string> recentBefore = recent.Items();
+
+  // The disk fills up while the new content, longer than the old, is written.
+  query.SetSql("select 2 as a from t -- " + std::string(4000, 'x'));
+  std::string error;
+  {
+    TFileSizeLimit full(saved.size() + 100);
+    error = ErrorOf([&] { session->SaveToFile(file); });
+  }
+  EXPECT_EQ(error.rfind("Cannot save the session file \"" + file + "\": ", 0), 0u) << error;
+  EXPECT_EQ(ReadFileBytes(file), saved);
+  EXPECT_EQ(recent.Items(), recentBefore);
+
+  // With room again the save goes through; the file and its backup stay as private as it was.
+  namespace fs = std::filesystem;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  session->SaveToFile(file);
+  EXPECT_EQ(ReadFileBytes(file + ".bak"), saved);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file + ".bak").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("Load", "Sql", ""), query.GetSql());
+  EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "db1");
 }
 
 TEST(SessionFactory, SavingKeepsABackupAndTheRecentFile) {
