@@ -17,10 +17,10 @@ std::string TPostgresTableCreator::GetDefaultClause() const {
   std::string type = MapFieldType(field.FieldType);
   TPostgresDefault value = PostgresDefaultFor(type, field.DefaultValue);
   if (!value.Accepted) {
-    TLog::Global().Log(llWarn, "TPostgresTableCreator.GetDefaultClause: column " + field.Name +
-                                   " is created without its default value " +
-                                   field.DefaultValue + " (" + value.Reason + " for type " +
-                                   type + ")");
+    std::string note = "column " + field.Name + " is created without its default value " +
+                       field.DefaultValue + " (" + value.Reason + " for type " + type + ")";
+    TLog::Global().Log(llWarn, "TPostgresTableCreator.GetDefaultClause: " + note);
+    NoteLeftOut("The " + note + ".");
     return {};
   }
   return " DEFAULT " + value.Expression + " ";

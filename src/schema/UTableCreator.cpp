@@ -137,6 +137,21 @@ std::string TTableCreator::CleanFieldName(const std::string& name) const {
   return CleanName(name, true);
 }
 
+int TTableCreator::FindIndexColumn(const std::vector<std::string>& fieldNames,
+                                   const std::string& column) const {
+  auto find = [&](const std::string& name) {
+    for (size_t i = 0; i < fieldNames.size(); ++i)
+      if (fieldNames[i] == name) return static_cast<int>(i);
+    for (size_t i = 0; i < fieldNames.size(); ++i)
+      if (SameText(fieldNames[i], name)) return static_cast<int>(i);
+    return -1;
+  };
+  std::string name = TrimBlanks(column);
+  if (name.empty()) return -1;
+  int found = find(name);
+  return found >= 0 ? found : find(CleanFieldName(name));
+}
+
 std::string TTableCreator::ValidateName(const std::string& name, const std::string& what,
                                         int limit) const {
   if (static_cast<long long>(NameLength(name)) > limit)
@@ -195,7 +210,10 @@ void TTableCreator::PrepareNotNull() {
   for (const auto& [index, columns] : FTableInfo->IndexColumns) {
     if (!SameText(FTableInfo->IndexKinds.Value(index), "UNIQUE")) continue;
     if (columns.find(',') != std::string::npos) continue;
-    if (described.BoolValue(columns)) FTableInfo->NotNull.SetBoolValue(columns, true);
+    int position = FindIndexColumn(FTableInfo->FieldNames, columns);
+    if (position < 0) continue;
+    const std::string& column = FTableInfo->FieldNames[position];
+    if (described.BoolValue(column)) FTableInfo->NotNull.SetBoolValue(column, true);
   }
 }
 
@@ -214,18 +232,11 @@ std::string TTableCreator::UniqueColumnName(const std::string& name) const {
   }
 }
 
-std::string TTableCreator::FinalColumnName(const std::string& sourceName) const {
-  for (size_t i = 0; i < FSourceFieldNames.size(); ++i)
-    if (FSourceFieldNames[i] == sourceName) return FFieldNames[i];
-  for (size_t i = 0; i < FSourceFieldNames.size(); ++i)
-    if (SameText(FSourceFieldNames[i], sourceName)) return FFieldNames[i];
-  return sourceName;
-}
-
 void TTableCreator::BuildCreateTable() {
   const TTableInfo& info = *FTableInfo;
   FSourceFieldNames = info.FieldNames;
   FFieldNames.clear();
+  FLeftOutNotes.clear();
   for (const std::string& name : FSourceFieldNames)
     FFieldNames.push_back(
         UniqueColumnName(CutName(WithoutQuoteChars(name), GetMaxFieldNameLength())));
@@ -277,14 +288,26 @@ void TTableCreator::BuildCreateTable() {
 void TTableCreator::BuildCreateIndexes() {
   const TTableInfo& info = *FTableInfo;
   FIndexSqls.clear();
+  FIndexNames.clear();
   std::vector<std::string> usedNames;
   auto used = [&](const std::string& name) { return IndexOfText(usedNames, name) >= 0; };
   std::uniform_int_distribution<int> suffix(0, 99);
 
   for (const auto& [index, columnList] : info.IndexColumns) {
-    std::vector<std::string> columns = SplitText(columnList, ",");
+    // Each listed column as the table has it: a typed "a, b" or a source name that cleaning
+    // changed (Customer Name, created as customer_name) names the created column.
+    std::vector<std::string> columns;
     bool hasKeyColumn = false;
-    for (const std::string& column : columns) hasKeyColumn |= info.PrimaryKey.BoolValue(column);
+    for (const std::string& listed : SplitText(columnList, ",")) {
+      if (TrimBlanks(listed).empty()) continue;
+      int position = FindIndexColumn(FSourceFieldNames, listed);
+      if (position >= 0) {
+        hasKeyColumn |= info.PrimaryKey.BoolValue(FSourceFieldNames[position]);
+        columns.push_back(FFieldNames[position]);
+      } else {
+        columns.push_back(CleanFieldName(listed));
+      }
+    }
     if (hasKeyColumn || columns.empty()) continue;
     bool unique = SameText(info.IndexKinds.Value(index), "UNIQUE");
 
@@ -299,10 +322,10 @@ void TTableCreator::BuildCreateIndexes() {
       name = base + "_" + std::to_string(suffix(FRandom));
     }
     usedNames.push_back(name);
+    FIndexNames.push_back(name);
 
     std::vector<std::string> quoted;
-    for (const std::string& column : columns)
-      quoted.push_back(DBHelper().QuoteName(FinalColumnName(column)));
+    for (const std::string& column : columns) quoted.push_back(DBHelper().QuoteName(column));
     FIndexSqls.push_back(std::string("create ") + (unique ? "unique " : "") + "index " + name +
                          " on " + GetQualifiedTableName() + " (" + JoinText(quoted, ",") + ")");
   }
@@ -340,6 +363,12 @@ bool TTableCreator::CreateTableOnly() {
 bool TTableCreator::ExecuteIndexSqls() {
   for (const std::string& sql : FIndexSqls) RunSql(sql);
   return true;
+}
+
+bool TTableCreator::ExecuteIndexSql(size_t index) {
+  if (index >= FIndexSqls.size())
+    throw std::logic_error("TTableCreator.ExecuteIndexSql: no index " + std::to_string(index));
+  return RunSql(FIndexSqls[index]);
 }
 
 std::string TTableCreator::GetSqlText() const {

@@ -54,6 +54,10 @@ class TTableCreator {
 
   std::string CleanTableName(const std::string& name) const;
   std::string CleanFieldName(const std::string& name) const;
+  // The position in fieldNames of the column an index's column list names: the same name, or
+  // the same but for letter case, else the name that CleanFieldName gives it (an index on
+  // "Customer Name" finds the column customer_name); -1 when none. Blanks around it do not count.
+  int FindIndexColumn(const std::vector<std::string>& fieldNames, const std::string& column) const;
   // The error text, empty when the name is acceptable.
   std::string ValidateTableName(const std::string& name) const;
   std::string ValidateFieldName(const std::string& name) const;
@@ -68,11 +72,18 @@ class TTableCreator {
   // Builds everything, runs only CREATE TABLE; ExecuteIndexSqls runs the kept index statements.
   bool CreateTableOnly();
   bool ExecuteIndexSqls();
+  // Runs the kept index statement at this position (raises with the database's message).
+  bool ExecuteIndexSql(size_t index);
   // CreateTableSql + CR LF + every index statement followed by CR LF.
   std::string GetSqlText() const;
 
   const std::string& GetCreateTableSql() const { return FCreateTableSql; }
   const std::vector<std::string>& GetIndexSqls() const { return FIndexSqls; }
+  // The index names of the last build, one per index statement.
+  const std::vector<std::string>& GetIndexNames() const { return FIndexNames; }
+  // What the last build left out of the description, one sentence each (a default value the
+  // column type cannot take); empty when the statements hold all of it.
+  const std::vector<std::string>& GetLeftOutNotes() const { return FLeftOutNotes; }
   // The final, unique column names of the last build.
   const std::vector<std::string>& GetFieldNames() const { return FFieldNames; }
   const std::string& GetDefaultFieldType() const { return FDefaultFieldType; }
@@ -89,6 +100,8 @@ class TTableCreator {
   const TDBHelper& DBHelper() const { return *FDBHelper; }
   // The name cut to at most `limit` by NameLength, at a character boundary.
   std::string CutName(const std::string& name, int limit) const;
+  // Records, while the statements are built, something of the description they leave out.
+  void NoteLeftOut(const std::string& note) const { FLeftOutNotes.push_back(note); }
 
   std::vector<std::string> FTypeNames;
   std::vector<std::string> FNonKeyTypes;
@@ -104,10 +117,11 @@ class TTableCreator {
   std::string ValidateName(const std::string& name, const std::string& what, int limit) const;
   std::string UniqueColumnName(const std::string& name) const;
   std::string UnquotedObjectName(const std::string& name) const;
-  std::string FinalColumnName(const std::string& sourceName) const;
 
   std::string FCreateTableSql;
   std::vector<std::string> FIndexSqls;
+  std::vector<std::string> FIndexNames;
+  mutable std::vector<std::string> FLeftOutNotes;  // filled by the const clause builders
   std::vector<std::string> FQuoteChars, FRemovedChars, FUnderscoreChars, FFullWidthChars;
   TTableInfo* FTableInfo = nullptr;
   std::unique_ptr<TFieldInfo> FFieldInfo;

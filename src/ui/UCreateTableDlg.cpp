@@ -365,9 +365,27 @@ void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
   for (const auto& [indexName, columns] : info.IndexColumns) {
     std::string kind = info.IndexKinds.Value(indexName) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE";
     AddIndexRow(grdIndexes->rowCount(), indexName,
-                FCreator ? FCreator->NormalizeName(columns) : columns, kind);
+                IndexColumnsOfRows(info.FieldNames, used, columns), kind);
   }
   pcTable->setCurrentWidget(tsColumns);
+}
+
+// An index of a description lists the description's column names; the grid shows each column
+// under the name it was cleaned to, and so does the index, or it would name a column the table
+// does not have.
+std::string TCreateTableDlg::IndexColumnsOfRows(const std::vector<std::string>& fieldNames,
+                                                const std::vector<std::string>& rowNames,
+                                                const std::string& columns) const {
+  std::vector<std::string> shown;
+  for (const std::string& column : SplitText(columns, ",")) {
+    if (TrimBlanks(column).empty()) continue;
+    int position = FCreator ? FCreator->FindIndexColumn(fieldNames, column) : -1;
+    if (position >= 0)
+      shown.push_back(rowNames[position]);
+    else
+      shown.push_back(FCreator ? FCreator->CleanFieldName(column) : TrimBlanks(column));
+  }
+  return JoinText(shown, ",");
 }
 
 void TCreateTableDlg::FieldTypeModeChanged() {
@@ -512,8 +530,16 @@ bool TCreateTableDlg::Validate() {
       std::string error = FCreator->ValidateIndexName(name);
       if (!error.empty()) return Fail(error + " Row: " + number, grdIndexes, row, idxName);
     }
-    if (TrimBlanks(CellText(grdIndexes, row, idxColumns)).empty())
+    std::string columns = CellText(grdIndexes, row, idxColumns);
+    if (TrimBlanks(columns).empty())
       return Fail("Please input Columns, Row: " + number, grdIndexes, row, idxColumns);
+    // An index on a column the table will not have would fail after the table is created.
+    if (FCreator != nullptr)
+      for (const std::string& column : SplitText(columns, ","))
+        if (!TrimBlanks(column).empty() && FCreator->FindIndexColumn(names, column) < 0)
+          return Fail("Index column \"" + TrimBlanks(column) +
+                          "\" is not a column of the table, Row: " + number,
+                      grdIndexes, row, idxColumns);
     for (size_t earlier = 0; earlier < indexNames.size(); ++earlier)
       if (indexNames[earlier] == name)
         return Fail("Duplicate index name \"" + name + "\" at row " + std::to_string(earlier + 1) +
@@ -532,7 +558,7 @@ void TCreateTableDlg::ViewSql() {
     std::unique_ptr<TTableInfo> info = CollectTableInfo();
     FCreator->SetTableInfo(info.get());
     FCreator->BuildSql();
-    synSql->setPlainText(DisplayText(FCreator->GetSqlText()));
+    synSql->setPlainText(DisplayText(FCreator->GetSqlText() + LeftOutComments()));
     FCreator->SetTableInfo(nullptr);
   } catch (const std::exception& e) {
     FCreator->SetTableInfo(nullptr);
@@ -557,18 +583,38 @@ void TCreateTableDlg::OkClicked() {
   FCreator->SetTableInfo(info.get());
   bool created = false;
   try {
-    created = FCreator->Execute();
+    created = FCreator->CreateTableOnly();
   } catch (const std::exception& e) {
     FCreator->SetTableInfo(nullptr);
     ShowError(this, e.what());
     return;
   }
-  FSqlMessageForm->SetMessage(created ? "Table created." : "Table create failed.", false);
+  // The table stands once CREATE TABLE ran: an index the database refuses is said by name, the
+  // other indexes are still made, and the dialog answers that the table was created (so OK is not
+  // pressed again into "already exists").
+  std::vector<std::string> notes = FCreator->GetLeftOutNotes();
+  if (created)
+    for (size_t i = 0; i < FCreator->GetIndexSqls().size(); ++i) {
+      try {
+        FCreator->ExecuteIndexSql(i);
+      } catch (const std::exception& e) {
+        notes.push_back("Index " + FCreator->GetIndexNames()[i] + " was not created: " + e.what());
+      }
+    }
+  std::string message = created ? "Table created." : "Table create failed.";
+  for (const std::string& note : notes) message += "\n" + note;
+  FSqlMessageForm->SetMessage(DisplayText(message), !notes.empty());
   FSqlMessageForm->SetSqlText(DisplayText(FCreator->GetSqlText()));
   FCreator->SetTableInfo(nullptr);
   ExecModal(*FSqlMessageForm);
   FCreated = created;
   if (FCreated) accept();
+}
+
+std::string TCreateTableDlg::LeftOutComments() const {
+  std::string comments;
+  for (const std::string& note : FCreator->GetLeftOutNotes()) comments += "-- " + note + "\r\n";
+  return comments;
 }
 
 void TCreateTableDlg::CancelClicked() {

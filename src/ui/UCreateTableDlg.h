@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/UNameValueList.h"
 
@@ -76,6 +77,13 @@ class TCreateTableDlg : public QDialog {
   void ColumnCheckChanged(int row, int column);
   int InsertPosition(QTableWidget* grid) const;
   bool Fail(const std::string& message, QWidget* focus, int row = -1, int column = -1);
+  // An index's column list with each column named as its grid row is (rowNames[i] is the row
+  // of fieldNames[i]).
+  std::string IndexColumnsOfRows(const std::vector<std::string>& fieldNames,
+                                 const std::vector<std::string>& rowNames,
+                                 const std::string& columns) const;
+  // What the creator's last build left out, as SQL comment lines.
+  std::string LeftOutComments() const;
 
   TTableCreator* FCreator = nullptr;
   TDBDictionary* FDictionary = nullptr;

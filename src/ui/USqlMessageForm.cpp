@@ -14,6 +14,7 @@ TSqlMessageForm::TSqlMessageForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Sql Message");
   txtMessage = new QLabel(this);
   txtMessage->setObjectName("txtMessage");
+  txtMessage->setWordWrap(true);
   QFont bold = txtMessage->font();
   bold.setBold(true);
   txtMessage->setFont(bold);

@@ -371,3 +371,48 @@ TEST_F(CreateTableDlgTest, ASqlServerTableIsProposedMappedAndCreatedInPostgres) 
   ExecSql(*postgres, "drop table public." + created);
   ExecSql(*sqlServer, "drop table dbo." + table);
 }
+
+TEST_F(CreateTableDlgTest, TypedIndexListsAndLeftOutDefaultsAreTakenAsTheUserMeansThem) {
+  Connect(Target());
+  auto admin = OpenServiceConnection("Postgres");
+  ASSERT_TRUE(admin);
+  Prepare("Postgres");
+  Creator->SetSqlExecutor(&Target().GetSqlExecutor());
+  Dialog->SetDictionary(&Target().GetDBDictionary());
+  std::string table = UniqueTestName("qm_typed");
+  Dialog->SetTableName(table);
+  Dialog->SetColumns(ColumnList({{"region", "varchar(20)"}, {"customer_name", "varchar(40)"},
+                                 {"qty", "integer"}}));
+  Dialog->FillFromColumns();
+  SetCell(2, colDefault, "many");  // not an integer: PostgreSQL would refuse the table
+  Dialog->InsertIndex();
+  Indexes->item(0, 0)->setText("ix_place");
+  Indexes->item(0, 1)->setText("region, Customer Name");
+  Dialog->InsertIndex();
+  Indexes->item(1, 0)->setText("ix_other");
+  Indexes->item(1, 1)->setText("qty, city");
+  EXPECT_EQ(ValidationMessage(), "Index column \"city\" is not a column of the table, Row: 2");
+  Indexes->item(1, 1)->setText(" qty ");
+
+  const std::string note = "The column qty is created without its default value many (not an integer "
+                           "for type integer).";
+  Dialog->ViewSql();
+  std::string sql = Find<QPlainTextEdit>(*Dialog, "synSql")->toPlainText().toStdString();
+  EXPECT_NE(sql.find("-- " + note), std::string::npos) << sql;
+  Dialog->ViewForm();
+  Ui->OnDialog([&](QDialog& shown) {
+    Ui->OnDialog([&](QDialog& message) {
+      EXPECT_EQ(dynamic_cast<TSqlMessageForm&>(message).Message().toStdString(), "Table created.\n" + note);
+      return static_cast<int>(QDialog::Accepted);
+    });
+    Find<QPushButton>(shown, "OKBtn")->click();
+    return shown.result();
+  });
+  EXPECT_TRUE(Dialog->Execute()) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
+  EXPECT_EQ(QueryText(*admin, "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
+                              "where tablename = '" + table + "'"),
+            "CREATE INDEX ix_other_" + table + " ON public." + table + " USING btree (qty);"
+            "CREATE INDEX ix_place_" + table + " ON public." + table +
+                " USING btree (region, customer_name)");
+  ExecSql(*admin, "drop table public." + table);
+}

@@ -1,6 +1,7 @@
 // The table-to-table and query-to-table wizards driven as a user would, against the TDS test
 // server and PostgreSQL: source, destination (an existing table with a renamed column, or one made
-// with "Create New Table"), field map with a date column, run, rows checked value by value.
+// with "Create New Table", its indexes included), field map with a date column, run, rows checked
+// value by value.
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "WizardTestSupport.h"
 #include "platform/UStrings.h"
@@ -168,4 +170,57 @@ TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRowsIntoATableMadeFromT
                                         Schema + "' and table_name = '" + created + "'"),
             "id,name,born");
   EXPECT_EQ(TargetRows("\"" + created + "\"", "id, name, born", "id"), "2||<NULL>;3|<NULL>|2024-02-29 08:00:00");
+}
+
+TEST_F(TableToTableWizardTest, CreateNewTableIndexesTheCleanedColumnsAndNamesAnIndexThatFailed) {
+  std::string table = SourceTable("qm_Cust", "Id int NOT NULL PRIMARY KEY, [Customer Name] nvarchar(40) NULL, "
+                                             "Title nvarchar(20) NULL",
+                                  "(1, N'Ann', N'Dr'), (2, N'Bob', NULL)");
+  SourceExec("create index IX_Customer on dbo." + table + " ([Customer Name])");
+  SourceExec("create index IX_Title on dbo." + table + " (Title)");
+  const std::string created = LowerCase(table);
+  // The name IX_Title gets in PostgreSQL is taken already: that index cannot be made.
+  TargetExec("create table " + Schema + ".ix_title_" + created + " (x integer)");
+  T1To1Wizard wizard("TableToTable");
+  Drive(wizard, [&](TWizardWindow& window) {
+    Choose(*Page(window), "cbbSourceSchema", "dbo");
+    Choose(*Page(window), "cbbSourceTable", table);
+    Click(window, "btnNext");
+    QWidget& dest = *Page(window);
+    Choose(dest, "cbbDestSchema", Schema);
+    std::string message;
+    Ui->OnDialog([&](QDialog& shown) {
+      auto* indexes = Find<QTableWidget>(shown, "grdIndexes");
+      std::vector<std::string> rows;
+      for (int row = 0; row < indexes->rowCount(); ++row)
+        rows.push_back(indexes->item(row, 0)->text().toStdString() + " " +
+                       indexes->item(row, 1)->text().toStdString());
+      std::sort(rows.begin(), rows.end());
+      EXPECT_EQ(rows, (std::vector<std::string>{"IX_Customer customer_name", "IX_Title title"}));
+      Ui->OnDialog([&](QDialog& result) {
+        message = Find<QLabel>(result, "txtMessage")->text().toStdString();
+        return static_cast<int>(QDialog::Accepted);
+      });
+      Find<QPushButton>(shown, "OKBtn")->click();
+      return shown.result();
+    });
+    Find<QToolButton>(dest, "btnNewTable")->click();
+    EXPECT_EQ(message.rfind("Table created.\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Index IX_Title_" + created + " was not created: "), std::string::npos) << message;
+    EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+    EXPECT_EQ(message.find("IX_Customer"), std::string::npos) << message;
+    EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText().toStdString(), created)
+        << "the page takes the table that was created";
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "PreviewSummaryDlg");
+    Click(window, "btnNext");
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows(created, "id, customer_name, title", "id"), "1|Ann|Dr;2|Bob|<NULL>");
+  EXPECT_EQ(QueryText(*TargetAdmin, "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
+                                    "where schemaname = '" + Schema + "' and tablename = '" + created +
+                                    "' and indexname like 'ix\\_%'"),
+            "CREATE INDEX ix_customer_" + created + " ON " + Schema + "." + created +
+                " USING btree (customer_name)");
 }
