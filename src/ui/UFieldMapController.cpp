@@ -131,31 +131,36 @@ void TTableFieldMapController::FillRows() {
   if (FSource == nullptr) return;
   int rows = static_cast<int>(FSource->AllColumnNames.size());
   grid.setRowCount(rows);
-  for (int row = 0; row < rows; ++row) {
-    SetCheckCell(grid, row, colInclude, true);
-    SetTextCell(grid, row, colSource, FSource->AllColumnNames[row]);
-    auto* dest = new QComboBox;
-    dest->setObjectName(QString("cbbDestField%1").arg(row));
-    dest->addItem(QString());
-    for (const std::string& field : FDestFields) dest->addItem(Q(field));
-    dest->setCurrentIndex(0);
-    grid.setCellWidget(row, colDest, dest);
-    QObject::connect(dest, &QComboBox::currentIndexChanged, UI().Page, [this, row] {
-      if (View->EventsDisabled()) return;
-      {
-        TEventsOff off(View.get());
-        MatchFormat(row);
-      }
-      View->Changed();
-    });
-    auto* format = new QComboBox;
-    format->setEditable(true);
-    for (const std::string& f : FFormats) format->addItem(Q(f));
-    format->setCurrentText(QString());
-    grid.setCellWidget(row, colFormat, format);
-    QObject::connect(format, &QComboBox::currentTextChanged, UI().Page, [this] { View->Changed(); });
-    SetTextCell(grid, row, colNullIf, "NULL", true);
-  }
+  for (int row = 0; row < rows; ++row) SetUpRow(row, FSource->AllColumnNames[row]);
+}
+
+// Every row gets the same cells and the same wiring, whoever adds it: picking a field matches its
+// date format and is a change of the map, and so is editing the format.
+void TTableFieldMapController::SetUpRow(int row, const std::string& sourceColumn) {
+  QTableWidget& grid = *UI().Fields;
+  SetCheckCell(grid, row, colInclude, true);
+  SetTextCell(grid, row, colSource, sourceColumn);
+  auto* dest = new QComboBox;
+  dest->setObjectName(QString("cbbDestField%1").arg(row));
+  dest->addItem(QString());
+  for (const std::string& field : FDestFields) dest->addItem(Q(field));
+  dest->setCurrentIndex(0);
+  grid.setCellWidget(row, colDest, dest);
+  QObject::connect(dest, &QComboBox::currentIndexChanged, UI().Page, [this, row] {
+    if (View->EventsDisabled()) return;
+    {
+      TEventsOff off(View.get());
+      MatchFormat(row);
+    }
+    View->Changed();
+  });
+  auto* format = new QComboBox;
+  format->setEditable(true);
+  for (const std::string& f : FFormats) format->addItem(Q(f));
+  format->setCurrentText(QString());
+  grid.setCellWidget(row, colFormat, format);
+  QObject::connect(format, &QComboBox::currentTextChanged, UI().Page, [this] { View->Changed(); });
+  SetTextCell(grid, row, colNullIf, "NULL", true);
 }
 
 void TTableFieldMapController::FillDestList() {
@@ -318,15 +323,7 @@ void TTableFieldMapController::FromText(const std::string& text) {
   int before = grid.rowCount();
   grid.setRowCount(static_cast<int>(records.size()));
   for (int row = 0; row < static_cast<int>(records.size()); ++row) {
-    if (row >= before) {
-      auto* dest = new QComboBox;
-      dest->addItem(QString());
-      for (const std::string& field : FDestFields) dest->addItem(Q(field));
-      grid.setCellWidget(row, colDest, dest);
-      auto* format = new QComboBox;
-      format->setEditable(true);
-      grid.setCellWidget(row, colFormat, format);
-    }
+    if (row >= before) SetUpRow(row, records[row].SourceColumn);
     SetTextCell(grid, row, colSource, records[row].SourceColumn);
     SetRow(row, records[row].Include, records[row].DestField, records[row].DateFormat, "NULL");
   }

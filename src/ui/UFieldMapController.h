@@ -64,6 +64,8 @@ class TTableFieldMapController : public TDataConvertController {
   bool MappingOn() const;
   void SetRow(int row, bool include, const std::string& dest, const std::string& format,
               const std::string& nullIf);
+  // The cells of a new row and their change wiring.
+  void SetUpRow(int row, const std::string& sourceColumn);
   void MatchFormat(int row);
   void ApplyColumnVisibility();
   QComboBox* DestBox(int row) const;

@@ -162,7 +162,10 @@ std::string TNToNItemMapController::ProposeDest(const std::string& sourceName) c
   for (const std::string& choice : FChoices)
     if (SameText(choice, name) && choice != ToBeCreated) return choice;
   if (TargetDBFactory() != nullptr) {
-    std::string converted = TDBObjectFactory::NewTableCreator(TargetDBFactory()->GetDBType())->NormalizeName(name);
+    // The name the run would create the table under ("Order Lines" becomes order_lines): a table
+    // of that name is the one to write to, not a second one to create.
+    std::string converted =
+        TDBObjectFactory::NewTableCreator(TargetDBFactory()->GetDBType())->CleanTableName(name);
     for (const std::string& choice : FChoices)
       if (SameText(choice, converted) && choice != ToBeCreated) return choice;
   }

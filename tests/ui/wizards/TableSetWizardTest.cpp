@@ -140,6 +140,64 @@ TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsT
   EXPECT_EQ(TargetRows("\"" + lines + "\"", "\"Id\", \"Item\"", "\"Id\""), "7|bolt;8|");
 }
 
+TEST_F(TableSetWizardTest, ATargetNamedByTheCreatorsRulesIsFoundAndEveryMapFieldsRowIsAlike) {
+  // A source name with blanks; the target table has the name the creator would give it.
+  std::string source = UniqueTestName("qm Order Lines");
+  SourceExec("create table dbo.[" + source + "] (Id int NOT NULL, Item nvarchar(20) NULL, Shipped datetime NULL)");
+  SourceTables.push_back("[" + source + "]");
+  SourceExec("insert into dbo.[" + source + "] values (1, N'bolt', '2023-05-06T07:08:09'), (2, NULL, NULL)");
+  std::string target = LowerCase(ReplaceAll(source, " ", "_"));
+  TargetExec("create table " + Schema + "." + target + " (id integer, item varchar(20), shipped timestamp)");
+  TNToNWizard wizard;
+  Drive(wizard, [&](TWizardWindow& window) {
+    Choose(*Page(window), "cbbSourceSchema", "dbo");
+    TickOnly(*Page(window), {source});
+    Click(window, "btnNext");
+    Choose(*Page(window), "cbbDestSchema", Schema);
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "ItemMapDlg");
+    QTableWidget& map = *TableMap(window);
+    ASSERT_EQ(map.rowCount(), 1);
+    EXPECT_EQ(MapDest(map, 0), target);
+
+    // The source lost a column since its map was made: "Map Fields" still shows the stored
+    // record, and that row is a row like the others.
+    SourceExec("drop table dbo.[" + source + "]");
+    SourceExec("create table dbo.[" + source + "] (Id int NOT NULL, Item nvarchar(20) NULL)");
+    SourceExec("insert into dbo.[" + source + "] values (1, N'bolt'), (2, NULL)");
+    Ui->OnDialog([&](QDialog& fields) {
+      auto* grid = Find<QTableWidget>(fields, "grdFields");
+      EXPECT_EQ(grid->rowCount(), 3);
+      auto formats = [&](int row) {
+        auto* box = static_cast<QComboBox*>(grid->cellWidget(row, 3));
+        std::vector<std::string> items;
+        for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+        return items;
+      };
+      EXPECT_FALSE(formats(0).empty());
+      EXPECT_EQ(formats(2), formats(0));
+      EXPECT_EQ(grid->cellWidget(2, 2)->objectName().toStdString(), "cbbDestField2");
+      EXPECT_EQ(grid->item(2, 1)->text(), "Shipped");
+      grid->item(2, 0)->setCheckState(Qt::Unchecked);
+      Find<QPushButton>(fields, "btnOK")->click();
+      return fields.result();
+    });
+    emit map.cellClicked(0, 3);
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "SimpleSummaryDlg") << LastMessage();
+    Click(window, "btnNext");
+    std::string output = OutputText(window);
+    EXPECT_NE(output.find("To Table: \"" + Schema + "\".\"" + target + "\""), std::string::npos) << output;
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows(target, "id, item, shipped", "id"), "1|bolt|<NULL>;2|<NULL>|<NULL>");
+  EXPECT_EQ(QueryText(*TargetAdmin, "select count(*) from information_schema.tables where table_schema = '" +
+                                        Schema + "'"),
+            "1")
+      << "no second table is made for the source";
+}
+
 TEST_F(TableSetWizardTest, SimilarTablesGoIntoOneTable) {
   std::string first = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(1, N'a'), (2, NULL)");
   std::string second = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(3, N'c')");
