@@ -274,7 +274,7 @@ bool TDBLogonForm::ConnectClicked() {
 }
 
 void TDBLogonForm::ShowHelp() {
-  OpenHelpPage("logon/" + LogonHelpTopic(Connection().GetProviderName()));
+  OpenHelpPage(this, "logon/" + LogonHelpTopic(Connection().GetProviderName()));
 }
 
 void TDBLogonForm::LoadDatabaseList() {

@@ -2,6 +2,7 @@
 #include "ui/UHelp.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
 #include <cstdlib>
 
@@ -18,7 +19,30 @@ std::string LogonHelpTopic(const std::string& providerName) {
   return ReplaceAll(LowerCase(providerName), "sql server", "mssql") + "_logon.html";
 }
 
-bool OpenHelpPage(const std::string& page) {
+// Starting the desktop's opener is not yet success: it would start for a file that is not there
+// and report its failure to nobody. A missing file is found here, before anything is started.
+bool OpenHelpPage(QWidget* parent, const std::string& page) {
   QString file = HelpFolder() + "/" + QString::fromStdString(page);
-  return UserInteraction().OpenUrl(QUrl::fromLocalFile(file).toString());
+  if (!QFileInfo(file).isFile()) {
+    ShowError(parent, "The help page \"" + file.toStdString() + "\" is missing.");
+    return false;
+  }
+  if (!UserInteraction().OpenUrl(QUrl::fromLocalFile(file).toString())) {
+    ShowError(parent, "The help page \"" + file.toStdString() + "\" could not be opened.");
+    return false;
+  }
+  return true;
+}
+
+bool OpenLocalFile(QWidget* parent, const std::string& fileName, const std::string& missing) {
+  QString file = QString::fromStdString(fileName);
+  if (!QFileInfo(file).isFile()) {
+    ShowMessage(parent, "The file \"" + fileName + "\" has not been written yet: " + missing);
+    return false;
+  }
+  if (!UserInteraction().OpenUrl(QUrl::fromLocalFile(file).toString())) {
+    ShowError(parent, "The file \"" + fileName + "\" could not be opened.");
+    return false;
+  }
+  return true;
 }

@@ -294,18 +294,37 @@ void TMainForm::CreateWorkspace() {
   splitter->setSizes({300, 800});
   setCentralWidget(splitter);
 
-  connect(actArrange, &QAction::triggered, this, [this] {
-    // Minimised children line up along the bottom of the area.
-    for (QMdiSubWindow* window : FArea->subWindowList())
-      if (window->isMinimized()) window->showMinimized();
-  });
+  connect(actArrange, &QAction::triggered, this, [this] { ArrangeMinimizedChildren(); });
   connect(actCascade, &QAction::triggered, FArea, &QMdiArea::cascadeSubWindows);
   connect(actCloseChild, &QAction::triggered, FArea, &QMdiArea::closeActiveSubWindow);
-  connect(actMinimizeAll, &QAction::triggered, this, [this] {
-    for (QMdiSubWindow* window : FArea->subWindowList()) window->showMinimized();
-  });
+  connect(actMinimizeAll, &QAction::triggered, this, [this] { MinimizeChildren(); });
   connect(actTileHorizontally, &QAction::triggered, this, [this] { TileChildren(true); });
   connect(actTileVertically, &QAction::triggered, this, [this] { TileChildren(false); });
+}
+
+// Children open maximised, and the area does not minimise a child straight from that state (it
+// stays as it was): each child is made normal first.
+void TMainForm::MinimizeChildren() {
+  for (QMdiSubWindow* window : FArea->subWindowList()) window->showNormal();
+  for (QMdiSubWindow* window : FArea->subWindowList()) window->showMinimized();
+}
+
+// "Arrange": the minimised children, wherever they were dragged, line up along the bottom of the
+// area from the left, in the order they were opened; a row that is full continues above it.
+void TMainForm::ArrangeMinimizedChildren() {
+  QRect area = FArea->viewport()->rect();
+  int x = 0;
+  int bottom = area.bottom() + 1;
+  for (QMdiSubWindow* window : FArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (!window->isMinimized()) continue;
+    QSize size = window->size();
+    if (x > 0 && x + size.width() > area.width()) {
+      x = 0;
+      bottom -= size.height();
+    }
+    window->move(x, bottom - size.height());
+    x += size.width();
+  }
 }
 
 void TMainForm::TileChildren(bool horizontally) {
@@ -516,15 +535,12 @@ void TMainForm::ShowStartDialog() {
   }
 }
 
-void TMainForm::ShowHelpContent() {
-  if (!OpenHelpPage("index.html")) ShowError(this, "The help could not be opened.");
-}
+void TMainForm::ShowHelpContent() { OpenHelpPage(this, "index.html"); }
 
 void TMainForm::OpenExceptionFile() {
   Guarded([this] {
     std::string appName = TApp::Exists() ? TApp::Instance().AppName : "quillmoor";
-    std::string file = GetAppDataFolder(appName) + "exception.log";
-    UserInteraction().OpenUrl(QUrl::fromLocalFile(QString::fromStdString(file)).toString());
+    OpenLocalFile(this, GetAppDataFolder(appName) + "exception.log", "no error has been logged.");
   });
 }
 

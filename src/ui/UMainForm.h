@@ -77,6 +77,8 @@ class TMainForm : public QMainWindow {
   TSqlForm* OpenSqlForm(TDatabaseSide side, const std::string& caption);
   void Guarded(const std::function<void()>& command);
   void TileChildren(bool horizontally);
+  void MinimizeChildren();
+  void ArrangeMinimizedChildren();
 
   TDBObjectFactory* FSource;
   TDBObjectFactory* FTarget;

@@ -84,7 +84,7 @@ TUiRecorder::TUiRecorder() {
   };
   handlers.OpenUrl = [this](const QString& url) {
     OpenedUrls.push_back(url);
-    return true;
+    return OpenUrlAnswer;
   };
 }
 

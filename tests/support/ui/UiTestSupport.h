@@ -43,6 +43,7 @@ class TUiRecorder {
 
   std::vector<TRecordedMessage> Messages;
   std::vector<QString> OpenedUrls;
+  bool OpenUrlAnswer = true;  // whether the desktop took the URLs handed to it
   std::deque<bool> Answers;
   std::deque<std::optional<QString>> Inputs;
   std::vector<QString> InputPrompts;

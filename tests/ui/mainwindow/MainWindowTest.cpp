@@ -11,13 +11,16 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "MainWindowTestSupport.h"
 #include "app/UApp.h"
@@ -27,7 +30,10 @@
 #include "database/UDBObjectFactory.h"
 #include "platform/URecentFileList.h"
 #include "platform/URegistry.h"
+#include "platform/UStrings.h"
+#include "platform/UUserFolders.h"
 #include "ui/UDBInfoDlg.h"
+#include "ui/UDBToDBLogonForm.h"
 #include "ui/ULogForm.h"
 #include "ui/UMDIPager.h"
 #include "ui/UMainForm.h"
@@ -383,4 +389,91 @@ TEST_F(MainWindowTest, ToolsAndHelp) {
   EXPECT_TRUE(Ui->Messages[0].Text.contains(QString("Quillmoor ") + QM_VERSION + " is installed"));
   EXPECT_EQ(Ui->Messages[1].Title, "About Quillmoor");
   window.Logoff();
+}
+
+TEST_F(MainWindowTest, MinimizeAllAndArrangeLineTheWindowsUpAlongTheBottom) {
+  TMainForm window(&Source(), &Target());
+  window.resize(1400, 800);
+  window.show();
+  Ui->OnDialog([](QDialog&) { return static_cast<int>(QDialog::Rejected); });  // the logon at start
+  ProcessUiEvents();
+  TMDIPager& pager = window.Pager();
+  for (int i = 0; i < 3; ++i) window.OpenSqlQuery(TDatabaseSide::Source);
+  Find<QAction>(window, "actMinimizeAll")->trigger();
+  ProcessUiEvents();
+  // Dragged about by the user.
+  pager.Child(0)->move(300, 40);
+  pager.Child(2)->move(120, 200);
+  Find<QAction>(window, "actArrange")->trigger();
+  QRect area = Find<QMdiArea>(window, "mdiArea")->viewport()->rect();
+  int x = 0;
+  for (int i = 0; i < 3; ++i) {
+    QRect placed = pager.Child(i)->geometry();
+    EXPECT_TRUE(pager.Child(i)->isMinimized()) << i;
+    EXPECT_EQ(placed.left(), x) << i;
+    EXPECT_EQ(placed.bottom(), area.bottom()) << i;
+    x = placed.right() + 1;
+  }
+  EXPECT_LE(x, area.width()) << "one row in a wide area";
+  window.Pager().CloseAll();
+  ProcessUiEvents();
+}
+
+TEST_F(MainWindowTest, HelpAndTheExceptionFileSayWhenThereIsNothingToOpen) {
+  TMainForm window(&Source(), &Target());
+  std::string shipped = getenv("QUILLMOOR_HELP_DIR");
+  std::string empty = MakeTestFolder("no-help");
+  struct TCase {
+    std::string HelpFolder;
+    bool DesktopTakesIt;
+    std::function<void()> Open;
+    std::string Page;     // opened, relative to the help folder
+    std::string Message;  // said instead, with the folder for "%"
+  };
+  auto content = [&] { Find<QAction>(window, "actContent")->trigger(); };
+  auto logonHelp = [&] {
+    TDBToDBLogonForm logon(&Source(), &Target());
+    logon.HelpClicked();
+  };
+  const std::vector<TCase> cases = {
+      {shipped, true, content, "index.html", ""},
+      {empty, true, content, "", "The help page \"%/index.html\" is missing."},
+      {shipped, false, content, "index.html", "The help page \"%/index.html\" could not be opened."},
+      {empty, true, logonHelp, "", "The help page \"%/logon/mssql_logon.html\" is missing."},
+  };
+  for (const TCase& c : cases) {
+    setenv("QUILLMOOR_HELP_DIR", c.HelpFolder.c_str(), 1);
+    Ui->OpenUrlAnswer = c.DesktopTakesIt;
+    Ui->OpenedUrls.clear();
+    Ui->Messages.clear();
+    c.Open();
+    std::vector<std::string> opened;
+    for (const QString& url : Ui->OpenedUrls) opened.push_back(QUrl(url).toLocalFile().toStdString());
+    EXPECT_EQ(opened, c.Page.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{c.HelpFolder + "/" + c.Page})
+        << c.Message;
+    std::vector<std::string> expected;
+    if (!c.Message.empty()) expected.push_back(ReplaceAll(c.Message, "%", c.HelpFolder));
+    EXPECT_EQ(Ui->MessageTexts(), expected);
+    for (const TRecordedMessage& message : Ui->Messages) EXPECT_EQ(message.Kind, TMessageKind::Error);
+  }
+  setenv("QUILLMOOR_HELP_DIR", shipped.c_str(), 1);
+  Ui->OpenUrlAnswer = true;
+
+  // No error logged yet: there is no exception file to show, and the user is told so.
+  std::string file = GetAppDataFolder(TApp::Instance().AppName) + "exception.log";
+  std::filesystem::remove(file);
+  Ui->OpenedUrls.clear();
+  Ui->Messages.clear();
+  Find<QAction>(window, "actOpenExceptionFile")->trigger();
+  EXPECT_TRUE(Ui->OpenedUrls.empty());
+  EXPECT_EQ(Ui->MessageTexts(), std::vector<std::string>{"The file \"" + file +
+                                                          "\" has not been written yet: no error has "
+                                                          "been logged."});
+  std::ofstream(file) << "[2024-01-02 03:04:05:006] [error]\tsomething failed\n";
+  Ui->Messages.clear();
+  Find<QAction>(window, "actOpenExceptionFile")->trigger();
+  ASSERT_EQ(Ui->OpenedUrls.size(), 1u);
+  EXPECT_EQ(QUrl(Ui->OpenedUrls[0]).toLocalFile().toStdString(), file);
+  EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages[0].Text.toStdString();
 }
