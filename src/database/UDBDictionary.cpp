@@ -42,8 +42,8 @@ void TDBDictionary::ReadIndexes(const std::string& schema, const std::string& ta
 
   TUniMetaData columns(&Connection());
   columns.SetMetaDataKind("IndexColumns");
-  columns.Restrictions().SetValue("TABLE_SCHEMA", schema);
-  columns.Restrictions().SetValue("TABLE_NAME", table);
+  columns.Restrictions().SetValue("TABLE_SCHEMA", GetMetaName(schema));
+  columns.Restrictions().SetValue("TABLE_NAME", GetMetaName(table));
   columns.Open();
   for (; !columns.Eof(); columns.Next()) {
     std::string index = columns.FieldByName("INDEX_NAME").AsString();

@@ -66,23 +66,10 @@ void TTableCreator::Initialize() {
 }
 
 std::string TTableCreator::GetQualifiedTableName() const {
-  return DBHelper().GetQualifiedTableName(WithoutQuoteChars(FTableInfo->Schema),
-                                          GetCreatedTableName());
+  return DBHelper().GetQualifiedTableName(FTableInfo->Schema, GetCreatedTableName());
 }
 
-std::string TTableCreator::GetCreatedTableName() const {
-  return WithoutQuoteChars(FTableInfo->TableName);
-}
-
-// The dialect helpers leave a name that holds their quote character as it is (taking it for
-// quoted already); a description's name holding one would then end the identifier early and let
-// the rest of the name run as SQL. Names are written without those characters instead; a name
-// that was quoted already keeps its meaning.
-std::string TTableCreator::WithoutQuoteChars(const std::string& name) const {
-  std::string result = name;
-  for (const std::string& c : FQuoteChars) result = ReplaceAll(result, c, "");
-  return result;
-}
+std::string TTableCreator::GetCreatedTableName() const { return FTableInfo->TableName; }
 
 size_t TTableCreator::NameLength(const std::string& name) const { return Utf8Length(name); }
 
@@ -238,8 +225,7 @@ void TTableCreator::BuildCreateTable() {
   FFieldNames.clear();
   FLeftOutNotes.clear();
   for (const std::string& name : FSourceFieldNames)
-    FFieldNames.push_back(
-        UniqueColumnName(CutName(WithoutQuoteChars(name), GetMaxFieldNameLength())));
+    FFieldNames.push_back(UniqueColumnName(CutName(name, GetMaxFieldNameLength())));
 
   std::string sql = "create table " + GetQualifiedTableName() + " (" + kCrLf;
   std::string keyList;

@@ -49,7 +49,8 @@ class TTableCreator {
   // The description to build from (not owned); set before building.
   void SetTableInfo(TTableInfo* info) { FTableInfo = info; }
   TTableInfo* GetTableInfo() const { return FTableInfo; }
-  // The description's table name as the statements create it (without quote characters).
+  // The description's table name as the statements create it: the name itself, whatever it holds
+  // (the dialect quotes it as one identifier).
   std::string GetCreatedTableName() const;
 
   std::string CleanTableName(const std::string& name) const;
@@ -113,7 +114,6 @@ class TTableCreator {
   void BuildCreateIndexes();
   bool RunSql(const std::string& sql);
   std::string CleanName(const std::string& name, bool fieldName) const;
-  std::string WithoutQuoteChars(const std::string& name) const;
   std::string ValidateName(const std::string& name, const std::string& what, int limit) const;
   std::string UniqueColumnName(const std::string& name) const;
   std::string UnquotedObjectName(const std::string& name) const;

@@ -2,6 +2,7 @@
 #include "database/mssql/UMsSqlDBDictionary.h"
 
 #include "dac/UUniQuery.h"
+#include "database/UDBHelper.h"
 #include "logging/ULogger.h"
 #include "platform/UStrings.h"
 
@@ -23,6 +24,10 @@ std::string TMsSqlDBDictionary::TypeText(const std::string& dataType,
 // server's code page must still find its table.
 std::string TMsSqlDBDictionary::NameLiteral(const std::string& name) const {
   return "N'" + LiteralText(name) + "'";
+}
+
+std::string TMsSqlDBDictionary::GetMetaName(const std::string& name) const {
+  return name.empty() ? name : GetDBHelper().QuoteName(name);
 }
 
 std::vector<std::string> TMsSqlDBDictionary::GetSchemas() {

@@ -8,6 +8,9 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
  public:
   std::vector<std::string> GetSchemas() override;
   std::string GetDefaultSchema() override { return "dbo"; }
+  // Bracketed: the catalog restrictions take a bracketed or double-quoted name as the name inside,
+  // so a name that itself starts with "[" or a double quote is never read as quoted already.
+  std::string GetMetaName(const std::string& name) const override;
   TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
                                            const std::string& table) override;

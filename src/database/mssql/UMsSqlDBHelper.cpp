@@ -4,7 +4,7 @@
 #include "platform/UStrings.h"
 
 std::string TMsSqlDBHelper::QuoteName(const std::string& name) const {
-  return name.find('[') != std::string::npos ? name : "[" + name + "]";
+  return "[" + ReplaceAll(name, "]", "]]") + "]";
 }
 
 std::string TMsSqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

@@ -6,7 +6,8 @@
 
 class TMsSqlDBHelper : public TDBHelper {
  public:
-  // Unchanged when it contains "[" (already bracketed), else "[" + name + "]".
+  // "[" + name + "]" with every "]" of the name doubled: whatever the name holds, it stays one
+  // identifier.
   std::string QuoteName(const std::string& name) const override;
   // Sets every field, the key included.
   std::string GetUpsertSql(const std::string& schema, const std::string& table,

@@ -25,7 +25,9 @@ std::string TPostgresDBDictionary::NameLiteral(const std::string& name) const {
 }
 
 std::string TPostgresDBDictionary::GetMetaName(const std::string& name) const {
-  if (name == LowerCase(name)) return name;
+  // The catalog restrictions take a quoted name as the name inside the quotes; a name holding a
+  // double quote is therefore always quoted, so that it is never read as quoted already.
+  if (name == LowerCase(name) && name.find('"') == std::string::npos) return name;
   return GetDBHelper().QuoteName(name);
 }
 

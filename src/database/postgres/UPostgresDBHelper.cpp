@@ -1,8 +1,10 @@
 // PostgreSQL statements and quoting.
 #include "database/postgres/UPostgresDBHelper.h"
 
+#include "platform/UStrings.h"
+
 std::string TPostgresDBHelper::QuoteName(const std::string& name) const {
-  return name.find('"') != std::string::npos ? name : "\"" + name + "\"";
+  return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 std::string TPostgresDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

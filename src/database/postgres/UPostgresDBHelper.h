@@ -6,7 +6,8 @@
 
 class TPostgresDBHelper : public TDBHelper {
  public:
-  // Unchanged when it contains a double quote (already quoted), else enclosed in double quotes.
+  // The name in double quotes with every double quote of the name doubled: whatever the name
+  // holds, it stays one identifier.
   std::string QuoteName(const std::string& name) const override;
   bool UseTransaction() const override { return false; }
   // Sets every field but the key (exact comparison); the key alone when it is the only field.

@@ -19,15 +19,19 @@ void TMsSqlWriter::BeforeClear() {
 }
 
 bool TMsSqlWriter::HasIdentityWriteField() {
-  const std::string& schema = FTableStruct->SchemaName;
-  const std::string& table = FTableStruct->TableName;
+  // The names go in as Unicode literals with their quotes doubled, and the catalog looks the
+  // table up by its bracketed parts: a name holding a quote or a bracket still finds its table.
+  auto literal = [](const std::string& name) { return "N'" + ReplaceAll(name, "'", "''") + "'"; };
+  const std::string schema = literal(FTableStruct->SchemaName);
+  const std::string table = literal(FTableStruct->TableName);
   const std::string queries[] = {
       "select c.name as column_name from sys.objects o inner join SYS.IDENTITY_COLUMNS c on "
-      "o.object_id = c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name='" +
-          schema + "' " + "and o.name='" + table + "'",
-      "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = '" + schema + "' " +
-          "and TABLE_NAME='" + table + "' " +
-          "and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 ",
+      "o.object_id = c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name=" +
+          schema + " and o.name=" + table,
+      "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = " + schema +
+          " and TABLE_NAME=" + table +
+          " and COLUMNPROPERTY(object_id(QUOTENAME(TABLE_SCHEMA) + '.' + QUOTENAME(TABLE_NAME)), "
+          "COLUMN_NAME, 'IsIdentity') = 1 ",
   };
   std::set<std::string> identity;
   for (const auto& sql : queries) {

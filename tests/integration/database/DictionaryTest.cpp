@@ -1,7 +1,7 @@
 // The dictionaries of both kinds against the real servers: table descriptions with identity,
 // composite and unique indexes, defaults, nullability and MAX types; unique key columns, field
-// names, tables and views, schemas, databases, the server version; names with quotes; and the
-// dialect statements (upsert, limited query) run on the servers.
+// names, tables and views, schemas, databases, the server version; names holding quotes and
+// statement separators; and the dialect statements (upsert, limited query) run on the servers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +75,8 @@ class DictionaryTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     if (!Admin) return;
     for (const char* view : {"OrderView"}) Try("drop view " + T(view));
-    for (const char* table : {"Orders", "Keys", "O'Brien", "U", "K"}) Try("drop table " + T(table));
+    for (const char* table : {"Orders", "Keys", "O'Brien", "U", "K", "victim"})
+      Try("drop table " + T(table));
     Try(std::string("drop schema ") + Schema);
   }
 
@@ -145,14 +146,46 @@ TEST_P(DictionaryTest, UniqueKeyColumnsAreSingleColumnUniqueIndexes) {
             (std::vector<std::string>{"code", "id"}));
 }
 
-TEST_P(DictionaryTest, NamesWithAQuoteWork) {
-  auto info = Dictionary->GetTableInfo(Schema, "O'Brien");
-  EXPECT_EQ(info->FieldNames, (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(info->PrimaryKey, Pairs({"x"}, {"-1"}));
-  EXPECT_EQ(info->NotNull, Pairs({"x", "y"}, {"-1", "0"}));
-  EXPECT_EQ(Dictionary->GetDBFieldTypes(Schema, "O'Brien").Count(), 2u);
-  EXPECT_EQ(Dictionary->GetUniqueKeyColumns(Schema, "O'Brien"), std::vector<std::string>{"x"});
-  EXPECT_EQ(Dictionary->GetFieldNames(Schema, "O'Brien"), (std::vector<std::string>{"x", "y"}));
+// Names holding quote characters, brackets and statement separators are one identifier in every
+// statement and catalog query: nothing of them runs as SQL.
+TEST_P(DictionaryTest, NamesHoldingQuotesAndSeparators) {
+  const std::string column = "v\"al]ue";
+  Run({"create table " + T("victim") + " (x int null)"});
+  const std::string victim = Schema + ".victim; --";
+  const std::vector<std::string> names = {"O'Neil",   "we\"ird]name;x", "t\"; drop table " + victim,
+                                          "[a b]",    "x]; drop table " + victim, "\"quoted\""};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    SCOPED_TRACE(name);
+    Run({"create table " + T(name) + " (x int not null primary key, " + Helper->QuoteName(column) +
+             " varchar(20) null)",
+         "create unique index ux_names_" + std::to_string(i) + " on " + T(name) + " (" +
+             Helper->QuoteName(column) + ")"});
+    auto info = Dictionary->GetTableInfo(Schema, name);
+    EXPECT_EQ(info->FieldNames, (std::vector<std::string>{"x", column}));
+    EXPECT_EQ(info->PrimaryKey, Pairs({"x"}, {"-1"}));
+    EXPECT_EQ(info->IndexColumns, Pairs({"ux_names_" + std::to_string(i)}, {column}));
+    EXPECT_EQ(Dictionary->GetDBFieldTypes(Schema, name).Count(), 2u);
+    EXPECT_EQ(Sorted(Dictionary->GetUniqueKeyColumns(Schema, name)),
+              (std::vector<std::string>{column, "x"}));
+    EXPECT_EQ(Dictionary->GetFieldNames(Schema, name), (std::vector<std::string>{"x", column}));
+    auto tables = Dictionary->GetTables(Schema);
+    EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end());
+    for (const char* value : {"'first'", "'second'"})
+      Exec(*Admin, Helper->GetUpsertSql(Schema, name, {"1", value}, {"x", column}, "x"));
+    EXPECT_EQ(QueryValue(*Admin, Dictionary->GetCountSql(Schema, name)), "1");
+    TUniQuery rows(Admin.get());
+    rows.SetSQL(Dictionary->GetSelectAllSql(Schema, name));
+    rows.Open();
+    ASSERT_FALSE(rows.Eof());
+    EXPECT_EQ(rows.FieldByName(column).AsString(), "second");
+    rows.Close();
+    Exec(*Admin, Dictionary->GetDropTableSql(Schema, name));
+    tables = Dictionary->GetTables(Schema);
+    EXPECT_EQ(std::find(tables.begin(), tables.end(), name), tables.end());
+  }
+  EXPECT_EQ(QueryValue(*Admin, "select count(*) from " + T("victim")), "0")
+      << "the victim table is still there";
 }
 
 TEST_P(DictionaryTest, FieldNamesTablesAndViews) {
@@ -163,7 +196,7 @@ TEST_P(DictionaryTest, FieldNamesTablesAndViews) {
   EXPECT_EQ(Dictionary->GetViews(Schema), std::vector<std::string>{"OrderView"});
   // The fixed statements run as they are.
   EXPECT_EQ(QueryValue(*Admin, Dictionary->GetCountSql(Schema, "Orders")), "0");
-  EXPECT_NO_THROW(QueryValue(*Admin, Dictionary->GetSelectAllSql(Schema, "O'Brien")));
+  EXPECT_EQ(QueryValue(*Admin, Dictionary->GetCountSql(Schema, "O'Brien")), "0");
 }
 
 TEST_P(DictionaryTest, SchemasDatabasesAndConnection) {

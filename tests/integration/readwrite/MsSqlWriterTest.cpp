@@ -90,3 +90,27 @@ TEST(MsSqlWriter, RefusesATimestampColumn) {
     EXPECT_STREQ(e.what(), "Cannot insert an explicit value into a timestamp column.");
   }
 }
+
+// The identity look-up and SET IDENTITY_INSERT name the table as one identifier, whatever the name
+// holds.
+TEST(MsSqlWriter, IdentityValuesIntoATableNamedLikeAStatement) {
+  TReadWriteSides sides;
+  ASSERT_TRUE(sides.Ready());
+  std::string victim = sides.NewSourceTable("victim");
+  sides.SourceExec("create table dbo." + victim + " (x int null)");
+  std::string table = "id]'\"; drop table dbo." + victim + "; --";
+  std::string quoted = "[dbo].[id]]'\"; drop table dbo." + victim + "; --]";
+  sides.SourceExec("create table " + quoted +
+                   " (id int identity(1,1) primary key, [v\"al]]ue] nvarchar(20) null)");
+  {
+    TSqlServerTarget target(sides, table, "Replace");
+    target.WriteRows({{"10", "a"}, {"20", "b;c"}});
+  }
+  EXPECT_EQ(Column(sides.SourceConnection(),
+                   "select cast(id as varchar(10)) + ':' + [v\"al]]ue] from " + quoted + " order by id"),
+            (std::vector<std::string>{"10:a", "20:b;c"}));
+  EXPECT_EQ(Column(sides.SourceConnection(), "select count(*) from dbo." + victim),
+            std::vector<std::string>{"0"})
+      << "the victim table is still there";
+  sides.SourceExec("drop table " + quoted);
+}

@@ -229,7 +229,8 @@ TEST(PostgresTableCreation, FailingIndexLeavesTheTable) {
   EXPECT_EQ(CatalogIndexes(db, schema, "other"), std::vector<std::string>{"ix_u f f x"});
 }
 
-// A source name holding a quote character stays one identifier: the rest of it never runs as SQL.
+// A source name holding a quote character keeps it and stays one identifier: the rest of it never
+// runs as SQL.
 TEST(PostgresTableCreation, NamesHoldingQuoteCharacters) {
   TPgTestDatabase db;
   if (!db.Connected()) return;
@@ -244,10 +245,10 @@ TEST(PostgresTableCreation, NamesHoldingQuoteCharacters) {
   };
   TCreateDestTableCommand command(*target, &source);
   EXPECT_EQ(command.CreateFromSource("SQL Server", "dbo", "T", "PostgreSQL", schema, "Log\"s"),
-            "Logs");
-  EXPECT_EQ(CatalogColumns(db, schema, "Logs"),
-            (std::vector<std::string>{hostile + " bigint YES", "b character varying(5) YES"}));
+            "Log\"s");
+  EXPECT_EQ(CatalogColumns(db, schema, "Log\"s"),
+            (std::vector<std::string>{hostile + "\" bigint YES", "b] character varying(5) YES"}));
   EXPECT_EQ(db.QueryValue("select count(*) from \"" + schema + "\".victim"), "0");
-  db.Exec("insert into \"" + schema + "\".\"Logs\" (\"" + hostile + "\") values (1)");
-  EXPECT_EQ(db.QueryValue("select b from \"" + schema + "\".\"Logs\""), "a\"b");
+  db.Exec("insert into \"" + schema + "\".\"Log\"\"s\" (\"" + hostile + "\"\"\") values (1)");
+  EXPECT_EQ(db.QueryValue("select \"b]\" from \"" + schema + "\".\"Log\"\"s\""), "a\"b");
 }

@@ -96,6 +96,19 @@ class CatalogTest(DatabaseTestCase):
         self.assertEqual(self.query(
             "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = 'dbo' and TABLE_NAME='Orders' "
             "and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 "), [])
+        # The writer's fallback names the table by its quoted parts, so quotes and brackets in the
+        # names find it.
+        self.execute("CREATE TABLE [dbo].[Id]]'s] ([Key]]1] int IDENTITY(1,1) NOT NULL, v int NULL)")
+        try:
+            self.assertEqual(self.query(
+                "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = N'dbo' and "
+                "TABLE_NAME=N'Id]''s' and COLUMNPROPERTY(object_id(QUOTENAME(TABLE_SCHEMA) + '.' + "
+                "QUOTENAME(TABLE_NAME)), COLUMN_NAME, 'IsIdentity') = 1 "), [("Key]1",)])
+        finally:
+            self.execute("DROP TABLE [dbo].[Id]]'s]")
+        self.assertEqual(self.query("SELECT QUOTENAME(N'a]b'), QUOTENAME(N'x\"y', '\"'), QUOTENAME(N'q', N'x'), "
+                                    "QUOTENAME(NULL), QUOTENAME(REPLICATE(N'n', 129))"),
+                         [("[a]]b]", '"x""y"', None, None, None)])
         self.assertEqual(self.query(
             "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = 'sales' and TABLE_NAME='Orders' "
             "and COLUMNPROPERTY(object_id(TABLE_SCHEMA + '.' + TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 "),

@@ -1,5 +1,6 @@
 // The object trees' commands against PostgreSQL: viewing a table's data and structure, creating a
-// table through the dialog and dropping it, and what they say without a selection.
+// table through the dialog and dropping it, what they say without a selection, and a table named
+// like a statement.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,9 +13,11 @@
 #include "MainWindowTestSupport.h"
 #include "dac/UUniConnection.h"
 #include "ui/UCreateTableDlg.h"
+#include "ui/UDBNavigator.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UMDIPager.h"
 #include "ui/UMainForm.h"
+#include "ui/UPanDBGrid.h"
 #include "ui/UQueryTableModel.h"
 #include "ui/USqlForm.h"
 #include "ui/UStartTaskDlg.h"
@@ -152,4 +155,50 @@ TEST_F(ObjectTreeTest, CreateAndDropATableThroughTheTree) {
   EXPECT_EQ(QueryText(*Admin, "select count(*) from information_schema.tables where table_schema = '" +
                                   Schema + "' and table_name = 'invoices'"),
             "0");
+}
+
+// A table whose name holds quotes and a statement is one table for every statement the windows
+// generate: viewing its data, posting the grid's edits and dropping it touch that table only.
+TEST_F(ObjectTreeTest, ATableNamedLikeAStatementIsOneTable) {
+  const std::string name = "t\"; drop table " + Schema + ".victim; --";
+  const std::string table = Schema + ".\"t\"\"; drop table " + Schema + ".victim; --\"";
+  ExecSql(*Admin, "create table " + Schema + ".victim (x int)");
+  ExecSql(*Admin, "insert into " + Schema + ".victim values (1)");
+  ExecSql(*Admin, "create table " + table + " (id int primary key, \"v\"\"al]ue\" varchar(20))");
+  ExecSql(*Admin, "insert into " + table + " values (1, 'a'), (2, 'b')");
+  View().Refresh();
+  Tree->setCurrentItem(Entry(*Tree, "Tables", name));
+  View().ViewTableDataAction()->trigger();
+  ProcessUiEvents();
+  ASSERT_EQ(Window->Pager().Count(), 1);
+  auto* form = static_cast<TSqlForm*>(Window->Pager().Child(0)->widget());
+  ASSERT_TRUE(form->GridShown()) << form->InfoText().toStdString();
+  TQueryTableModel* model = form->Model();
+  ASSERT_EQ(model->rowCount(), 2);
+  auto action = [&](const char* action) { return form->Navigator()->findChild<QAction*>(action); };
+  auto rowOf = [&](const std::string& id) {
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->Value(row, 0) == id) return row;
+    return -1;
+  };
+  model->setData(model->index(rowOf("1"), 1), "edited");
+  action("nbPost")->trigger();
+  action("nbInsert")->trigger();
+  int inserted = form->Grid()->CurrentRow();
+  model->setData(model->index(inserted, 0), "3");
+  model->setData(model->index(inserted, 1), "c");
+  action("nbPost")->trigger();
+  form->Grid()->setCurrentIndex(model->index(rowOf("2"), 0));
+  Ui->Answers = {true};
+  action("nbDelete")->trigger();
+  action("nbPost")->trigger();
+  EXPECT_FALSE(model->HasChanges()) << form->InfoText().toStdString();
+  EXPECT_EQ(QueryText(*Admin, "select string_agg(id || '=' || \"v\"\"al]ue\", ',' order by id) from " + table),
+            "1=edited,3=c");
+
+  Tree->setCurrentItem(Entry(*Tree, "Tables", name));
+  Ui->Answers = {true};
+  View().DropTableAction()->trigger();
+  EXPECT_EQ(Entries(*Tree, "Tables"), (std::vector<std::string>{"orders", "victim"}));
+  EXPECT_EQ(QueryText(*Admin, "select count(*) from " + Schema + ".victim"), "1");
 }

@@ -107,16 +107,30 @@ TEST(DBObjectFactory, UnknownAndMistypedClassesFailWithTheirTexts) {
 TEST(DBHelper, QuotingAndQualifiedNames) {
   TMsSqlDBHelper mssql;
   TPostgresDBHelper pg;
-  EXPECT_EQ(mssql.QuoteName("Order Details"), "[Order Details]");
-  EXPECT_EQ(mssql.QuoteName("[a b]"), "[a b]");
-  EXPECT_EQ(mssql.QuoteName("x[y"), "x[y");
-  EXPECT_EQ(mssql.QuoteName("a]b"), "[a]b]");
-  EXPECT_EQ(pg.QuoteName("Orders"), "\"Orders\"");
-  EXPECT_EQ(pg.QuoteName("\"Orders\""), "\"Orders\"");
+  // Whatever a name holds, it stays one identifier: the dialect's closing quote is doubled.
+  struct Case {
+    std::string name, mssql, pg;
+  };
+  const Case cases[] = {
+      {"Order Details", "[Order Details]", "\"Order Details\""},
+      {"[a b]", "[[a b]]]", "\"[a b]\""},
+      {"x[y", "[x[y]", "\"x[y\""},
+      {"a]b", "[a]]b]", "\"a]b\""},
+      {"\"Orders\"", "[\"Orders\"]", "\"\"\"Orders\"\"\""},
+      {"x]; drop table dbo.y; --", "[x]]; drop table dbo.y; --]", "\"x]; drop table dbo.y; --\""},
+      {"t\"; drop table victim; --", "[t\"; drop table victim; --]",
+       "\"t\"\"; drop table victim; --\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mssql.QuoteName(c.name), c.mssql) << c.name;
+    EXPECT_EQ(pg.QuoteName(c.name), c.pg) << c.name;
+  }
   EXPECT_EQ(mssql.GetQualifiedTableName(" dbo ", " Orders "), "[dbo].[Orders]");
   EXPECT_EQ(mssql.GetQualifiedTableName("  ", "Orders"), "[Orders]");
+  EXPECT_EQ(mssql.GetQualifiedTableName("d]b", "a.b"), "[d]]b].[a.b]");
   EXPECT_EQ(pg.GetQualifiedTableName("dbo", "Orders"), "\"dbo\".\"Orders\"");
-  EXPECT_EQ(pg.GetQuotedNameList({"a", "b c"}), "\"a\",\"b c\"");
+  EXPECT_EQ(pg.GetQualifiedTableName("s\"", "t\""), "\"s\"\"\".\"t\"\"\"");
+  EXPECT_EQ(pg.GetQuotedNameList({"a", "b c", "d\"e"}), "\"a\",\"b c\",\"d\"\"e\"");
   EXPECT_EQ(mssql.EscapeString("O'Brien's"), "O''Brien''s");
 }
 

@@ -214,29 +214,30 @@ TEST(TableCreator, IndexNames) {
   EXPECT_EQ(mssql.GetIndexSqls()[1].find("create index IX__"), 0u) << mssql.GetIndexSqls()[1];
 }
 
-// A name holding the dialect's quote character would end the identifier early and let the rest
-// of the name run as SQL; the quote characters are left out of every name written.
+// Names of a description are written as they are, each one identifier whatever it holds: the
+// dialect's quote character is doubled, so no part of a name runs as SQL.
 TEST(TableCreator, NamesHoldingQuoteCharacters) {
   TTableInfo info = Describe("pub\"lic", "Or[der]s", {{"x int); drop table v; --\"", "bigint", ""},
                                                      {"a]b", "bigint", "", true}});
   AddIndex(info, "ix", "x int); drop table v; --\"", "NON_UNIQUE");
   TPostgresTableCreator postgres;
   EXPECT_EQ(Build(postgres, info),
-            "create table \"public\".\"Orders\" (\r\n"
-            "\"x int); drop table v; --\" bigint,\r\n"
-            "\"ab\" bigint not null ,\r\n"
-            "CONSTRAINT pk_Or_der_s PRIMARY KEY(\"ab\")\r\n"
+            "create table \"pub\"\"lic\".\"Or[der]s\" (\r\n"
+            "\"x int); drop table v; --\"\"\" bigint,\r\n"
+            "\"a]b\" bigint not null ,\r\n"
+            "CONSTRAINT pk_Or_der_s PRIMARY KEY(\"a]b\")\r\n"
             ")");
   EXPECT_EQ(postgres.GetIndexSqls(),
-            std::vector<std::string>{
-                "create index ix_Or_der_s on \"public\".\"Orders\" (\"x int); drop table v; --\")"});
-  EXPECT_EQ(postgres.GetCreatedTableName(), "Orders");
-  EXPECT_EQ(postgres.GetFieldNames(), (std::vector<std::string>{"x int); drop table v; --", "ab"}));
+            std::vector<std::string>{"create index ix_Or_der_s on \"pub\"\"lic\".\"Or[der]s\" "
+                                     "(\"x int); drop table v; --\"\"\")"});
+  EXPECT_EQ(postgres.GetCreatedTableName(), "Or[der]s");
+  EXPECT_EQ(postgres.GetFieldNames(),
+            (std::vector<std::string>{"x int); drop table v; --\"", "a]b"}));
 
   TMsSqlTableCreator mssql;
   std::string sql = Build(mssql, info);
-  EXPECT_EQ(sql.find("create table [public].[Orders] (\r\n[x int); drop table v; --] bigint,\r\n"
-                     "[ab] bigint not null ,"),
+  EXPECT_EQ(sql.find("create table [pub\"lic].[Or[der]]s] (\r\n[x int); drop table v; --\"] "
+                     "bigint,\r\n[a]]b] bigint not null ,"),
             0u)
       << sql;
 }

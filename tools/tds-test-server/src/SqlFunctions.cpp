@@ -458,6 +458,28 @@ void Reverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
 }
 
+// QUOTENAME(text [, quote]): the text in brackets (or the given quote character), the closing
+// character doubled; NULL for NULL, for more than 128 characters and for another quote character.
+void QuoteName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1]))) { sqlite3_result_null(ctx); return; }
+  std::string text = TextArg(argv[0]);
+  std::string quote = argc > 1 ? TextArg(argv[1]) : "[";
+  std::string open, close;
+  if (quote == "[" || quote == "]") open = "[", close = "]";
+  else if (quote == "\"" || quote == "'" || quote == "`") open = close = quote;
+  else if (quote == "(" || quote == ")") open = "(", close = ")";
+  else if (quote == "<" || quote == ">") open = "<", close = ">";
+  else if (quote == "{" || quote == "}") open = "{", close = "}";
+  if (open.empty() || Utf16Length(text) > 128) { sqlite3_result_null(ctx); return; }
+  std::string r = open;
+  for (char c : text) {
+    r += c;
+    if (std::string(1, c) == close) r += c;
+  }
+  r += close;
+  sqlite3_result_text(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
+}
+
 void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string r;
   for (int k = 0; k < argc; ++k) {
@@ -780,6 +802,7 @@ void RegisterFunctions(sqlite3* db, SessionState* state) {
       {"qm_host_name", 0, HostName, false}, {"qm_app_name", 0, AppName, false},
       {"qm_len", 1, Len, true}, {"qm_datalength", -1, DataLength, true}, {"qm_charindex", -1, CharIndex, true},
       {"qm_right", 2, Right, true}, {"qm_replicate", 2, Replicate, true}, {"qm_reverse", 1, Reverse, true},
+      {"qm_quotename", -1, QuoteName, true},
       {"qm_concat", -1, Concat, true}, {"qm_newid", 0, NewId, false}, {"qm_dateadd", 3, DateAdd, true},
       {"qm_datediff", 3, DateDiff, true}, {"qm_datepart", 2, DatePart, true}, {"qm_isdate", 1, IsDate, true},
       {"qm_isnumeric", 1, IsNumeric, true}, {"qm_round", -1, Round, true}, {"qm_ceiling", 1, Ceiling, true},

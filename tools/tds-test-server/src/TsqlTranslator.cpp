@@ -520,6 +520,7 @@ std::string Translator::Function(const Expr& e) {
   if (f == "replicate") { need(2, 2); return "qm_replicate(" + args() + ")"; }
   if (f == "space") { need(1, 1); return "qm_replicate(' ', " + arg(0) + ")"; }
   if (f == "reverse") { need(1, 1); return "qm_reverse(" + arg(0) + ")"; }
+  if (f == "quotename") { need(1, 2); return "qm_quotename(" + args() + ")"; }
   if (f == "concat") return "qm_concat(" + args() + ")";
   if (f == "concat_ws") {
     std::string s = "qm_concat(";
@@ -741,6 +742,7 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
           f == "suser_name" || f == "host_name" || f == "app_name" || f == "current_user" || f == "original_login")
         return SqlType{TypeId::NVarChar, 128};
       if (f == "serverproperty") return SqlType{TypeId::SqlVariant};
+      if (f == "quotename") return SqlType{TypeId::NVarChar, 258};
       if (f == "scope_identity" || f == "ident_current") return SqlType{TypeId::Numeric, 0, 38, 0};
       if (f == "sum") {
         auto t = first();
