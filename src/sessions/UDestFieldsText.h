@@ -1,6 +1,7 @@
 // The "DestFields" value of a session file: one record per destination field, records joined with
 // "|", fields with ";": name; database type (as the destination table reports it); date format;
-// NULLIF text. Earlier versions wrote "," "#" or "*" between the fields of a record.
+// NULLIF text. A field holding ";", "|" or a double quote is written in double quotes (see
+// UDelimitedText). Earlier versions wrote "," "#" or "*" between the fields of a record.
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "readers/UDataReader.h"
 #include "readers/UPartColumnDataReader.h"
 #include "readers/UTableStruct.h"
+#include "sessions/UDelimitedText.h"
 #include "sessions/UMyIniFile.h"
 
 TSourceOptions::TSourceOptions()
@@ -21,7 +22,7 @@ void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& 
   for (int position : SelectedColumns) columns.push_back(std::to_string(position + 1));
   TIniFile ini(fileName);
   ini.WriteString(section, "Columns", JoinText(columns, "|"));
-  ini.WriteString(section, "SelectedColumnNames", JoinText(SelectedColumnNames, "|"));
+  ini.WriteString(section, "SelectedColumnNames", JoinRecordFields(SelectedColumnNames, '|'));
   ini.WriteBool(section, "MapColumns", MapColumns);
 }
 
@@ -41,7 +42,11 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
     }
   }
   std::string names = TrimBlanks(ini.ReadString(section, "SelectedColumnNames", ""));
-  if (!names.empty()) SelectedColumnNames = SplitText(names, "|");
+  if (!names.empty()) {
+    SelectedColumnNames.clear();
+    for (const std::vector<std::string>& record : ParseRecords(names, '|', '\0'))
+      SelectedColumnNames.push_back(record.front());
+  }
 }
 
 bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
