@@ -130,6 +130,27 @@ class StartUpScriptTest(unittest.TestCase):
             os.unlink(path)
         self.assertEqual(code, 0, err)
 
+    def test_line_breaks_inside_literals_keep_their_characters(self):
+        # A script saved with CR LF line ends: a literal spanning lines keeps CR LF, one with a bare
+        # LF or a bare CR keeps that, and the GO lines still separate the batches.
+        text = ("CREATE TABLE dbo.Notes (id int, note nvarchar(100))\r\nGO\r\n"
+                "INSERT dbo.Notes VALUES (1, N'line1\r\nline2'), (2, N'a\nb'), (3, N'c\rd')\r\n"
+                "GO\r\n")
+        f = tempfile.NamedTemporaryFile("wb", suffix=".sql", delete=False)
+        f.write(text.encode("utf-8"))
+        f.close()
+        server = PrivateServer(scripts=[f.name])
+        try:
+            self.assertEqual(server.ready_line, "ready")
+            with server.connect(database="master") as conn:
+                cur = conn.cursor()
+                cur.execute("SELECT id, note FROM dbo.Notes ORDER BY id")
+                self.assertEqual(cur.fetchall(), [(1, "line1\r\nline2"), (2, "a\nb"), (3, "c\rd")])
+        finally:
+            code, err = server.stop()
+            os.unlink(f.name)
+        self.assertEqual(code, 0, err)
+
     def test_a_failing_script_stops_the_server_with_the_statement_and_the_error(self):
         path = write_script("CREATE TABLE t (a int)\nGO\nINSERT INTO t VALUES (1)\nINSERT INTO missing_table VALUES (2)\nGO\n")
         server = PrivateServer(scripts=[path])

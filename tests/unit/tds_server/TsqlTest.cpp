@@ -16,6 +16,21 @@ TEST(Tsql, SplitsScriptsAtGoLines) {
   EXPECT_EQ(batches[3], "SELECT 'GO'\n");
 }
 
+TEST(Tsql, ScriptBatchesKeepTheScriptsCharacters) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> batches;
+  };
+  const Case cases[] = {
+      {"SELECT N'line1\r\nline2'\r\nGO\r\nSELECT 2\r\n",
+       {"SELECT N'line1\r\nline2'\r\n", "SELECT 2\r\n"}},
+      {"SELECT 'a\rb'\nGO\n", {"SELECT 'a\rb'\n"}},
+      {"SELECT 1", {"SELECT 1"}},
+      {"SELECT 1\r\n  go 2  \r\n", {"SELECT 1\r\n", "SELECT 1\r\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitScript(c.script), c.batches) << c.script;
+}
+
 TEST(Tsql, ParsesStatementsWithoutSeparators) {
   int line = 0;
   auto s = ParseBatch(

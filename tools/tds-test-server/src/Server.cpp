@@ -132,11 +132,17 @@ struct Connections {
 std::vector<std::string> SplitScript(const std::string& text) {
   std::vector<std::string> batches;
   std::string current;
-  std::istringstream in(text);
-  std::string line;
   bool inComment = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t start = 0;
+  while (start < text.size()) {
+    // A batch keeps the script's characters as they are, line breaks included: a literal that
+    // spans lines holds exactly the CR LF (or LF) the file has there.
+    size_t newline = text.find('\n', start);
+    size_t end = newline == std::string::npos ? text.size() : newline + 1;
+    std::string written = text.substr(start, end - start);
+    start = end;
+    std::string line = written;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     std::string trimmed = line;
     size_t b = trimmed.find_first_not_of(" \t");
     size_t e = trimmed.find_last_not_of(" \t");
@@ -172,8 +178,7 @@ std::vector<std::string> SplitScript(const std::string& text) {
       if (!inComment && line[i] == '/' && line[i + 1] == '*') { inComment = true; ++i; }
       else if (inComment && line[i] == '*' && line[i + 1] == '/') { inComment = false; ++i; }
     }
-    current += line;
-    current += '\n';
+    current += written;
   }
   if (current.find_first_not_of(" \t\r\n") != std::string::npos) batches.push_back(current);
   return batches;
