@@ -31,26 +31,39 @@ void TBadFileCreator::BindReader(TDataReader* reader) {
   FTextWriter->SetSourceFieldNames(names);
 }
 
-void TBadFileCreator::StartCreate() { FHasData = false; }
+void TBadFileCreator::StartCreate() {
+  FHasData = false;
+  FCreated = false;
+}
+
+namespace {
+
+// Whether the file can be written, tried without changing a file that is already there (it may
+// hold an earlier run's records) and without leaving one behind.
+bool CanWriteFile(const std::string& fileName) {
+  std::error_code ignored;
+  bool existed = std::filesystem::exists(fileName, ignored);
+  bool writable = static_cast<bool>(std::ofstream(fileName, std::ios::binary | std::ios::app));
+  if (writable && !existed) std::filesystem::remove(fileName, ignored);
+  return writable;
+}
+
+}  // namespace
 
 void TBadFileCreator::Open() {
   if (FOpened) return;
   FHasData = false;
   try {
-    bool writable = false;
-    {
-      std::ofstream probe(FFileName, std::ios::binary | std::ios::trunc);
-      if (probe) probe << "\r\n";
-      writable = static_cast<bool>(probe);
-    }
-    if (!writable) {
+    if (!CanWriteFile(FFileName)) {
       std::string folder = GetDocumentsFolder() + "Quillmoor";
       ForceFolder(folder);
       FFileName = folder + "/" + std::filesystem::path(FFileName).filename().string();
     }
     FTextWriter->SetFileName(FFileName);
+    // The text writer keeps a file that is already there as the ".bak" copy.
     FTextWriter->BeforeWork();
     FOpened = true;
+    FCreated = true;
   } catch (const std::exception& e) {
     TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
   }
@@ -89,7 +102,8 @@ void TBadFileCreator::Close() {
 
 void TBadFileCreator::EndCreate() {
   Close();
-  if (!FHasData && !FFileName.empty()) {
+  // Only a file this item created and left without records goes; an earlier run's file stays.
+  if (!FHasData && FCreated && !FFileName.empty()) {
     std::error_code ignored;
     std::filesystem::remove(FFileName, ignored);
   }

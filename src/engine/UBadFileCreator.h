@@ -1,6 +1,8 @@
 // The bad-record file of a conversion item: records the target refused, as comma-separated values
 // in UTF-8 with a byte order mark, in the reader's column order and as the reader gives them. The
-// file is created on the first failed record and removed when an item ends without any.
+// file is created on the first failed record (a file of an earlier run becomes its ".bak" copy) and
+// removed when the item that created it ends without any record in it; a file this item did not
+// create is never emptied or removed.
 #pragma once
 
 #include <memory>
@@ -24,7 +26,7 @@ class TBadFileCreator {
   virtual void AppendLine(const std::string& text);
   virtual bool HasData() const { return FHasData; }
   virtual std::string FileName() const { return FFileName; }
-  // The item ends: close the file, and delete it when it received nothing.
+  // The item ends: close the file; delete it when this item created it and it received nothing.
   virtual void EndCreate();
 
  private:
@@ -34,6 +36,7 @@ class TBadFileCreator {
   std::string FFileName;
   bool FOpened = false;
   bool FHasData = false;
+  bool FCreated = false;  // this item created the file
   TDataReader* FReader = nullptr;  // not owned
   std::unique_ptr<TTxtWriter> FTextWriter;
   int FColCount = 0;

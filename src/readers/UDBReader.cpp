@@ -4,6 +4,7 @@
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
+#include "readers/UBadFileName.h"
 
 namespace {
 
@@ -44,5 +45,5 @@ std::string TDBReader::GetBadFileName() const {
   } catch (const std::exception&) {
     // The bad-record file moves itself when its folder cannot be written.
   }
-  return folder + "/" + LowerCase(FTableName) + "_bad.csv";
+  return folder + "/" + BadFileNameOf(FSchemaName, FTableName);
 }

@@ -15,7 +15,7 @@ class TDBReader : public TDataReader {
   // "From Query: " + the statement (shortened beyond 256 characters), or "From Table: " +
   // [schema + "."] + table for a table source.
   std::string GetDesc() const override;
-  // The documents folder's "Quillmoor" folder + the lower-cased table name + "_bad.csv" (the
+  // The documents folder's "Quillmoor" folder + "<schema>.<table>_bad.csv" (see UBadFileName; the
   // folder is created when missing; a failure to create it is left to the bad-record file).
   std::string GetBadFileName() const override;
 

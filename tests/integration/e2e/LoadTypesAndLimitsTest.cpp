@@ -81,7 +81,7 @@ TEST_F(LoadTest, TheErrorLimitStopsTheItemAndBadRowsGoToTheBadFile) {
   // Rows 1 and 3 were written; row 5 came after the second failure.
   EXPECT_EQ(TargetRows("select id from people order by id"), (TTextRows{{"1"}, {"3"}}));
 
-  std::string badFile = Folder + "/documents/Quillmoor/people_bad.csv";
+  std::string badFile = Folder + "/documents/Quillmoor/dbo.People_bad.csv";
   ASSERT_TRUE(std::filesystem::exists(badFile)) << run.Log;
   std::string bad = ReadTextFile(badFile);
   EXPECT_NE(bad.find("Bob"), std::string::npos) << bad;

@@ -26,7 +26,7 @@ std::string NumberedSource(TReadWriteSides& sides, int count) {
 }
 
 std::string BadFileText(const TTestUserFolders& folders, const std::string& table) {
-  std::string file = folders.Documents() + "/Quillmoor/" + table + "_bad.csv";
+  std::string file = folders.Documents() + "/Quillmoor/dbo." + table + "_bad.csv";
   return std::filesystem::exists(file) ? ReadFileBytes(file) : std::string("<no bad file>");
 }
 

@@ -1,6 +1,8 @@
 // The database reader on the TDS test server: row counts, positioning, value texts, descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ReadWriteSides.h"
 #include "TestUserFolders.h"
 #include "dac/UUniQuery.h"
@@ -136,15 +138,66 @@ TEST(UniDBReader, DescriptionsAndBadFileNames) {
   TTestUserFolders folders;
   TReadWriteSides sides;
   ASSERT_TRUE(sides.Ready());
+  const std::string folder = folders.Documents() + "/Quillmoor/";
   auto table = TableReader(sides, "select * from [dbo].[Orders]");
   table->SetSchemaName("dbo");
   table->SetTableName("Orders");
   EXPECT_EQ(table->GetDesc(), "From Table: dbo.Orders");
-  EXPECT_EQ(table->GetBadFileName(), folders.Documents() + "/Quillmoor/orders_bad.csv");
+  EXPECT_EQ(table->GetBadFileName(), folder + "dbo.Orders_bad.csv");
   EXPECT_EQ(table->GetInfo(), "DataReader class TUniDBReader\r\n Desc: From Table: dbo.Orders");
   std::string longSql = "select " + std::string(280, 'x') + " from t_end_of_query";
   auto query = TableReader(sides, longSql, "Query");
   EXPECT_EQ(query->GetDesc(), "From Query: " + longSql.substr(0, 40) + "   ......   " +
                                   longSql.substr(longSql.size() - 20));
-  EXPECT_EQ(query->GetBadFileName(), folders.Documents() + "/Quillmoor/_bad.csv");
+  EXPECT_EQ(query->GetBadFileName(), folder + "_bad.csv");
+}
+
+// Every table has a bad-record file of its own, always a plain file inside the folder, whatever its
+// schema and table names hold.
+TEST(UniDBReader, BadFileNamesStayInTheFolderAndApart) {
+  TTestUserFolders folders;
+  TReadWriteSides sides;
+  ASSERT_TRUE(sides.Ready());
+  const std::string folder = folders.Documents() + "/Quillmoor/";
+  struct Case {
+    std::string schema, table, file;  // file: the expected name where it is fixed
+  };
+  const std::string longName(300, 'n');
+  const Case cases[] = {
+      {"dbo", "Orders", "dbo.Orders_bad.csv"},
+      {"dbo", "orders", "dbo.orders_bad.csv"},
+      {"", "Orders", "Orders_bad.csv"},
+      {"dbo", "sales/2020", "dbo.sales%2F2020_bad.csv"},
+      {"dbo", "sales_2020", "dbo.sales_2020_bad.csv"},
+      {"dbo", "sales%2F2020", ""},
+      {"dbo", "../../outside", ""},
+      {"..", "x", ""},
+      {"", "..", ""},
+      {"", ".hidden", ""},
+      {"a.b", "c", ""},
+      {"a", "b.c", ""},
+      {"dbo", "we\"ird]name;x", ""},
+      {"dbo", "tab\tline\nbreak", ""},
+      {"dbo", "a\\b:c*d?e<f>g|h", ""},
+      {"dbo", longName, ""},
+      {"dbo", longName + "x", ""},
+  };
+  std::vector<std::string> seen;
+  for (const Case& c : cases) {
+    auto reader = TableReader(sides, "select 1");
+    reader->SetSchemaName(c.schema);
+    reader->SetTableName(c.table);
+    std::string path = reader->GetBadFileName();
+    SCOPED_TRACE(c.schema + " / " + c.table + " -> " + path);
+    ASSERT_EQ(path.rfind(folder, 0), 0u);
+    std::string name = path.substr(folder.size());
+    if (!c.file.empty()) EXPECT_EQ(name, c.file);
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_NE(name.front(), '.');
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.substr(name.size() - 8), "_bad.csv");
+    for (char ch : name) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << "a control character";
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), name), seen.end()) << "another table's file";
+    seen.push_back(name);
+  }
 }

@@ -1,4 +1,4 @@
-// The bad-record file: created on the first failure, removed when an item has none.
+// The bad-record file: created on the first failure; a file of an earlier run is never lost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,22 +47,46 @@ TEST(BadFileCreator, RecordsAreQuotedOnOneLineAfterAByteOrderMark) {
             "a failed batch\r\n");
 }
 
-TEST(BadFileCreator, ItemWithoutFailuresRemovesAnEarlierFile) {
-  std::string file = MakeTestFolder("bad") + "/orders_bad.csv";
-  WriteTextFile(file, "records of an earlier run", TTextEncoding::Utf8, false);
-  BadFileFixture f(file);
-  f.Creator.EndCreate();
-  EXPECT_FALSE(std::filesystem::exists(file));
+// A run never empties or deletes a bad-record file it did not write: an earlier run's file stays
+// as it is when this item has no failures, and becomes the backup when this item has some.
+TEST(BadFileCreator, AnEarlierRunsFileIsNeverLost) {
+  struct Case {
+    const char* name;
+    bool earlier;     // a file of an earlier run is there
+    bool failures;    // this item has failed records
+    const char* file; // the file afterwards (nullptr: none)
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"no failures, earlier file", true, false, "records of an earlier run", nullptr},
+      {"no failures, no earlier file", false, false, nullptr, nullptr},
+      {"failures, earlier file", true, true, "\xEF\xBB\xBFnew batch\r\n", "records of an earlier run"},
+      {"failures, no earlier file", false, true, "\xEF\xBB\xBFnew batch\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = MakeTestFolder("bad") + "/orders_bad.csv";
+    if (c.earlier) WriteTextFile(file, "records of an earlier run", TTextEncoding::Utf8, false);
+    BadFileFixture f(file);
+    if (c.failures) f.Creator.AppendLine("new batch");
+    f.Creator.EndCreate();
+    ASSERT_EQ(std::filesystem::exists(file), c.file != nullptr);
+    if (c.file) EXPECT_EQ(ReadFileBytes(file), c.file);
+    ASSERT_EQ(std::filesystem::exists(file + ".bak"), c.backup != nullptr);
+    if (c.backup) EXPECT_EQ(ReadFileBytes(file + ".bak"), c.backup);
+  }
 }
 
-TEST(BadFileCreator, SecondRunReplacesTheFileAndTheBackupHoldsNoOldRecords) {
+// A file this item created and then left without records (its records could not be written) goes
+// again at the end.
+TEST(BadFileCreator, AFileThisItemLeftEmptyIsRemoved) {
   std::string file = MakeTestFolder("bad") + "/orders_bad.csv";
-  WriteTextFile(file, "records of an earlier run", TTextEncoding::Utf8, false);
   BadFileFixture f(file);
-  f.Creator.AppendLine("new batch");
+  f.Reader.Rows.clear();  // the current row can no longer be read
+  f.Reader.Names.clear();
+  f.Creator.WriteCurrentRow();
   f.Creator.EndCreate();
-  EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBFnew batch\r\n");
-  EXPECT_EQ(ReadFileBytes(file + ".bak"), "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(BadFileCreator, UnwritableLocationMovesToTheDocumentsFolder) {
