@@ -41,8 +41,9 @@ class RowCountsTest : public E2eTest {
     WriteFile("config/Quillmoor/config.ini", "[DBImport]\r\nWriteMode=" + mode + "\r\n");
   }
 
+  // The bad-record file of a source table of schema dbo.
   std::string BadFile(const std::string& table) {
-    return Folder + "/documents/Quillmoor/" + table + "_bad.csv";
+    return Folder + "/documents/Quillmoor/dbo." + table + "_bad.csv";
   }
 };
 
@@ -78,7 +79,7 @@ TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
     TargetExec("drop table if exists public.numbers");
     TargetExec("create table public.numbers (id integer primary key, v integer check (v not in (" +
                refusedList + ")))");
-    std::filesystem::remove(BadFile("numbers"));
+    std::filesystem::remove(BadFile("Numbers"));
     UseWriteMode(c.mode);
     std::string session = WriteSession(
         "numbers.uld",
@@ -112,8 +113,8 @@ TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
           << run.Log;
     }
     EXPECT_FALSE(std::regex_search(run.Log, std::regex(R"(:(r\d+_\d+|p_\w+))"))) << run.Log;
-    ASSERT_TRUE(std::filesystem::exists(BadFile("numbers"))) << run.Log;
-    std::string bad = ReadTextFile(BadFile("numbers"));
+    ASSERT_TRUE(std::filesystem::exists(BadFile("Numbers"))) << run.Log;
+    std::string bad = ReadTextFile(BadFile("Numbers"));
     for (int id : c.refused)
       EXPECT_EQ(Occurrences(bad, "\"" + std::to_string(id) + "\",\"" + std::to_string(id) + "\""),
                 1)
