@@ -1,10 +1,10 @@
 // Catalog tables and catalog views.
 #include "Catalog.h"
 
+#include <strings.h>
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <strings.h>
 
 #include "SqlError.h"
 #include "Storage.h"
@@ -68,9 +68,19 @@ CREATE TABLE IF NOT EXISTS qm_types(
   is_assembly_type INTEGER bit);
 )SQL";
 
-const char* kSystemSchemas[] = {"dbo", "guest", "INFORMATION_SCHEMA", "sys", "db_owner", "db_accessadmin",
-                                "db_securityadmin", "db_ddladmin", "db_backupoperator", "db_datareader",
-                                "db_datawriter", "db_denydatareader", "db_denydatawriter"};
+const char* kSystemSchemas[] = {"dbo",
+                                "guest",
+                                "INFORMATION_SCHEMA",
+                                "sys",
+                                "db_owner",
+                                "db_accessadmin",
+                                "db_securityadmin",
+                                "db_ddladmin",
+                                "db_backupoperator",
+                                "db_datareader",
+                                "db_datawriter",
+                                "db_denydatareader",
+                                "db_denydatawriter"};
 const int kSystemSchemaIds[] = {1, 2, 3, 4, 16384, 16385, 16386, 16387, 16389, 16390, 16391, 16392, 16393};
 
 std::string Now() {
@@ -102,13 +112,19 @@ std::map<int64_t, Identity> gIdentities;
 
 std::string QuoteSqliteName(const std::string& name) {
   std::string s = "\"";
-  for (char c : name) { s.push_back(c); if (c == '"') s.push_back('"'); }
+  for (char c : name) {
+    s.push_back(c);
+    if (c == '"') s.push_back('"');
+  }
   return s + "\"";
 }
 
 std::string QuoteSqliteText(const std::string& text) {
   std::string s = "'";
-  for (char c : text) { s.push_back(c); if (c == '\'') s.push_back('\''); }
+  for (char c : text) {
+    s.push_back(c);
+    if (c == '\'') s.push_back('\'');
+  }
   return s + "'";
 }
 
@@ -125,17 +141,41 @@ void Catalog::Initialize(sqlite3* db) {
   Catalog c(db);
   for (const char* name : {"master", "tempdb", "model", "msdb"}) c.CreateDatabase(name);
   // System types as sys.types lists them.
-  struct T { const char* Name; const char* Decl; };
-  const T types[] = {{"image", "image"}, {"text", "text"}, {"uniqueidentifier", "uniqueidentifier"},
-                     {"date", "date"}, {"time", "time(7)"}, {"datetime2", "datetime2(7)"},
-                     {"datetimeoffset", "datetimeoffset(7)"}, {"tinyint", "tinyint"}, {"smallint", "smallint"},
-                     {"int", "int"}, {"smalldatetime", "smalldatetime"}, {"real", "real"}, {"money", "money"},
-                     {"datetime", "datetime"}, {"float", "float"}, {"sql_variant", "sql_variant"},
-                     {"ntext", "ntext"}, {"bit", "bit"}, {"decimal", "decimal(38,38)"}, {"numeric", "numeric(38,38)"},
-                     {"smallmoney", "smallmoney"}, {"bigint", "bigint"}, {"varbinary", "varbinary(8000)"},
-                     {"varchar", "varchar(8000)"}, {"binary", "binary(8000)"}, {"char", "char(8000)"},
-                     {"timestamp", "timestamp"}, {"nvarchar", "nvarchar(4000)"}, {"nchar", "nchar(4000)"},
-                     {"xml", "xml"}, {"sysname", "nvarchar(128)"}};
+  struct T {
+    const char* Name;
+    const char* Decl;
+  };
+  const T types[] = {{"image", "image"},
+                     {"text", "text"},
+                     {"uniqueidentifier", "uniqueidentifier"},
+                     {"date", "date"},
+                     {"time", "time(7)"},
+                     {"datetime2", "datetime2(7)"},
+                     {"datetimeoffset", "datetimeoffset(7)"},
+                     {"tinyint", "tinyint"},
+                     {"smallint", "smallint"},
+                     {"int", "int"},
+                     {"smalldatetime", "smalldatetime"},
+                     {"real", "real"},
+                     {"money", "money"},
+                     {"datetime", "datetime"},
+                     {"float", "float"},
+                     {"sql_variant", "sql_variant"},
+                     {"ntext", "ntext"},
+                     {"bit", "bit"},
+                     {"decimal", "decimal(38,38)"},
+                     {"numeric", "numeric(38,38)"},
+                     {"smallmoney", "smallmoney"},
+                     {"bigint", "bigint"},
+                     {"varbinary", "varbinary(8000)"},
+                     {"varchar", "varchar(8000)"},
+                     {"binary", "binary(8000)"},
+                     {"char", "char(8000)"},
+                     {"timestamp", "timestamp"},
+                     {"nvarchar", "nvarchar(4000)"},
+                     {"nchar", "nchar(4000)"},
+                     {"xml", "xml"},
+                     {"sysname", "nvarchar(128)"}};
   SqliteStatement ins(db, "INSERT INTO qm_types VALUES (?,?,?,4,?,?,?,?,1,0,0)");
   for (const auto& t : types) {
     SqlType st = *ParseSqlTypeText(t.Decl);
@@ -197,7 +237,8 @@ std::optional<std::string> Catalog::SchemaName(const std::string& db, const std:
 }
 
 void Catalog::CreateSchema(const std::string& db, const std::string& schema) {
-  SqliteStatement idq(db_, "SELECT max(coalesce(max(schema_id), 4), 4) + 1 FROM qm_schemas WHERE db = ? AND schema_id < 16384");
+  SqliteStatement idq(
+      db_, "SELECT max(coalesce(max(schema_id), 4), 4) + 1 FROM qm_schemas WHERE db = ? AND schema_id < 16384");
   idq.Bind(1, db);
   idq.Step();
   SqliteStatement s(db_, "INSERT INTO qm_schemas VALUES (?,?,?,1,'dbo')");
@@ -223,8 +264,10 @@ bool Catalog::ObjectNameTaken(const std::string& db, const std::string& schema, 
 
 std::vector<ColumnInfo> Catalog::ColumnsOf(int64_t objectId) {
   std::vector<ColumnInfo> cols;
-  SqliteStatement q(db_, "SELECT column_id, name, type_decl, is_nullable, is_identity, seed_value, increment_value, "
-                         "column_default, default_name, is_rowguidcol FROM qm_columns WHERE object_id = ? ORDER BY column_id");
+  SqliteStatement q(
+      db_,
+      "SELECT column_id, name, type_decl, is_nullable, is_identity, seed_value, increment_value, "
+      "column_default, default_name, is_rowguidcol FROM qm_columns WHERE object_id = ? ORDER BY column_id");
   q.Bind(1, objectId);
   while (q.Step()) {
     ColumnInfo c;
@@ -244,14 +287,17 @@ std::vector<ColumnInfo> Catalog::ColumnsOf(int64_t objectId) {
 }
 
 std::optional<TableInfo> Catalog::FindTable(const std::string& db, const std::string& schema, const std::string& name) {
-  SqliteStatement q(db_, "SELECT object_id FROM qm_objects WHERE db = ? AND schema_name = ? AND name = ? AND type IN ('U','V')");
+  SqliteStatement q(
+      db_, "SELECT object_id FROM qm_objects WHERE db = ? AND schema_name = ? AND name = ? AND type IN ('U','V')");
   q.Bind(1, db).Bind(2, schema).Bind(3, name);
   if (!q.Step()) return std::nullopt;
   return FindTableById(q.Int(0));
 }
 
 std::optional<TableInfo> Catalog::FindTableById(int64_t objectId) {
-  SqliteStatement q(db_, "SELECT db, schema_name, name, storage_name, type FROM qm_objects WHERE object_id = ? AND type IN ('U','V')");
+  SqliteStatement q(
+      db_,
+      "SELECT db, schema_name, name, storage_name, type FROM qm_objects WHERE object_id = ? AND type IN ('U','V')");
   q.Bind(1, objectId);
   if (!q.Step()) return std::nullopt;
   TableInfo t;
@@ -267,26 +313,64 @@ std::optional<TableInfo> Catalog::FindTableById(int64_t objectId) {
 
 void Catalog::InsertColumn(const TableInfo& table, const ColumnInfo& c) {
   TypeFacts f = FactsOf(c.Type);
-  SqliteStatement ins(db_, "INSERT INTO qm_columns VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  SqliteStatement ins(db_,
+                      "INSERT INTO qm_columns VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int k = 1;
-  auto text = [&](const std::string& v) { ins.Bind(k, v); ++k; };
-  auto num = [&](int64_t v) { ins.Bind(k, v); ++k; };
-  auto null = [&] { ins.BindNull(k); ++k; };
-  auto opt = [&](const std::optional<int>& v) { if (v) num(*v); else null(); };
-  text(table.Db); num(table.ObjectId); num(c.ColumnId); text(table.Schema);
-  text(table.Name); text(c.Name); text(TypeDeclaration(c.Type)); text(TypeName(c.Type));
-  num(f.SystemTypeId); num(f.SystemTypeId); num(f.MaxLength);
-  num(f.Precision); num(f.Scale); num(c.Nullable ? 1 : 0);
-  text(c.Nullable ? "YES" : "NO"); num(c.Identity ? 1 : 0);
-  if (c.Identity) { num(c.Seed); num(c.Increment); } else { null(); null(); }
+  auto text = [&](const std::string& v) {
+    ins.Bind(k, v);
+    ++k;
+  };
+  auto num = [&](int64_t v) {
+    ins.Bind(k, v);
+    ++k;
+  };
+  auto null = [&] {
+    ins.BindNull(k);
+    ++k;
+  };
+  auto opt = [&](const std::optional<int>& v) {
+    if (v) num(*v);
+    else null();
+  };
+  text(table.Db);
+  num(table.ObjectId);
+  num(c.ColumnId);
+  text(table.Schema);
+  text(table.Name);
+  text(c.Name);
+  text(TypeDeclaration(c.Type));
+  text(TypeName(c.Type));
+  num(f.SystemTypeId);
+  num(f.SystemTypeId);
+  num(f.MaxLength);
+  num(f.Precision);
+  num(f.Scale);
+  num(c.Nullable ? 1 : 0);
+  text(c.Nullable ? "YES" : "NO");
+  num(c.Identity ? 1 : 0);
+  if (c.Identity) {
+    num(c.Seed);
+    num(c.Increment);
+  } else {
+    null();
+    null();
+  }
   num(0);
-  if (c.DefaultName.empty()) null(); else text(c.DefaultName);
-  if (c.DefaultDefinition.empty()) null(); else text(c.DefaultDefinition);
-  opt(f.CharMaxLength); opt(f.CharOctetLength); opt(f.NumericPrecision); opt(f.NumericPrecisionRadix);
-  opt(f.NumericScale); opt(f.DatetimePrecision);
+  if (c.DefaultName.empty()) null();
+  else text(c.DefaultName);
+  if (c.DefaultDefinition.empty()) null();
+  else text(c.DefaultDefinition);
+  opt(f.CharMaxLength);
+  opt(f.CharOctetLength);
+  opt(f.NumericPrecision);
+  opt(f.NumericPrecisionRadix);
+  opt(f.NumericScale);
+  opt(f.DatetimePrecision);
   bool collated = c.Type.IsCharacter() && c.Type.Id != TypeId::Xml;
-  if (collated) text("SQL_Latin1_General_CP1_CI_AS"); else null();
-  if (collated) text(c.Type.IsUnicode() ? "UNICODE" : "iso_1"); else null();
+  if (collated) text("SQL_Latin1_General_CP1_CI_AS");
+  else null();
+  if (collated) text(c.Type.IsUnicode() ? "UNICODE" : "iso_1");
+  else null();
   num(c.RowGuidCol ? 1 : 0);
   ins.Run();
 }
@@ -303,11 +387,15 @@ int64_t Catalog::AddTable(const std::string& db, const std::string& schema, cons
   ins.Bind(1, db).Bind(2, id).Bind(3, name).Bind(4, schema).Bind(5, schemaId);
   ins.Bind(6, std::string(isView ? "V " : "U ")).Bind(7, std::string(isView ? "VIEW" : "USER_TABLE"));
   ins.Bind(8, now).Bind(9, now).Bind(10, storageName);
-  if (definition.empty()) ins.BindNull(11); else ins.Bind(11, definition);
+  if (definition.empty()) ins.BindNull(11);
+  else ins.Bind(11, definition);
   ins.Bind(12, std::string(isView ? "VIEW" : "BASE TABLE"));
   ins.Run();
   TableInfo t;
-  t.Db = db; t.Schema = schema; t.Name = name; t.ObjectId = id;
+  t.Db = db;
+  t.Schema = schema;
+  t.Name = name;
+  t.ObjectId = id;
   for (const auto& c : columns) InsertColumn(t, c);
   if (!isView) {
     SqliteStatement heap(db_, "INSERT INTO qm_indexes VALUES (?,?,0,NULL,0,'HEAP',0,0,0,NULL,NULL)");
@@ -333,12 +421,11 @@ void Catalog::ChangeColumn(const TableInfo& table, const ColumnInfo& column) {
 
 void Catalog::DropObject(int64_t objectId) {
   // The object, its constraint objects, columns, indexes and foreign keys.
-  for (const char* sql : {"DELETE FROM qm_objects WHERE object_id = ?1 OR parent_object_id = ?1",
-                          "DELETE FROM qm_columns WHERE object_id = ?1",
-                          "DELETE FROM qm_indexes WHERE object_id = ?1",
-                          "DELETE FROM qm_index_columns WHERE object_id = ?1",
-                          "DELETE FROM qm_foreign_keys WHERE parent_object_id = ?1",
-                          "DELETE FROM qm_fk_columns WHERE parent_object_id = ?1"}) {
+  for (const char* sql :
+       {"DELETE FROM qm_objects WHERE object_id = ?1 OR parent_object_id = ?1",
+        "DELETE FROM qm_columns WHERE object_id = ?1", "DELETE FROM qm_indexes WHERE object_id = ?1",
+        "DELETE FROM qm_index_columns WHERE object_id = ?1", "DELETE FROM qm_foreign_keys WHERE parent_object_id = ?1",
+        "DELETE FROM qm_fk_columns WHERE parent_object_id = ?1"}) {
     SqliteStatement d(db_, sql);
     d.Bind(1, objectId).Run();
   }
@@ -347,8 +434,10 @@ void Catalog::DropObject(int64_t objectId) {
 
 int64_t Catalog::AddConstraintObject(const TableInfo& table, const std::string& name, const std::string& type) {
   int64_t id = NewObjectId();
-  static const std::map<std::string, std::string> desc = {{"PK", "PRIMARY_KEY_CONSTRAINT"}, {"UQ", "UNIQUE_CONSTRAINT"},
-                                                          {"F", "FOREIGN_KEY_CONSTRAINT"}, {"D", "DEFAULT_CONSTRAINT"},
+  static const std::map<std::string, std::string> desc = {{"PK", "PRIMARY_KEY_CONSTRAINT"},
+                                                          {"UQ", "UNIQUE_CONSTRAINT"},
+                                                          {"F", "FOREIGN_KEY_CONSTRAINT"},
+                                                          {"D", "DEFAULT_CONSTRAINT"},
                                                           {"C", "CHECK_CONSTRAINT"}};
   SqliteStatement sid(db_, "SELECT schema_id FROM qm_schemas WHERE db = ? AND name = ?");
   sid.Bind(1, table.Db).Bind(2, table.Schema);
@@ -362,10 +451,13 @@ int64_t Catalog::AddConstraintObject(const TableInfo& table, const std::string& 
 
 void Catalog::SetDefault(const TableInfo& table, int columnId, const std::string& name, const std::string& definition,
                          int64_t constraintId) {
-  SqliteStatement u(db_, "UPDATE qm_columns SET column_default = ?, default_name = ?, default_object_id = ? "
-                         "WHERE object_id = ? AND column_id = ?");
-  if (definition.empty()) u.BindNull(1); else u.Bind(1, definition);
-  if (name.empty()) u.BindNull(2); else u.Bind(2, name);
+  SqliteStatement u(db_,
+                    "UPDATE qm_columns SET column_default = ?, default_name = ?, default_object_id = ? "
+                    "WHERE object_id = ? AND column_id = ?");
+  if (definition.empty()) u.BindNull(1);
+  else u.Bind(1, definition);
+  if (name.empty()) u.BindNull(2);
+  else u.Bind(2, name);
   u.Bind(3, constraintId).Bind(4, table.ObjectId).Bind(5, int64_t(columnId)).Run();
 }
 
@@ -379,7 +471,8 @@ void Catalog::AddIndex(const TableInfo& table, const IndexInfo& index, const std
   ins.Bind(1, table.Db).Bind(2, table.ObjectId).Bind(3, int64_t(index.IndexId)).Bind(4, index.Name);
   ins.Bind(5, int64_t(clustered ? 1 : 2)).Bind(6, std::string(clustered ? "CLUSTERED" : "NONCLUSTERED"));
   ins.Bind(7, int64_t(index.Unique)).Bind(8, int64_t(index.PrimaryKey)).Bind(9, int64_t(index.UniqueConstraint));
-  if (constraintId) ins.Bind(10, constraintId); else ins.BindNull(10);
+  if (constraintId) ins.Bind(10, constraintId);
+  else ins.BindNull(10);
   ins.Bind(11, index.StorageName).Run();
   SqliteStatement col(db_, "INSERT INTO qm_index_columns VALUES (?,?,?,?,?,?,?,?)");
   int n = 0;
@@ -399,8 +492,9 @@ void Catalog::AddIndex(const TableInfo& table, const IndexInfo& index, const std
 
 std::vector<IndexInfo> Catalog::Indexes(int64_t objectId) {
   std::vector<IndexInfo> out;
-  SqliteStatement q(db_, "SELECT index_id, name, is_unique, is_primary_key, is_unique_constraint, storage_name "
-                         "FROM qm_indexes WHERE object_id = ? AND index_id > 0 ORDER BY index_id");
+  SqliteStatement q(db_,
+                    "SELECT index_id, name, is_unique, is_primary_key, is_unique_constraint, storage_name "
+                    "FROM qm_indexes WHERE object_id = ? AND index_id > 0 ORDER BY index_id");
   q.Bind(1, objectId);
   while (q.Step()) {
     IndexInfo i;
@@ -411,8 +505,9 @@ std::vector<IndexInfo> Catalog::Indexes(int64_t objectId) {
     i.PrimaryKey = q.Int(3) != 0;
     i.UniqueConstraint = q.Int(4) != 0;
     i.StorageName = q.Text(5);
-    SqliteStatement c(db_, "SELECT column_id FROM qm_index_columns WHERE object_id = ? AND index_id = ? "
-                           "AND is_included_column = 0 ORDER BY key_ordinal");
+    SqliteStatement c(db_,
+                      "SELECT column_id FROM qm_index_columns WHERE object_id = ? AND index_id = ? "
+                      "AND is_included_column = 0 ORDER BY key_ordinal");
     c.Bind(1, objectId).Bind(2, int64_t(i.IndexId));
     while (c.Step()) i.KeyColumnIds.push_back(int(c.Int(0)));
     out.push_back(std::move(i));
@@ -444,7 +539,8 @@ void Catalog::DropIndex(int64_t objectId, int indexId) {
   }
 }
 
-std::optional<std::pair<std::string, int64_t>> Catalog::FindConstraint(const TableInfo& table, const std::string& name) {
+std::optional<std::pair<std::string, int64_t>> Catalog::FindConstraint(const TableInfo& table,
+                                                                       const std::string& name) {
   SqliteStatement q(db_, "SELECT type, object_id FROM qm_objects WHERE parent_object_id = ? AND name = ?");
   q.Bind(1, table.ObjectId).Bind(2, name);
   if (!q.Step()) return std::nullopt;
@@ -463,14 +559,19 @@ void Catalog::AddForeignKey(const ForeignKeyInfo& fk, const std::string& db, int
   for (size_t k = 0; k < fk.ParentColumns.size(); ++k) {
     sqlite3_reset(col.Get());
     col.Bind(1, db).Bind(2, fk.ObjectId).Bind(3, int64_t(k + 1)).Bind(4, fk.ParentObjectId);
-    col.Bind(5, int64_t(fk.ParentColumns[k])).Bind(6, fk.ReferencedObjectId).Bind(7, int64_t(fk.ReferencedColumns[k])).Run();
+    col.Bind(5, int64_t(fk.ParentColumns[k]))
+        .Bind(6, fk.ReferencedObjectId)
+        .Bind(7, int64_t(fk.ReferencedColumns[k]))
+        .Run();
   }
 }
 
 namespace {
 std::vector<ForeignKeyInfo> ReadForeignKeys(sqlite3* db, const char* where, int64_t id) {
   std::vector<ForeignKeyInfo> out;
-  SqliteStatement q(db, std::string("SELECT object_id, name, parent_object_id, referenced_object_id FROM qm_foreign_keys WHERE ") + where);
+  SqliteStatement q(
+      db, std::string("SELECT object_id, name, parent_object_id, referenced_object_id FROM qm_foreign_keys WHERE ") +
+              where);
   q.Bind(1, id);
   while (q.Step()) {
     ForeignKeyInfo f;
@@ -478,7 +579,9 @@ std::vector<ForeignKeyInfo> ReadForeignKeys(sqlite3* db, const char* where, int6
     f.Name = q.Text(1);
     f.ParentObjectId = q.Int(2);
     f.ReferencedObjectId = q.Int(3);
-    SqliteStatement c(db, "SELECT parent_column_id, referenced_column_id FROM qm_fk_columns WHERE constraint_object_id = ? ORDER BY constraint_column_id");
+    SqliteStatement c(db,
+                      "SELECT parent_column_id, referenced_column_id FROM qm_fk_columns WHERE constraint_object_id = ? "
+                      "ORDER BY constraint_column_id");
     c.Bind(1, f.ObjectId);
     while (c.Step()) {
       f.ParentColumns.push_back(int(c.Int(0)));
@@ -515,105 +618,152 @@ std::string Catalog::StorageNameOfIndex(int64_t objectId, int indexId) {
   return q.Step() ? q.Text(0) : std::string();
 }
 
-std::optional<std::string> CatalogViewSql(const std::string& schemaIn, const std::string& nameIn, const std::string& dbName) {
-  auto lower = [](std::string s) { for (auto& c : s) c = char(tolower(static_cast<unsigned char>(c))); return s; };
+std::optional<std::string> CatalogViewSql(const std::string& schemaIn, const std::string& nameIn,
+                                          const std::string& dbName) {
+  auto lower = [](std::string s) {
+    for (auto& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
   std::string schema = lower(schemaIn), name = lower(nameIn);
   std::string db = QuoteSqliteText(dbName);
   std::string sql;
   if (schema == "information_schema") {
     if (name == "columns")
-      sql = "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, "
-            "column_id AS ORDINAL_POSITION, column_default AS COLUMN_DEFAULT, is_nullable_text AS IS_NULLABLE, "
-            "data_type AS DATA_TYPE, char_max_len AS CHARACTER_MAXIMUM_LENGTH, char_octet_len AS CHARACTER_OCTET_LENGTH, "
-            "numeric_precision AS NUMERIC_PRECISION, numeric_precision_radix AS NUMERIC_PRECISION_RADIX, "
-            "numeric_scale AS NUMERIC_SCALE, datetime_precision AS DATETIME_PRECISION, "
-            "NULL AS CHARACTER_SET_CATALOG, NULL AS CHARACTER_SET_SCHEMA, character_set_name AS CHARACTER_SET_NAME, "
-            "NULL AS COLLATION_CATALOG, NULL AS COLLATION_SCHEMA, collation_name AS COLLATION_NAME, "
-            "NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME FROM qm_columns WHERE db = " + db +
-            " ORDER BY object_id, column_id";
+      sql =
+          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, "
+          "column_id AS ORDINAL_POSITION, column_default AS COLUMN_DEFAULT, is_nullable_text AS IS_NULLABLE, "
+          "data_type AS DATA_TYPE, char_max_len AS CHARACTER_MAXIMUM_LENGTH, char_octet_len AS CHARACTER_OCTET_LENGTH, "
+          "numeric_precision AS NUMERIC_PRECISION, numeric_precision_radix AS NUMERIC_PRECISION_RADIX, "
+          "numeric_scale AS NUMERIC_SCALE, datetime_precision AS DATETIME_PRECISION, "
+          "NULL AS CHARACTER_SET_CATALOG, NULL AS CHARACTER_SET_SCHEMA, character_set_name AS CHARACTER_SET_NAME, "
+          "NULL AS COLLATION_CATALOG, NULL AS COLLATION_SCHEMA, collation_name AS COLLATION_NAME, "
+          "NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME FROM qm_columns WHERE db = " +
+          db + " ORDER BY object_id, column_id";
     else if (name == "tables")
-      sql = "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, table_type AS TABLE_TYPE "
-            "FROM qm_objects WHERE type IN ('U','V') AND name NOT LIKE '#%' AND db = " + db;
+      sql =
+          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, table_type AS TABLE_TYPE "
+          "FROM qm_objects WHERE type IN ('U','V') AND name NOT LIKE '#%' AND db = " +
+          db;
     else if (name == "views")
-      sql = "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, definition AS VIEW_DEFINITION, "
-            "'NONE' AS CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM qm_objects WHERE type = 'V' AND db = " + db;
+      sql =
+          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, definition AS VIEW_DEFINITION, "
+          "'NONE' AS CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM qm_objects WHERE type = 'V' AND db = " +
+          db;
     else if (name == "schemata")
-      sql = "SELECT db AS CATALOG_NAME, name AS SCHEMA_NAME, owner AS SCHEMA_OWNER, NULL AS DEFAULT_CHARACTER_SET_CATALOG, "
-            "NULL AS DEFAULT_CHARACTER_SET_SCHEMA, 'iso_1' AS DEFAULT_CHARACTER_SET_NAME FROM qm_schemas WHERE db = " + db +
-            " ORDER BY schema_id";
+      sql =
+          "SELECT db AS CATALOG_NAME, name AS SCHEMA_NAME, owner AS SCHEMA_OWNER, NULL AS "
+          "DEFAULT_CHARACTER_SET_CATALOG, "
+          "NULL AS DEFAULT_CHARACTER_SET_SCHEMA, 'iso_1' AS DEFAULT_CHARACTER_SET_NAME FROM qm_schemas WHERE db = " +
+          db + " ORDER BY schema_id";
     else if (name == "table_constraints")
-      sql = "SELECT c.db AS CONSTRAINT_CATALOG, c.schema_name AS CONSTRAINT_SCHEMA, c.name AS CONSTRAINT_NAME, "
-            "t.db AS TABLE_CATALOG, t.schema_name AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
-            "CASE c.type WHEN 'PK' THEN 'PRIMARY KEY' WHEN 'UQ' THEN 'UNIQUE' WHEN 'F' THEN 'FOREIGN KEY' ELSE 'CHECK' END "
-            "AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED FROM qm_objects c "
-            "JOIN qm_objects t ON t.object_id = c.parent_object_id WHERE c.type IN ('PK','UQ','F','C') AND c.db = " + db;
+      sql =
+          "SELECT c.db AS CONSTRAINT_CATALOG, c.schema_name AS CONSTRAINT_SCHEMA, c.name AS CONSTRAINT_NAME, "
+          "t.db AS TABLE_CATALOG, t.schema_name AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
+          "CASE c.type WHEN 'PK' THEN 'PRIMARY KEY' WHEN 'UQ' THEN 'UNIQUE' WHEN 'F' THEN 'FOREIGN KEY' ELSE 'CHECK' "
+          "END "
+          "AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED FROM qm_objects c "
+          "JOIN qm_objects t ON t.object_id = c.parent_object_id WHERE c.type IN ('PK','UQ','F','C') AND c.db = " +
+          db;
     else if (name == "key_column_usage")
-      sql = "SELECT o.db AS CONSTRAINT_CATALOG, o.schema_name AS CONSTRAINT_SCHEMA, i.name AS CONSTRAINT_NAME, "
-            "o.db AS TABLE_CATALOG, o.schema_name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
-            "ic.key_ordinal AS ORDINAL_POSITION FROM qm_indexes i JOIN qm_objects o ON o.object_id = i.object_id "
-            "JOIN qm_index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
-            "JOIN qm_columns c ON c.object_id = i.object_id AND c.column_id = ic.column_id "
-            "WHERE (i.is_primary_key = 1 OR i.is_unique_constraint = 1) AND ic.is_included_column = 0 AND i.db = " + db +
-            " UNION ALL SELECT o.db, o.schema_name, f.name, o.db, o.schema_name, o.name, c.name, fc.constraint_column_id "
-            "FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = f.parent_object_id "
-            "JOIN qm_fk_columns fc ON fc.constraint_object_id = f.object_id "
-            "JOIN qm_columns c ON c.object_id = f.parent_object_id AND c.column_id = fc.parent_column_id WHERE f.db = " + db;
-    else
-      return std::nullopt;
+      sql =
+          "SELECT o.db AS CONSTRAINT_CATALOG, o.schema_name AS CONSTRAINT_SCHEMA, i.name AS CONSTRAINT_NAME, "
+          "o.db AS TABLE_CATALOG, o.schema_name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
+          "ic.key_ordinal AS ORDINAL_POSITION FROM qm_indexes i JOIN qm_objects o ON o.object_id = i.object_id "
+          "JOIN qm_index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
+          "JOIN qm_columns c ON c.object_id = i.object_id AND c.column_id = ic.column_id "
+          "WHERE (i.is_primary_key = 1 OR i.is_unique_constraint = 1) AND ic.is_included_column = 0 AND i.db = " +
+          db +
+          " UNION ALL SELECT o.db, o.schema_name, f.name, o.db, o.schema_name, o.name, c.name, fc.constraint_column_id "
+          "FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = f.parent_object_id "
+          "JOIN qm_fk_columns fc ON fc.constraint_object_id = f.object_id "
+          "JOIN qm_columns c ON c.object_id = f.parent_object_id AND c.column_id = fc.parent_column_id WHERE f.db = " +
+          db;
+    else return std::nullopt;
   } else if (schema == "sys" || schema == "dbo" || schema.empty()) {
     if (name == "schemas")
       sql = "SELECT name, schema_id, principal_id FROM qm_schemas WHERE db = " + db + " ORDER BY schema_id";
     else if (name == "objects" || name == "all_objects" || name == "tables" || name == "views")
-      sql = "SELECT name, object_id, NULL AS principal_id, schema_id, parent_object_id, type, type_desc, create_date, "
-            "modify_date, 0 AS is_ms_shipped, 0 AS is_published, 0 AS is_schema_published"
-            + std::string(name == "tables" ? ", 0 AS lob_data_space_id, 0 AS is_memory_optimized, 0 AS temporal_type" : "") +
-            " FROM qm_objects WHERE db = " + db +
-            (name == "tables" ? " AND type = 'U'" : name == "views" ? " AND type = 'V'" : "");
+      sql =
+          "SELECT name, object_id, NULL AS principal_id, schema_id, parent_object_id, type, type_desc, create_date, "
+          "modify_date, 0 AS is_ms_shipped, 0 AS is_published, 0 AS is_schema_published" +
+          std::string(name == "tables" ? ", 0 AS lob_data_space_id, 0 AS is_memory_optimized, 0 AS temporal_type"
+                                       : "") +
+          " FROM qm_objects WHERE db = " + db +
+          (name == "tables"  ? " AND type = 'U'"
+           : name == "views" ? " AND type = 'V'"
+                             : "");
     else if (name == "columns" || name == "all_columns" || name == "identity_columns")
-      sql = "SELECT object_id, name, column_id, system_type_id, user_type_id, max_length, precision, scale, collation_name, "
-            "is_nullable, 0 AS is_ansi_padded, is_rowguidcol, is_identity, 0 AS is_computed, default_object_id"
-            + std::string(name == "identity_columns" ? ", seed_value, increment_value, NULL AS last_value" : "") +
-            " FROM qm_columns WHERE db = " + db + (name == "identity_columns" ? " AND is_identity = 1" : "") +
-            " ORDER BY object_id, column_id";
+      sql =
+          "SELECT object_id, name, column_id, system_type_id, user_type_id, max_length, precision, scale, "
+          "collation_name, "
+          "is_nullable, 0 AS is_ansi_padded, is_rowguidcol, is_identity, 0 AS is_computed, default_object_id" +
+          std::string(name == "identity_columns" ? ", seed_value, increment_value, NULL AS last_value" : "") +
+          " FROM qm_columns WHERE db = " + db + (name == "identity_columns" ? " AND is_identity = 1" : "") +
+          " ORDER BY object_id, column_id";
     else if (name == "indexes")
-      sql = "SELECT object_id, name, index_id, type, type_desc, is_unique, 1 AS data_space_id, 0 AS ignore_dup_key, "
-            "is_primary_key, is_unique_constraint, 0 AS fill_factor, 0 AS is_padded, 0 AS is_disabled, "
-            "0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks, 0 AS has_filter FROM qm_indexes WHERE db = " + db;
+      sql =
+          "SELECT object_id, name, index_id, type, type_desc, is_unique, 1 AS data_space_id, 0 AS ignore_dup_key, "
+          "is_primary_key, is_unique_constraint, 0 AS fill_factor, 0 AS is_padded, 0 AS is_disabled, "
+          "0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks, 0 AS has_filter FROM qm_indexes WHERE db "
+          "= " +
+          db;
     else if (name == "index_columns")
-      sql = "SELECT object_id, index_id, index_column_id, column_id, key_ordinal, 0 AS partition_ordinal, "
-            "is_descending_key, is_included_column FROM qm_index_columns WHERE db = " + db;
+      sql =
+          "SELECT object_id, index_id, index_column_id, column_id, key_ordinal, 0 AS partition_ordinal, "
+          "is_descending_key, is_included_column FROM qm_index_columns WHERE db = " +
+          db;
     else if (name == "types" || name == "systypes")
-      sql = "SELECT name, system_type_id, user_type_id, schema_id, NULL AS principal_id, max_length, precision, scale, "
-            "collation_name, is_nullable, is_user_defined, is_assembly_type, 0 AS default_object_id, 0 AS rule_object_id, "
-            "0 AS is_table_type FROM qm_types";
+      sql =
+          "SELECT name, system_type_id, user_type_id, schema_id, NULL AS principal_id, max_length, precision, scale, "
+          "collation_name, is_nullable, is_user_defined, is_assembly_type, 0 AS default_object_id, 0 AS "
+          "rule_object_id, "
+          "0 AS is_table_type FROM qm_types";
     else if (name == "databases")
-      sql = "SELECT name, database_id, NULL AS source_database_id, 1 AS owner_sid, create_date, compatibility_level, "
-            "collation_name, 0 AS user_access, 'MULTI_USER' AS user_access_desc, 0 AS is_read_only, 0 AS state, "
-            "state_desc, 0 AS is_in_standby FROM qm_databases ORDER BY database_id";
+      sql =
+          "SELECT name, database_id, NULL AS source_database_id, 1 AS owner_sid, create_date, compatibility_level, "
+          "collation_name, 0 AS user_access, 'MULTI_USER' AS user_access_desc, 0 AS is_read_only, 0 AS state, "
+          "state_desc, 0 AS is_in_standby FROM qm_databases ORDER BY database_id";
     else if (name == "sysdatabases")
-      sql = "SELECT name, database_id AS dbid, 1 AS sid, 0 AS mode, 0 AS status, 0 AS status2, create_date AS crdate, "
-            "create_date AS reserved, 0 AS category, compatibility_level AS cmptlevel, NULL AS filename, 904 AS version "
-            "FROM qm_databases ORDER BY database_id";
+      sql =
+          "SELECT name, database_id AS dbid, 1 AS sid, 0 AS mode, 0 AS status, 0 AS status2, create_date AS crdate, "
+          "create_date AS reserved, 0 AS category, compatibility_level AS cmptlevel, NULL AS filename, 904 AS version "
+          "FROM qm_databases ORDER BY database_id";
     else if (name == "foreign_keys")
-      sql = "SELECT f.name, f.object_id, NULL AS principal_id, o.schema_id, f.parent_object_id, 'F' AS type, "
-            "'FOREIGN_KEY_CONSTRAINT' AS type_desc, f.referenced_object_id, 0 AS is_disabled, 0 AS is_not_trusted, "
-            "f.delete_action, f.delete_action_desc, f.update_action, f.update_action_desc FROM qm_foreign_keys f "
-            "JOIN qm_objects o ON o.object_id = f.object_id WHERE f.db = " + db;
+      sql =
+          "SELECT f.name, f.object_id, NULL AS principal_id, o.schema_id, f.parent_object_id, 'F' AS type, "
+          "'FOREIGN_KEY_CONSTRAINT' AS type_desc, f.referenced_object_id, 0 AS is_disabled, 0 AS is_not_trusted, "
+          "f.delete_action, f.delete_action_desc, f.update_action, f.update_action_desc FROM qm_foreign_keys f "
+          "JOIN qm_objects o ON o.object_id = f.object_id WHERE f.db = " +
+          db;
     else if (name == "foreign_key_columns")
-      sql = "SELECT constraint_object_id, constraint_column_id, parent_object_id, parent_column_id, referenced_object_id, "
-            "referenced_column_id FROM qm_fk_columns WHERE db = " + db;
+      sql =
+          "SELECT constraint_object_id, constraint_column_id, parent_object_id, parent_column_id, "
+          "referenced_object_id, "
+          "referenced_column_id FROM qm_fk_columns WHERE db = " +
+          db;
     else if (name == "default_constraints")
-      sql = "SELECT c.default_name AS name, c.default_object_id AS object_id, o.schema_id, c.object_id AS parent_object_id, "
-            "'D' AS type, 'DEFAULT_CONSTRAINT' AS type_desc, c.column_id AS parent_column_id, c.column_default AS definition "
-            "FROM qm_columns c JOIN qm_objects o ON o.object_id = c.object_id WHERE c.column_default IS NOT NULL AND c.db = " + db;
+      sql =
+          "SELECT c.default_name AS name, c.default_object_id AS object_id, o.schema_id, c.object_id AS "
+          "parent_object_id, "
+          "'D' AS type, 'DEFAULT_CONSTRAINT' AS type_desc, c.column_id AS parent_column_id, c.column_default AS "
+          "definition "
+          "FROM qm_columns c JOIN qm_objects o ON o.object_id = c.object_id WHERE c.column_default IS NOT NULL AND "
+          "c.db = " +
+          db;
     else if (name == "key_constraints")
-      sql = "SELECT o.name, o.object_id, o.schema_id, o.parent_object_id, o.type, o.type_desc, i.index_id AS unique_index_id "
-            "FROM qm_objects o JOIN qm_indexes i ON i.constraint_object_id = o.object_id WHERE o.type IN ('PK','UQ') AND o.db = " + db;
+      sql =
+          "SELECT o.name, o.object_id, o.schema_id, o.parent_object_id, o.type, o.type_desc, i.index_id AS "
+          "unique_index_id "
+          "FROM qm_objects o JOIN qm_indexes i ON i.constraint_object_id = o.object_id WHERE o.type IN ('PK','UQ') AND "
+          "o.db = " +
+          db;
     else if (name == "sysobjects")
-      sql = "SELECT name, object_id AS id, type AS xtype, 1 AS uid, parent_object_id AS parent_obj, type, create_date AS crdate "
-            "FROM qm_objects WHERE db = " + db;
-    else
-      return std::nullopt;
+      sql =
+          "SELECT name, object_id AS id, type AS xtype, 1 AS uid, parent_object_id AS parent_obj, type, create_date AS "
+          "crdate "
+          "FROM qm_objects WHERE db = " +
+          db;
+    else return std::nullopt;
     if (schema == "dbo" && name != "sysdatabases" && name != "sysobjects" && name != "systypes") return std::nullopt;
     if (schema.empty() && name != "sysdatabases" && name != "sysobjects") return std::nullopt;
   } else {

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <thread>
 
+#include <strings.h>
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
-#include <strings.h>
 
 #include "SqlFunctions.h"
 #include "Storage.h"
@@ -51,8 +51,9 @@ bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_st
 
 // Errors after which SQL Server stops the whole batch rather than only the statement.
 bool AbortsBatch(const SqlError& e) {
-  static const std::set<int> batchLevel = {102, 105, 113, 137, 156, 174, 195, 206, 207, 208, 241, 242, 245, 529,
-                                           911, 1205, 2715, 4104, 4121, 8114, 8169, 40000, 40001, 134, 2812, 3902, 3903};
+  static const std::set<int> batchLevel = {102,  105,  113,  137,   156,   174, 195,  206,  207,
+                                           208,  241,  242,  245,   529,   911, 1205, 2715, 4104,
+                                           4121, 8114, 8169, 40000, 40001, 134, 2812, 3902, 3903};
   return batchLevel.count(e.Number) > 0 || e.Severity >= 20;
 }
 
@@ -239,8 +240,12 @@ void Executor::Run(const Statement& s) {
     case K::If: RunIf(static_cast<const IfStatement&>(s)); break;
     case K::While: RunWhile(static_cast<const IfStatement&>(s)); break;
     case K::Block: RunStatements(static_cast<const BlockStatement&>(s).Body); break;
-    case K::BeginTran: case K::Commit: case K::Rollback: RunTransaction(s); break;
-    case K::Print: case K::RaiseError: case K::Return: RunMessage(static_cast<const MessageStatement&>(s)); break;
+    case K::BeginTran:
+    case K::Commit:
+    case K::Rollback: RunTransaction(s); break;
+    case K::Print:
+    case K::RaiseError:
+    case K::Return: RunMessage(static_cast<const MessageStatement&>(s)); break;
     case K::Exec: RunExec(static_cast<const ExecStatement&>(s)); break;
     case K::Break: throw BreakSignal{};
     case K::Continue: throw ContinueSignal{};
@@ -337,8 +342,9 @@ int64_t Executor::RunQuery(const std::string& sql, const std::vector<std::option
                                         nullptr, &notNull, &primaryKey, &autoinc) == SQLITE_OK)
         c.Nullable = !notNull;
       if (c.Type.IsInteger() || c.Type.IsExactNumeric()) {
-        SqliteStatement identity(state_.Db, "SELECT c.is_identity FROM qm_objects o JOIN qm_columns c ON c.object_id = "
-                                            "o.object_id WHERE o.storage_name = ? AND c.name = ?");
+        SqliteStatement identity(state_.Db,
+                                 "SELECT c.is_identity FROM qm_objects o JOIN qm_columns c ON c.object_id = "
+                                 "o.object_id WHERE o.storage_name = ? AND c.name = ?");
         identity.Bind(1, std::string(table)).Bind(2, std::string(origin));
         c.Identity = identity.Step() && identity.Int(0) != 0;
       }
@@ -373,7 +379,10 @@ void Executor::RunSelect(const SelectStatement& s) {
       }
     }
     if (assigning && std::any_of(assign.begin(), assign.end(), [](const std::string& a) { return a.empty(); }))
-      throw SqlError(141, "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.", 15);
+      throw SqlError(
+          141,
+          "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.",
+          15);
   }
   if (!s.Query->Specs.empty() && s.Query->NestedIndex[0] < 0 && !s.Query->Specs[0].Into.empty()) {
     SelectInto(s, tr);
@@ -391,7 +400,8 @@ void Executor::SelectInto(const SelectStatement& s, Translator& tr) {
   const auto& into = s.Query->Specs[0].Into;
   ResolvedName n = tr.Resolve(into);
   if (!catalog_.SchemaExists(n.Db, n.Schema))
-    throw SqlError(2760, "The specified schema name \"" + n.Schema + "\" either does not exist or you do not have permission to use it.");
+    throw SqlError(2760, "The specified schema name \"" + n.Schema +
+                             "\" either does not exist or you do not have permission to use it.");
   if (catalog_.ObjectNameTaken(n.Db, n.Schema, n.Name))
     throw SqlError(2714, "There is already an object named '" + into.back() + "' in the database.");
   tr.AllowInto = true;
@@ -409,9 +419,15 @@ void Executor::SelectInto(const SelectStatement& s, Translator& tr) {
       ColumnInfo c;
       c.ColumnId = k + 1;
       c.Name = sqlite3_column_name(probe.Get(), k);
-      if (c.Name.empty()) throw SqlError(1038, "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name.", 15);
+      if (c.Name.empty())
+        throw SqlError(
+            1038,
+            "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name.",
+            15);
       for (const auto& other : columns)
-        if (Same(other.Name, c.Name)) throw SqlError(2705, "Column names in each table must be unique. Column name '" + c.Name + "' in table '" + into.back() + "' is specified more than once.");
+        if (Same(other.Name, c.Name))
+          throw SqlError(2705, "Column names in each table must be unique. Column name '" + c.Name + "' in table '" +
+                                   into.back() + "' is specified more than once.");
       std::optional<SqlType> t;
       if (const char* decl = sqlite3_column_decltype(probe.Get(), k)) t = ParseStorageDeclaration(decl);
       if (!t && useHints) t = q.Types[k];
@@ -481,8 +497,10 @@ void Executor::MapConstraintError(const SqlError& e, const TableInfo& table, con
   std::string msg = e.what();
   if (msg.find("NOT NULL constraint failed") != std::string::npos) {
     std::string column = msg.substr(msg.rfind('.') + 1);
-    throw SqlError(515, "Cannot insert the value NULL into column '" + column + "', table '" + table.FullName() +
-                            "'; column does not allow nulls. " + verb + " fails.", 16, 2);
+    throw SqlError(515,
+                   "Cannot insert the value NULL into column '" + column + "', table '" + table.FullName() +
+                       "'; column does not allow nulls. " + verb + " fails.",
+                   16, 2);
   }
   if (msg.find("UNIQUE constraint failed") != std::string::npos) {
     // Find the unique index whose columns the message names.
@@ -502,16 +520,24 @@ void Executor::MapConstraintError(const SqlError& e, const TableInfo& table, con
       bool match = true;
       for (size_t k = 0; k < cols.size(); ++k) {
         const ColumnInfo* c = table.FindColumn(cols[k]);
-        if (!c || std::find(idx.KeyColumnIds.begin(), idx.KeyColumnIds.end(), c->ColumnId) == idx.KeyColumnIds.end()) match = false;
+        if (!c || std::find(idx.KeyColumnIds.begin(), idx.KeyColumnIds.end(), c->ColumnId) == idx.KeyColumnIds.end())
+          match = false;
       }
       if (!match) continue;
       std::string object = table.Schema + "." + table.Name;
       if (idx.PrimaryKey || idx.UniqueConstraint)
-        throw SqlError(2627, std::string("Violation of ") + (idx.PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") + " constraint '" +
-                                 idx.Name + "'. Cannot insert duplicate key in object '" + object + "'.", 14, 1);
-      throw SqlError(2601, "Cannot insert duplicate key row in object '" + object + "' with unique index '" + idx.Name + "'.", 14, 1);
+        throw SqlError(2627,
+                       std::string("Violation of ") + (idx.PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
+                           " constraint '" + idx.Name + "'. Cannot insert duplicate key in object '" + object + "'.",
+                       14, 1);
+      throw SqlError(2601,
+                     "Cannot insert duplicate key row in object '" + object + "' with unique index '" + idx.Name + "'.",
+                     14, 1);
     }
-    throw SqlError(2627, "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" + table.Schema + "." + table.Name + "'.", 14, 1);
+    throw SqlError(2627,
+                   "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" + table.Schema + "." +
+                       table.Name + "'.",
+                   14, 1);
   }
   throw e;
 }
@@ -528,17 +554,29 @@ void Executor::RunInsert(const InsertStatement& s) {
       const ColumnInfo* c = table.FindColumn(name);
       if (!c) throw InvalidColumn(name);
       for (const auto* t : targets)
-        if (t == c) throw SqlError(264, "The column name '" + c->Name + "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal the duplication in your code.");
+        if (t == c)
+          throw SqlError(264,
+                         "The column name '" + c->Name +
+                             "' is specified more than once in the SET clause or column list of an INSERT. A column "
+                             "cannot be assigned more than one value in the same clause. Modify the clause to make "
+                             "sure that a column is updated only once. If this statement updates or inserts columns "
+                             "into a view, column aliasing can conceal the duplication in your code.");
       if (c->Type.Id == TypeId::Timestamp)
-        throw SqlError(273, "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp column, or insert a DEFAULT into the timestamp column.");
+        throw SqlError(273,
+                       "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to "
+                       "exclude the timestamp column, or insert a DEFAULT into the timestamp column.");
       if (c->Identity && !identityInsert)
-        throw SqlError(544, "Cannot insert explicit value for identity column in table '" + table.Name + "' when IDENTITY_INSERT is set to OFF.");
+        throw SqlError(544, "Cannot insert explicit value for identity column in table '" + table.Name +
+                                "' when IDENTITY_INSERT is set to OFF.");
       targets.push_back(c);
     }
   } else {
     bool hasIdentity = false;
     for (const auto& c : table.Columns) {
-      if (c.Identity) { hasIdentity = true; continue; }
+      if (c.Identity) {
+        hasIdentity = true;
+        continue;
+      }
       if (c.Type.Id == TypeId::Timestamp) continue;
       targets.push_back(&c);
     }
@@ -553,7 +591,8 @@ void Executor::RunInsert(const InsertStatement& s) {
     if (c.Identity) {
       if (identityInsert)
         throw SqlError(545, "Explicit value must be specified for identity column in table '" + table.Name +
-                                "' either when IDENTITY_INSERT is set to ON or when a replication user is inserting into a NOT FOR REPLICATION identity column.");
+                                "' either when IDENTITY_INSERT is set to ON or when a replication user is inserting "
+                                "into a NOT FOR REPLICATION identity column.");
       extras.emplace_back(&c, "qm_identity_next(" + std::to_string(table.ObjectId) + ")");
     } else if (c.Type.Id == TypeId::Timestamp) {
       extras.emplace_back(&c, "qm_rowversion()");
@@ -579,15 +618,26 @@ void Executor::RunInsert(const InsertStatement& s) {
     }
   } else if (!s.Rows.empty()) {
     if (s.Rows.size() > 1000)
-      throw SqlError(10738, "The number of row value expressions in the INSERT statement exceeds the maximum allowed number of 1000 row values.", 15);
+      throw SqlError(10738,
+                     "The number of row value expressions in the INSERT statement exceeds the maximum allowed number "
+                     "of 1000 row values.",
+                     15);
     sql.reserve(s.Rows.size() * 64);
     sql = "INSERT INTO " + Q(table.StorageName) + " (" + columnList + ") VALUES ";
     for (size_t r = 0; r < s.Rows.size(); ++r) {
       const auto& row = s.Rows[r];
       if (row.size() > targets.size())
-        throw SqlError(110, "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement.", 15);
+        throw SqlError(
+            110,
+            "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of "
+            "values in the VALUES clause must match the number of columns specified in the INSERT statement.",
+            15);
       if (row.size() < targets.size())
-        throw SqlError(109, "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement.", 15);
+        throw SqlError(
+            109,
+            "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of "
+            "values in the VALUES clause must match the number of columns specified in the INSERT statement.",
+            15);
       sql += r ? ", (" : "(";
       for (size_t k = 0; k < row.size(); ++k) {
         if (k) sql += ", ";
@@ -613,8 +663,10 @@ void Executor::RunInsert(const InsertStatement& s) {
     if (count != int(targets.size()))
       throw SqlError(count < int(targets.size()) ? 120 : 121,
                      count < int(targets.size())
-                         ? "The select list for the INSERT statement contains fewer items than the insert list. The number of SELECT values must match the number of INSERT columns."
-                         : "The select list for the INSERT statement contains more items than the insert list. The number of SELECT values must match the number of INSERT columns.",
+                         ? "The select list for the INSERT statement contains fewer items than the insert list. The "
+                           "number of SELECT values must match the number of INSERT columns."
+                         : "The select list for the INSERT statement contains more items than the insert list. The "
+                           "number of SELECT values must match the number of INSERT columns.",
                      15);
     std::string names, values;
     for (int k = 0; k < count; ++k) {
@@ -661,7 +713,8 @@ void Executor::RunUpdate(const UpdateStatement& s) {
   TableInfo table = tr.RequireTable(target ? target->Name : s.Table);
   if (table.IsView) throw NotSupported("UPDATE of a view");
   std::string alias = target ? (target->HasAlias ? target->Alias : target->Name.back()) : table.Name;
-  std::string sql = ctes + "UPDATE " + Q(table.StorageName) + (s.From.empty() ? " AS " + Q(alias) : " AS qm_target") + " SET ";
+  std::string sql =
+      ctes + "UPDATE " + Q(table.StorageName) + (s.From.empty() ? " AS " + Q(alias) : " AS qm_target") + " SET ";
   std::string from;
   if (!s.From.empty()) {
     tr.PushFrame();
@@ -685,7 +738,8 @@ void Executor::RunUpdate(const UpdateStatement& s) {
       if (op != "=") {
         std::string current = s.From.empty() ? Q(alias) + "." + Q(c->Name) : "qm_target." + Q(c->Name);
         std::string o = op.substr(0, 1);
-        if (o == "+") v = c->Type.IsCharacter() ? "(" + current + " || " + v + ")" : "qm_add(" + current + ", " + v + ")";
+        if (o == "+")
+          v = c->Type.IsCharacter() ? "(" + current + " || " + v + ")" : "qm_add(" + current + ", " + v + ")";
         else if (o == "/") v = "qm_div(" + current + ", " + v + ")";
         else v = "(" + current + " " + o + " " + v + ")";
       }
@@ -749,8 +803,7 @@ void Executor::RunDelete(const DeleteStatement& s) {
     if (s.Top)
       sql += " WHERE rowid IN (SELECT rowid FROM " + Q(table.StorageName) + " AS " + Q(table.Name) +
              (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + tr.TranslateExpr(*s.Top) + "))";
-    else if (!where.empty())
-      sql += " WHERE " + where;
+    else if (!where.empty()) sql += " WHERE " + where;
   }
   int64_t n = Exec(sql);
   state_.RowCount = n;
@@ -798,7 +851,8 @@ void Executor::RunCreateTable(const CreateTableStatement& s) {
   Translator tr(state_, catalog_);
   ResolvedName n = tr.Resolve(s.Name);
   if (!catalog_.SchemaExists(n.Db, n.Schema))
-    throw SqlError(2760, "The specified schema name \"" + n.Schema + "\" either does not exist or you do not have permission to use it.");
+    throw SqlError(2760, "The specified schema name \"" + n.Schema +
+                             "\" either does not exist or you do not have permission to use it.");
   if (catalog_.ObjectNameTaken(n.Db, n.Schema, n.Name))
     throw SqlError(2714, "There is already an object named '" + s.Name.back() + "' in the database.");
   std::vector<ColumnInfo> columns;
@@ -827,19 +881,23 @@ void Executor::RunCreateTable(const CreateTableStatement& s) {
       bool integral = c.Type.IsInteger() && c.Type.Id != TypeId::Bit;
       bool exact = (c.Type.Id == TypeId::Decimal || c.Type.Id == TypeId::Numeric) && c.Type.Scale == 0;
       if (!integral && !exact)
-        throw SqlError(2749, "Identity column '" + c.Name + "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with a scale of 0, and constrained to be nonnullable.");
+        throw SqlError(2749, "Identity column '" + c.Name +
+                                 "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with a "
+                                 "scale of 0, and constrained to be nonnullable.");
       c.Nullable = false;
     }
     if (primaryColumns.count(ToLower(c.Name))) {
       if (d.NullSpecified && d.Nullable)
-        throw SqlError(8111, "Cannot define PRIMARY KEY constraint on nullable column in table '" + s.Name.back() + "'.");
+        throw SqlError(8111,
+                       "Cannot define PRIMARY KEY constraint on nullable column in table '" + s.Name.back() + "'.");
       c.Nullable = false;
     }
     if (c.Type.Id == TypeId::Timestamp && d.NullSpecified == false) c.Nullable = false;
     columns.push_back(std::move(c));
   }
   if (identities > 1)
-    throw SqlError(2744, "Multiple identity columns specified for table '" + s.Name.back() + "'. Only one identity column per table is allowed.");
+    throw SqlError(2744, "Multiple identity columns specified for table '" + s.Name.back() +
+                             "'. Only one identity column per table is allowed.");
   Savepoint sp(state_.Db);
   std::string storage = n.Db + "." + n.Schema + "." + n.Name;
   CreateStorageTable(storage, columns);
@@ -874,8 +932,7 @@ void Executor::AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool p
   auto indexes = catalog_.Indexes(table.ObjectId);
   if (primary)
     for (const auto& i : indexes)
-      if (i.PrimaryKey)
-        throw SqlError(1779, "Table '" + table.Name + "' already has a primary key defined on it.");
+      if (i.PrimaryKey) throw SqlError(1779, "Table '" + table.Name + "' already has a primary key defined on it.");
   std::vector<std::pair<int, bool>> keys;
   std::string cols;
   for (const auto& [colName, desc] : c.Columns) {
@@ -907,8 +964,9 @@ void Executor::AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool p
     ExecMany("CREATE UNIQUE INDEX " + Q(idx.StorageName) + " ON " + Q(table.StorageName) + " (" + cols + ")");
   } catch (const SqlError& e) {
     if (std::string(e.what()).find("UNIQUE constraint failed") != std::string::npos)
-      throw SqlError(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
-                               table.Schema + "." + table.Name + "' and the index name '" + name + "'.");
+      throw SqlError(
+          1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
+                    table.Schema + "." + table.Name + "' and the index name '" + name + "'.");
     throw;
   }
   int64_t cid = catalog_.AddConstraintObject(table, name, primary ? "PK" : "UQ");
@@ -918,7 +976,8 @@ void Executor::AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool p
 void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
   Translator tr(state_, catalog_);
   TableInfo ref = tr.RequireTable(c.RefTable);
-  std::string name = c.Name.empty() ? NewConstraintName("FK", table.Name, c.Columns.empty() ? "" : c.Columns[0].first) : c.Name;
+  std::string name =
+      c.Name.empty() ? NewConstraintName("FK", table.Name, c.Columns.empty() ? "" : c.Columns[0].first) : c.Name;
   if (catalog_.ObjectNameTaken(table.Db, table.Schema, name))
     throw SqlError(2714, "There is already an object named '" + name + "' in the database.");
   ForeignKeyInfo fk;
@@ -934,13 +993,19 @@ void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
             if (col.ColumnId == id) refCols.push_back(col.Name);
   }
   if (refCols.size() != c.Columns.size())
-    throw SqlError(8139, "Number of referencing columns in foreign key differs from number of referenced columns, table '" + table.Name + "'.");
+    throw SqlError(8139,
+                   "Number of referencing columns in foreign key differs from number of referenced columns, table '" +
+                       table.Name + "'.");
   std::string childCols, parentCols, condNew, condOld;
   for (size_t k = 0; k < c.Columns.size(); ++k) {
     const ColumnInfo* pc = table.FindColumn(c.Columns[k].first);
     const ColumnInfo* rc = ref.FindColumn(refCols[k]);
-    if (!pc) throw SqlError(1769, "Foreign key '" + name + "' references invalid column '" + c.Columns[k].first + "' in referencing table '" + table.Name + "'.");
-    if (!rc) throw SqlError(1770, "Foreign key '" + name + "' references invalid column '" + refCols[k] + "' in referenced table '" + ref.Name + "'.");
+    if (!pc)
+      throw SqlError(1769, "Foreign key '" + name + "' references invalid column '" + c.Columns[k].first +
+                               "' in referencing table '" + table.Name + "'.");
+    if (!rc)
+      throw SqlError(1770, "Foreign key '" + name + "' references invalid column '" + refCols[k] +
+                               "' in referenced table '" + ref.Name + "'.");
     fk.ParentColumns.push_back(pc->ColumnId);
     fk.ReferencedColumns.push_back(rc->ColumnId);
     condNew += (k ? " AND " : "") + std::string("p.") + Q(rc->Name) + " = NEW." + Q(pc->Name);
@@ -953,20 +1018,23 @@ void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
   catalog_.AddForeignKey(fk, table.Db, del, upd);
   // Enforcement through triggers: a child row needs its parent; a parent row with children stays.
   std::string firstRef = ref.FindColumn(refCols[0])->Name;
-  auto raise = [&](const std::string& verb, const std::string& tableName, const std::string& column, bool reference = false) {
+  auto raise = [&](const std::string& verb, const std::string& tableName, const std::string& column,
+                   bool reference = false) {
     std::string msg = "QMERR|547|16|0|The " + verb + " statement conflicted with the " +
                       (reference ? std::string("REFERENCE") : std::string("FOREIGN KEY")) + " constraint \"" + name +
-                      "\". The conflict occurred in database \"" + table.Db + "\", table \"" + tableName + "\", column '" + column + "'.";
+                      "\". The conflict occurred in database \"" + table.Db + "\", table \"" + tableName +
+                      "\", column '" + column + "'.";
     return "SELECT RAISE(ABORT, " + T(msg) + ")";
   };
   std::string childName = table.Schema + "." + table.Name, parentName = ref.Schema + "." + ref.Name;
   std::string childFirst = table.FindColumn(c.Columns[0].first)->Name;
-  std::string check = "WHEN NOT (" + childCols + ") AND NOT EXISTS (SELECT 1 FROM " + Q(ref.StorageName) + " p WHERE " + condNew + ")";
+  std::string check =
+      "WHEN NOT (" + childCols + ") AND NOT EXISTS (SELECT 1 FROM " + Q(ref.StorageName) + " p WHERE " + condNew + ")";
   std::string prefix = table.StorageName + "." + name;
-  ExecMany("CREATE TRIGGER " + Q(prefix + ".ins") + " BEFORE INSERT ON " + Q(table.StorageName) + " " + check + " BEGIN " +
-           raise("INSERT", parentName, firstRef) + "; END");
-  ExecMany("CREATE TRIGGER " + Q(prefix + ".upd") + " BEFORE UPDATE ON " + Q(table.StorageName) + " " + check + " BEGIN " +
-           raise("UPDATE", parentName, firstRef) + "; END");
+  ExecMany("CREATE TRIGGER " + Q(prefix + ".ins") + " BEFORE INSERT ON " + Q(table.StorageName) + " " + check +
+           " BEGIN " + raise("INSERT", parentName, firstRef) + "; END");
+  ExecMany("CREATE TRIGGER " + Q(prefix + ".upd") + " BEFORE UPDATE ON " + Q(table.StorageName) + " " + check +
+           " BEGIN " + raise("UPDATE", parentName, firstRef) + "; END");
   std::string children = "EXISTS (SELECT 1 FROM " + Q(table.StorageName) + " c WHERE " + condOld + ")";
   // A referenced key that changes while rows still point at it.
   std::string keyChanged;
@@ -986,7 +1054,9 @@ void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
 }
 
 void Executor::DropForeignKeyTriggers(const std::string& fkName, int64_t fkId) {
-  SqliteStatement q(state_.Db, "SELECT o.storage_name FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = f.parent_object_id WHERE f.object_id = ?");
+  SqliteStatement q(state_.Db,
+                    "SELECT o.storage_name FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = "
+                    "f.parent_object_id WHERE f.object_id = ?");
   q.Bind(1, fkId);
   if (!q.Step()) return;
   std::string prefix = q.Text(0) + "." + fkName;
@@ -1010,12 +1080,15 @@ void Executor::RunDropTable(const TableStatement& s, bool view) {
     auto t = catalog_.FindTable(n.Db, n.Schema, n.Name);
     if (!t || t->IsView != view) {
       if (s.IfExists) continue;
-      throw SqlError(3701, std::string("Cannot drop the ") + (view ? "view" : "table") + " '" + name.back() +
-                               "', because it does not exist or you do not have permission.", 11, 5);
+      throw SqlError(3701,
+                     std::string("Cannot drop the ") + (view ? "view" : "table") + " '" + name.back() +
+                         "', because it does not exist or you do not have permission.",
+                     11, 5);
     }
     for (const auto& fk : catalog_.ForeignKeysReferencing(t->ObjectId))
       if (fk.ParentObjectId != t->ObjectId)
-        throw SqlError(3726, "Could not drop object '" + t->Schema + "." + t->Name + "' because it is referenced by a FOREIGN KEY constraint.");
+        throw SqlError(3726, "Could not drop object '" + t->Schema + "." + t->Name +
+                                 "' because it is referenced by a FOREIGN KEY constraint.");
     Savepoint sp(state_.Db);
     DropTableStorage(*t);
     sp.Commit();
@@ -1064,8 +1137,9 @@ void Executor::RunCreateIndex(const CreateIndexStatement& s) {
              Q(table.StorageName) + " (" + cols + ")");
   } catch (const SqlError& e) {
     if (std::string(e.what()).find("UNIQUE constraint failed") != std::string::npos)
-      throw SqlError(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
-                               table.Schema + "." + table.Name + "' and the index name '" + s.Name + "'.");
+      throw SqlError(
+          1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
+                    table.Schema + "." + table.Name + "' and the index name '" + s.Name + "'.");
     throw;
   }
   catalog_.AddIndex(table, idx, keys, included, s.Clustered, 0);
@@ -1078,13 +1152,19 @@ void Executor::RunDropIndex(const TableStatement& s) {
   TableInfo table = tr.RequireTable(s.Names[0]);
   auto idx = catalog_.FindIndex(table.ObjectId, s.IndexName);
   if (!idx) {
-    if (s.IfExists) { Done(kCmdDrop, 0, false); return; }
-    throw SqlError(3701, "Cannot drop the index '" + table.Schema + "." + table.Name + "." + s.IndexName +
-                             "', because it does not exist or you do not have permission.", 11, 7);
+    if (s.IfExists) {
+      Done(kCmdDrop, 0, false);
+      return;
+    }
+    throw SqlError(3701,
+                   "Cannot drop the index '" + table.Schema + "." + table.Name + "." + s.IndexName +
+                       "', because it does not exist or you do not have permission.",
+                   11, 7);
   }
   if (idx->PrimaryKey || idx->UniqueConstraint)
-    throw SqlError(3723, "An explicit DROP INDEX is not allowed on index '" + table.Schema + "." + table.Name + "." + idx->Name +
-                             "'. It is being used for " + (idx->PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") + " constraint enforcement.");
+    throw SqlError(3723, "An explicit DROP INDEX is not allowed on index '" + table.Schema + "." + table.Name + "." +
+                             idx->Name + "'. It is being used for " + (idx->PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
+                             " constraint enforcement.");
   Savepoint sp(state_.Db);
   ExecMany("DROP INDEX IF EXISTS " + Q(idx->StorageName));
   catalog_.DropIndex(table.ObjectId, idx->IndexId);
@@ -1114,9 +1194,10 @@ void Executor::RebuildStorage(const TableInfo& table) {
   ExecMany("DROP TABLE " + Q(table.StorageName) + "; ALTER TABLE " + Q(temp) + " RENAME TO " + Q(table.StorageName));
   for (const auto& i : catalog_.Indexes(table.ObjectId)) {
     std::string cols;
-    SqliteStatement c(state_.Db, "SELECT c.name, ic.is_descending_key FROM qm_index_columns ic JOIN qm_columns c ON "
-                                 "c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE ic.object_id = ? AND "
-                                 "ic.index_id = ? AND ic.is_included_column = 0 ORDER BY ic.key_ordinal");
+    SqliteStatement c(state_.Db,
+                      "SELECT c.name, ic.is_descending_key FROM qm_index_columns ic JOIN qm_columns c ON "
+                      "c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE ic.object_id = ? AND "
+                      "ic.index_id = ? AND ic.is_included_column = 0 ORDER BY ic.key_ordinal");
     c.Bind(1, table.ObjectId).Bind(2, int64_t(i.IndexId));
     while (c.Step()) cols += (cols.empty() ? "" : ", ") + Q(c.Text(0)) + (c.Int(1) ? " DESC" : "");
     ExecMany(std::string("CREATE ") + (i.Unique ? "UNIQUE " : "") + "INDEX " + Q(i.StorageName) + " ON " +
@@ -1140,8 +1221,7 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
           case ConstraintDef::Kind::Default: {
             const ColumnInfo* col = table.FindColumn(c.ForColumn);
             if (!col) throw InvalidColumn(c.ForColumn);
-            if (!col->DefaultDefinition.empty())
-              throw SqlError(1781, "Column already has a DEFAULT bound to it.");
+            if (!col->DefaultDefinition.empty()) throw SqlError(1781, "Column already has a DEFAULT bound to it.");
             std::string name = c.Name.empty() ? NewConstraintName("DF", table.Name, col->Name) : c.Name;
             if (catalog_.ObjectNameTaken(table.Db, table.Schema, name))
               throw SqlError(2714, "There is already an object named '" + name + "' in the database.");
@@ -1167,7 +1247,8 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
           if (type == "PK")
             for (const auto& fk : catalog_.ForeignKeysReferencing(table.ObjectId))
               throw SqlError(3725, "The constraint '" + name + "' is being referenced by table '" +
-                                       catalog_.FindTableById(fk.ParentObjectId)->Name + "', foreign key constraint '" + fk.Name + "'.");
+                                       catalog_.FindTableById(fk.ParentObjectId)->Name + "', foreign key constraint '" +
+                                       fk.Name + "'.");
           if (idx) {
             ExecMany("DROP INDEX IF EXISTS " + Q(idx->StorageName));
             catalog_.DropIndex(table.ObjectId, idx->IndexId);
@@ -1199,7 +1280,13 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
           throw SqlError(2705, "Column names in each table must be unique. Column name '" + d.Name + "' in table '" +
                                    table.Name + "' is specified more than once.");
         if (!d.Nullable && d.DefaultText.empty() && !d.Identity && rows > 0)
-          throw SqlError(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, or the column being added is an identity or timestamp column, or alternatively if none of the previous conditions are satisfied the table must be empty to allow addition of this column. Column '" + d.Name + "' cannot be added to non-empty table '" + table.Name + "' because it does not satisfy these conditions.");
+          throw SqlError(4901,
+                         "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT "
+                         "definition specified, or the column being added is an identity or timestamp column, or "
+                         "alternatively if none of the previous conditions are satisfied the table must be empty to "
+                         "allow addition of this column. Column '" +
+                             d.Name + "' cannot be added to non-empty table '" + table.Name +
+                             "' because it does not satisfy these conditions.");
         ColumnInfo c;
         c.ColumnId = ++next;
         c.Name = d.Name;
@@ -1227,7 +1314,9 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
       // Existing rows get the default of a NOT NULL column, and identity values.
       for (const auto& d : s.Columns) {
         const ColumnInfo* c = table.FindColumn(d.Name);
-        if (c->Identity) Exec("UPDATE " + Q(table.StorageName) + " SET " + Q(c->Name) + " = qm_identity_next(" + std::to_string(table.ObjectId) + ")");
+        if (c->Identity)
+          Exec("UPDATE " + Q(table.StorageName) + " SET " + Q(c->Name) + " = qm_identity_next(" +
+               std::to_string(table.ObjectId) + ")");
         else if (!c->DefaultDefinition.empty() && !d.Nullable)
           Exec("UPDATE " + Q(table.StorageName) + " SET " + Q(c->Name) + " = " + DefaultExpressionSql(*c, table));
       }
@@ -1238,10 +1327,12 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
         const ColumnInfo* c = table.FindColumn(name);
         if (!c) {
           if (s.IfExists) continue;
-          throw SqlError(4924, "ALTER TABLE DROP COLUMN failed because column '" + name + "' does not exist in table '" + table.Name + "'.");
+          throw SqlError(4924, "ALTER TABLE DROP COLUMN failed because column '" + name +
+                                   "' does not exist in table '" + table.Name + "'.");
         }
-        SqliteStatement used(state_.Db, "SELECT i.name FROM qm_index_columns ic JOIN qm_indexes i ON i.object_id = ic.object_id "
-                                        "AND i.index_id = ic.index_id WHERE ic.object_id = ? AND ic.column_id = ?");
+        SqliteStatement used(state_.Db,
+                             "SELECT i.name FROM qm_index_columns ic JOIN qm_indexes i ON i.object_id = ic.object_id "
+                             "AND i.index_id = ic.index_id WHERE ic.object_id = ? AND ic.column_id = ?");
         used.Bind(1, table.ObjectId).Bind(2, int64_t(c->ColumnId));
         if (used.Step())
           throw SqlError(5074, "The index '" + used.Text(0) + "' is dependent on column '" + c->Name + "'.");
@@ -1255,7 +1346,9 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
     case A::AlterColumn: {
       const ColumnDef& d = s.Columns[0];
       const ColumnInfo* c = table.FindColumn(d.Name);
-      if (!c) throw SqlError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + d.Name + "' does not exist in table '" + table.Name + "'.");
+      if (!c)
+        throw SqlError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + d.Name +
+                                 "' does not exist in table '" + table.Name + "'.");
       ColumnInfo changed = *c;
       changed.Type = d.Type;
       changed.Nullable = d.NullSpecified ? d.Nullable : true;
@@ -1275,9 +1368,11 @@ void Executor::RunCreateView(const CreateViewStatement& s) {
   Translator tr(state_, catalog_);
   ResolvedName n = tr.Resolve(s.Name);
   if (!catalog_.SchemaExists(n.Db, n.Schema))
-    throw SqlError(2760, "The specified schema name \"" + n.Schema + "\" either does not exist or you do not have permission to use it.");
+    throw SqlError(2760, "The specified schema name \"" + n.Schema +
+                             "\" either does not exist or you do not have permission to use it.");
   auto existing = catalog_.FindTable(n.Db, n.Schema, n.Name);
-  if (existing && !s.OrAlter) throw SqlError(2714, "There is already an object named '" + n.Name + "' in the database.");
+  if (existing && !s.OrAlter)
+    throw SqlError(2714, "There is already an object named '" + n.Name + "' in the database.");
   if (!existing && catalog_.ObjectNameTaken(n.Db, n.Schema, n.Name))
     throw SqlError(2714, "There is already an object named '" + n.Name + "' in the database.");
   TranslatedQuery q = tr.TranslateSelect(*s.Query);
@@ -1300,7 +1395,9 @@ void Executor::RunCreateView(const CreateViewStatement& s) {
       if (const char* decl = sqlite3_column_decltype(probe.Get(), k)) t = ParseStorageDeclaration(decl);
       if (!t && useHints) t = q.Types[k];
       c.Type = t.value_or(SqlType{TypeId::NVarChar, 4000});
-      if (c.Name.empty()) throw SqlError(4511, "Create View or Function failed because no column name was specified for column " + std::to_string(k + 1) + ".");
+      if (c.Name.empty())
+        throw SqlError(4511, "Create View or Function failed because no column name was specified for column " +
+                                 std::to_string(k + 1) + ".");
       columns.push_back(c);
     }
   }
@@ -1321,7 +1418,9 @@ void Executor::RunSchema(const NameStatement& s, bool create) {
   } else {
     if (!catalog_.SchemaExists(state_.Database, name)) {
       if (!s.IfExists)
-        throw SqlError(3701, "Cannot drop the schema '" + name + "', because it does not exist or you do not have permission.", 11, 1);
+        throw SqlError(
+            3701, "Cannot drop the schema '" + name + "', because it does not exist or you do not have permission.", 11,
+            1);
     } else {
       if (catalog_.SchemaHasObjects(state_.Database, name))
         throw SqlError(3729, "Cannot drop schema '" + name + "' because it is being referenced by an object.");
@@ -1347,9 +1446,12 @@ void Executor::RunDropDatabase(const NameStatement& s) {
     auto canonical = catalog_.DatabaseName(name);
     if (!canonical) {
       if (s.IfExists) continue;
-      throw SqlError(3701, "Cannot drop the database '" + name + "', because it does not exist or you do not have permission.", 11, 1);
+      throw SqlError(
+          3701, "Cannot drop the database '" + name + "', because it does not exist or you do not have permission.", 11,
+          1);
     }
-    if (Same(*canonical, "master") || Same(*canonical, "tempdb") || Same(*canonical, "model") || Same(*canonical, "msdb"))
+    if (Same(*canonical, "master") || Same(*canonical, "tempdb") || Same(*canonical, "model") ||
+        Same(*canonical, "msdb"))
       throw SqlError(3708, "Cannot drop the database '" + *canonical + "' because it is a system database.");
     if (Same(state_.Database, *canonical) || DatabaseStaysInUse(*canonical, state_.Spid))
       throw SqlError(3702, "Cannot drop database \"" + *canonical + "\" because it is currently in use.");
@@ -1364,7 +1466,8 @@ void Executor::RunDropDatabase(const NameStatement& s) {
 void Executor::RunUse(const NameStatement& s) {
   auto canonical = catalog_.DatabaseName(s.Names[0]);
   if (!canonical)
-    throw SqlError(911, "Database '" + s.Names[0] + "' does not exist. Make sure that the name is entered correctly.", 16, 1);
+    throw SqlError(911, "Database '" + s.Names[0] + "' does not exist. Make sure that the name is entered correctly.",
+                   16, 1);
   std::string old = state_.Database;
   state_.Database = *canonical;
   SetSessionDatabase(state_.Spid, state_.Database);
@@ -1396,9 +1499,11 @@ void Executor::RunSetOption(const SetOptionStatement& s) {
 void Executor::RunIdentityInsert(const TableStatement& s) {
   Translator tr(state_, catalog_);
   TableInfo table = tr.RequireTable(s.Names[0]);
-  bool hasIdentity = std::any_of(table.Columns.begin(), table.Columns.end(), [](const ColumnInfo& c) { return c.Identity; });
+  bool hasIdentity =
+      std::any_of(table.Columns.begin(), table.Columns.end(), [](const ColumnInfo& c) { return c.Identity; });
   if (!hasIdentity)
-    throw SqlError(8106, "Table '" + table.Name + "' does not have the identity property. Cannot perform SET operation.");
+    throw SqlError(8106,
+                   "Table '" + table.Name + "' does not have the identity property. Cannot perform SET operation.");
   if (s.On) {
     if (state_.IdentityInsertObject && state_.IdentityInsertObject != table.ObjectId) {
       auto other = catalog_.FindTableById(state_.IdentityInsertObject);
@@ -1415,7 +1520,11 @@ void Executor::RunIdentityInsert(const TableStatement& s) {
 void Executor::RunDeclare(const DeclareStatement& s) {
   for (const auto& v : s.Variables) {
     if (state_.Variables.count(v.Name))
-      throw SqlError(134, "The variable name '" + v.Name + "' has already been declared. Variable names must be unique within a query batch or stored procedure.", 15);
+      throw SqlError(
+          134,
+          "The variable name '" + v.Name +
+              "' has already been declared. Variable names must be unique within a query batch or stored procedure.",
+          15);
     state_.Variables[v.Name] = VariableSlot{v.Type, Value::Null()};
     if (v.Init) state_.Variables[v.Name].Current = ConvertToType(Evaluate(*v.Init), v.Type);
   }
@@ -1423,8 +1532,7 @@ void Executor::RunDeclare(const DeclareStatement& s) {
 
 void Executor::RunSetVariable(const SetVariableStatement& s) {
   auto it = state_.Variables.find(s.Name);
-  if (it == state_.Variables.end())
-    throw SqlError(137, "Must declare the scalar variable \"" + s.Name + "\".", 15, 2);
+  if (it == state_.Variables.end()) throw SqlError(137, "Must declare the scalar variable \"" + s.Name + "\".", 15, 2);
   Value v = Evaluate(*s.Value);
   if (s.Operator != "=") {
     Value cur = it->second.Current;
@@ -1492,7 +1600,8 @@ void Executor::RunMessage(const MessageStatement& s) {
     return;
   }
   if (s.IsThrow) {
-    if (s.Args.empty()) throw SqlError(10704, "To rethrow an error, a THROW statement must be used inside a CATCH block.");
+    if (s.Args.empty())
+      throw SqlError(10704, "To rethrow an error, a THROW statement must be used inside a CATCH block.");
     Value number = Evaluate(*s.Args[0]), message = Evaluate(*s.Args[1]), state = Evaluate(*s.Args[2]);
     throw SqlError(int(ConvertToType(number, SqlType{TypeId::Int}).I), ValueText(message), 16,
                    int(ConvertToType(state, SqlType{TypeId::Int}).I));
@@ -1513,7 +1622,11 @@ void Executor::RunMessage(const MessageStatement& s) {
         i = j;
         continue;
       }
-      if (format[i + 1] == '%') { text += '%'; ++i; continue; }
+      if (format[i + 1] == '%') {
+        text += '%';
+        ++i;
+        continue;
+      }
     }
     text += format[i];
   }
@@ -1536,7 +1649,9 @@ void Executor::RunExec(const ExecStatement& s) {
   }
   std::string proc = ToLower(s.Procedure.back());
   if (proc == "sp_executesql") {
-    if (s.Args.empty()) throw SqlError(201, "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.");
+    if (s.Args.empty())
+      throw SqlError(201,
+                     "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.");
     std::string sql = ValueText(Evaluate(*s.Args[0].second));
     std::vector<Parameter> params;
     if (s.Args.size() > 1) {
@@ -1557,14 +1672,16 @@ void Executor::RunExec(const ExecStatement& s) {
     std::string name = s.Args.empty() ? "" : ValueText(Evaluate(*s.Args[0].second));
     int64_t id = ResolveObjectId(state_, name, "");
     std::string sql =
-        "SELECT column_id AS colid, name, CASE WHEN collation_name IS NULL THEN NULL ELSE X'0904D00034' END AS tds_collation_28, "
+        "SELECT column_id AS colid, name, CASE WHEN collation_name IS NULL THEN NULL ELSE X'0904D00034' END AS "
+        "tds_collation_28, "
         "CASE WHEN collation_name IS NULL THEN NULL ELSE X'0904D00034' END AS tds_collation_90, "
         "CASE WHEN collation_name IS NULL THEN NULL ELSE X'0904D00034' END AS tds_collation_100, "
         "collation_name AS collation_28, collation_name AS collation_90, collation_name AS collation_100 "
-        "FROM qm_columns WHERE object_id = " + std::to_string(id) + " ORDER BY column_id";
-    std::vector<std::optional<SqlType>> hints = {SqlType{TypeId::Int}, SqlType{TypeId::NVarChar, 128},
-                                                 SqlType{TypeId::Binary, 5}, SqlType{TypeId::Binary, 5},
-                                                 SqlType{TypeId::Binary, 5}, SqlType{TypeId::NVarChar, 128},
+        "FROM qm_columns WHERE object_id = " +
+        std::to_string(id) + " ORDER BY column_id";
+    std::vector<std::optional<SqlType>> hints = {SqlType{TypeId::Int},           SqlType{TypeId::NVarChar, 128},
+                                                 SqlType{TypeId::Binary, 5},     SqlType{TypeId::Binary, 5},
+                                                 SqlType{TypeId::Binary, 5},     SqlType{TypeId::NVarChar, 128},
                                                  SqlType{TypeId::NVarChar, 128}, SqlType{TypeId::NVarChar, 128}};
     RunQuery(sql, hints, true);
     return;
@@ -1597,9 +1714,16 @@ int64_t Executor::BulkInsert(const std::vector<std::string>& columnNames, const 
   }
   for (const auto& c : table.Columns) {
     if (std::find(targets.begin(), targets.end(), &c) != targets.end() && c.Type.Id != TypeId::Timestamp) continue;
-    if (c.Type.Id == TypeId::Timestamp) { names += ", " + Q(c.Name); values += ", qm_rowversion()"; }
-    else if (c.Identity) { names += ", " + Q(c.Name); values += ", qm_identity_next(" + std::to_string(table.ObjectId) + ")"; }
-    else if (!c.DefaultDefinition.empty()) { names += ", " + Q(c.Name); values += ", " + DefaultExpressionSql(c, table); }
+    if (c.Type.Id == TypeId::Timestamp) {
+      names += ", " + Q(c.Name);
+      values += ", qm_rowversion()";
+    } else if (c.Identity) {
+      names += ", " + Q(c.Name);
+      values += ", qm_identity_next(" + std::to_string(table.ObjectId) + ")";
+    } else if (!c.DefaultDefinition.empty()) {
+      names += ", " + Q(c.Name);
+      values += ", " + DefaultExpressionSql(c, table);
+    }
   }
   Savepoint sp(state_.Db);
   SqliteStatement ins(state_.Db, "INSERT INTO " + Q(table.StorageName) + " (" + names + ") VALUES (" + values + ")");

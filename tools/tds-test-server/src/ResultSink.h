@@ -16,17 +16,39 @@ namespace tds {
 
 struct ResultColumn {
   std::string Name;
-  SqlType Type;        // the declared SQL Server type
+  SqlType Type;  // the declared SQL Server type
   bool Nullable = true;
   bool Identity = false;
 };
 
 // DONE token status bits and the statement kinds SQL Server reports in them.
-enum DoneStatus : uint16_t { kDoneFinal = 0, kDoneMore = 1, kDoneError = 2, kDoneInTransaction = 4, kDoneCount = 0x10, kDoneAttention = 0x20 };
-enum CurrentCommand : uint16_t { kCmdNone = 0, kCmdSelect = 0xC1, kCmdInsert = 0xC3, kCmdDelete = 0xC4, kCmdUpdate = 0xC5,
-                                 kCmdCreate = 0xC6, kCmdDrop = 0xC7, kCmdSet = 0xE1 };
+enum DoneStatus : uint16_t {
+  kDoneFinal = 0,
+  kDoneMore = 1,
+  kDoneError = 2,
+  kDoneInTransaction = 4,
+  kDoneCount = 0x10,
+  kDoneAttention = 0x20
+};
+enum CurrentCommand : uint16_t {
+  kCmdNone = 0,
+  kCmdSelect = 0xC1,
+  kCmdInsert = 0xC3,
+  kCmdDelete = 0xC4,
+  kCmdUpdate = 0xC5,
+  kCmdCreate = 0xC6,
+  kCmdDrop = 0xC7,
+  kCmdSet = 0xE1
+};
 
-enum class EnvChange { Database = 1, Language = 2, PacketSize = 4, BeginTransaction = 8, CommitTransaction = 9, RollbackTransaction = 10 };
+enum class EnvChange {
+  Database = 1,
+  Language = 2,
+  PacketSize = 4,
+  BeginTransaction = 8,
+  CommitTransaction = 9,
+  RollbackTransaction = 10
+};
 
 class ResultSink {
  public:

@@ -106,7 +106,8 @@ bool RunScripts(const StorageFile& storage, const std::vector<std::string>& scri
         std::cerr << "tds-test-server: script " << path << " failed in batch " << batchNumber << " at this statement:\n"
                   << StatementAt(batch, sink.Line) << "\n"
                   << "Msg " << sink.Number << ", Level " << sink.Severity << ", State " << sink.State << ", Line "
-                  << sink.Line << "\n" << sink.Message << std::endl;
+                  << sink.Line << "\n"
+                  << sink.Message << std::endl;
         return false;
       }
     }
@@ -161,7 +162,8 @@ std::vector<std::string> SplitScript(const std::string& text) {
         rest = rest.substr(rb);
         size_t re = rest.find_last_not_of(" \t");
         rest = rest.substr(0, re + 1);
-        bool digits = !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        bool digits = !rest.empty() && std::all_of(rest.begin(), rest.end(),
+                                                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
         if (digits) repeat = std::max(1, std::atoi(rest.c_str()));
         else isGo = false;
       }
@@ -175,8 +177,13 @@ std::vector<std::string> SplitScript(const std::string& text) {
     // Track block comments so a GO inside one is not a separator.
     for (size_t i = 0; i + 1 < line.size(); ++i) {
       if (!inComment && line[i] == '-' && line[i + 1] == '-') break;
-      if (!inComment && line[i] == '/' && line[i + 1] == '*') { inComment = true; ++i; }
-      else if (inComment && line[i] == '*' && line[i + 1] == '/') { inComment = false; ++i; }
+      if (!inComment && line[i] == '/' && line[i + 1] == '*') {
+        inComment = true;
+        ++i;
+      } else if (inComment && line[i] == '*' && line[i + 1] == '/') {
+        inComment = false;
+        ++i;
+      }
     }
     current += written;
   }
@@ -195,7 +202,7 @@ int RunServer(const ServerOptions& options) {
     return 1;
   }
   if (pipe(gStopPipe) != 0) return 1;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
@@ -214,7 +221,8 @@ int RunServer(const ServerOptions& options) {
     return 1;
   }
   if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 128) != 0) {
-    std::cerr << "tds-test-server: cannot listen on " << options.Host << ":" << options.Port << ": " << strerror(errno) << std::endl;
+    std::cerr << "tds-test-server: cannot listen on " << options.Host << ":" << options.Port << ": " << strerror(errno)
+              << std::endl;
     return 1;
   }
   std::cout << "ready" << std::endl;

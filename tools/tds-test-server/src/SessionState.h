@@ -40,7 +40,7 @@ struct SessionState {
 };
 
 // Version texts the server reports.
-extern const char* const kVersionText;      // @@VERSION
-extern const char* const kProductVersion;   // SERVERPROPERTY('ProductVersion')
+extern const char* const kVersionText;     // @@VERSION
+extern const char* const kProductVersion;  // SERVERPROPERTY('ProductVersion')
 
 }  // namespace tds

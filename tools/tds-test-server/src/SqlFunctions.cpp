@@ -1,13 +1,13 @@
 // SQL Server built-in functions as SQLite user functions.
 #include "SqlFunctions.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <strings.h>
 
 #include "Catalog.h"
 #include "SqlError.h"
@@ -54,12 +54,18 @@ const SqlType* TypeArg(sqlite3_context* ctx, sqlite3_value** argv, int index) {
 // qm_conv(value, type, target): a value assigned to a column, with truncation errors naming it.
 void Conv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   try {
-    if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    if (IsNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
     const SqlType* type = TypeArg(ctx, argv, 1);
     std::optional<SqlType> parsed;
     if (!type) {
       parsed = ParseSqlTypeText(TextArg(argv[1]));
-      if (!parsed) { sqlite3_result_value(ctx, argv[0]); return; }
+      if (!parsed) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+      }
       type = &*parsed;
     }
     std::string target = argc > 2 ? TextArg(argv[2]) : std::string();
@@ -73,9 +79,15 @@ void Conv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void Cast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool tryCast = argc > 3 && sqlite3_value_int(argv[3]) != 0;
   try {
-    if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    if (IsNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
     auto t = ParseSqlTypeText(TextArg(argv[1]));
-    if (!t) { sqlite3_result_value(ctx, argv[0]); return; }
+    if (!t) {
+      sqlite3_result_value(ctx, argv[0]);
+      return;
+    }
     int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
     ResultValue(ctx, ConvertWithStyle(ValueOf(argv[0]), *t, style));
   } catch (const SqlError& e) {
@@ -87,7 +99,10 @@ void Cast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // a + b when the operand types were not known at translation: texts concatenate, numbers add.
 void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int a = sqlite3_value_type(argv[0]), b = sqlite3_value_type(argv[1]);
-  if (a == SQLITE_NULL || b == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  if (a == SQLITE_NULL || b == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   if (a == SQLITE_TEXT && b == SQLITE_TEXT) {
     std::string s = TextArg(argv[0]) + TextArg(argv[1]);
     sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
@@ -114,7 +129,8 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Value x = number(argv[0]), y = number(argv[1]);
     if (x.K == Value::Kind::Int && y.K == Value::Kind::Int) {
       int64_t r;
-      if (__builtin_add_overflow(x.I, y.I, &r)) throw SqlError(8115, "Arithmetic overflow error converting expression to data type bigint.");
+      if (__builtin_add_overflow(x.I, y.I, &r))
+        throw SqlError(8115, "Arithmetic overflow error converting expression to data type bigint.");
       sqlite3_result_int64(ctx, r);
       return;
     }
@@ -135,8 +151,12 @@ std::string FormatNow(const char* kind) {
   if (utc) gmtime_r(&secs, &tmv);
   else localtime_r(&secs, &tmv);
   DateTimeParts p;
-  p.Year = tmv.tm_year + 1900; p.Month = tmv.tm_mon + 1; p.Day = tmv.tm_mday;
-  p.Hour = tmv.tm_hour; p.Minute = tmv.tm_min; p.Second = tmv.tm_sec;
+  p.Year = tmv.tm_year + 1900;
+  p.Month = tmv.tm_mon + 1;
+  p.Day = tmv.tm_mday;
+  p.Hour = tmv.tm_hour;
+  p.Minute = tmv.tm_min;
+  p.Second = tmv.tm_sec;
   p.Fraction = (since % 1000000000) / 100;
   p.HasDate = p.HasTime = true;
   p.OffsetMinutes = utc ? 0 : int(tmv.tm_gmtoff / 60);
@@ -157,9 +177,12 @@ void SysVar(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string name = TextArg(argv[0]);
   if (name == "version") sqlite3_result_text(ctx, kVersionText, -1, SQLITE_STATIC);
   else if (name == "rowcount") sqlite3_result_int64(ctx, st->RowCount);
-  else if (name == "identity") { if (st->ScopeIdentity) sqlite3_result_int64(ctx, *st->ScopeIdentity); else sqlite3_result_null(ctx); }
-  else if (name == "spid") sqlite3_result_int(ctx, st->Spid);
-  else if (name == "servername" || name == "servicename") sqlite3_result_text(ctx, name == "servername" ? "QUILLMOOR-TDS" : "MSSQLSERVER", -1, SQLITE_STATIC);
+  else if (name == "identity") {
+    if (st->ScopeIdentity) sqlite3_result_int64(ctx, *st->ScopeIdentity);
+    else sqlite3_result_null(ctx);
+  } else if (name == "spid") sqlite3_result_int(ctx, st->Spid);
+  else if (name == "servername" || name == "servicename")
+    sqlite3_result_text(ctx, name == "servername" ? "QUILLMOOR-TDS" : "MSSQLSERVER", -1, SQLITE_STATIC);
   else if (name == "language") sqlite3_result_text(ctx, st->Language.c_str(), -1, SQLITE_TRANSIENT);
   else if (name == "langid") sqlite3_result_int(ctx, 0);
   else if (name == "trancount") sqlite3_result_int(ctx, st->TranCount);
@@ -168,8 +191,14 @@ void SysVar(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else if (name == "textsize") sqlite3_result_int64(ctx, st->TextSize);
   else if (name == "datefirst") sqlite3_result_int(ctx, 7);
   else if (name == "microsoftversion") sqlite3_result_int64(ctx, 251658240 + 2000);
-  else if (name == "dbts") { uint64_t v = gRowVersion.load(); std::string b; for (int k = 7; k >= 0; --k) b.push_back(char(v >> (8 * k))); sqlite3_result_blob(ctx, b.data(), 8, SQLITE_TRANSIENT); }
-  else if (name == "options" || name == "nestlevel" || name == "procid" || name == "fetch_status" || name == "lock_timeout") sqlite3_result_int(ctx, name == "lock_timeout" ? -1 : 0);
+  else if (name == "dbts") {
+    uint64_t v = gRowVersion.load();
+    std::string b;
+    for (int k = 7; k >= 0; --k) b.push_back(char(v >> (8 * k)));
+    sqlite3_result_blob(ctx, b.data(), 8, SQLITE_TRANSIENT);
+  } else if (name == "options" || name == "nestlevel" || name == "procid" || name == "fetch_status" ||
+             name == "lock_timeout")
+    sqlite3_result_int(ctx, name == "lock_timeout" ? -1 : 0);
   else {
     std::string msg = "QMERR|137|15|2|Must declare the scalar variable \"@@" + name + "\".";
     sqlite3_result_error(ctx, msg.c_str(), -1);
@@ -186,8 +215,9 @@ void RowVersion(sqlite3_context* ctx, int, sqlite3_value**) {
 // A table the registry does not know (its creation or drop was rolled back) continues after
 // the values it already holds.
 void LoadIdentity(SessionState& st, int64_t objectId) {
-  SqliteStatement q(st.Db, "SELECT c.seed_value, c.increment_value, c.name, o.storage_name FROM qm_columns c "
-                           "JOIN qm_objects o ON o.object_id = c.object_id WHERE c.object_id = ? AND c.is_identity = 1");
+  SqliteStatement q(st.Db,
+                    "SELECT c.seed_value, c.increment_value, c.name, o.storage_name FROM qm_columns c "
+                    "JOIN qm_objects o ON o.object_id = c.object_id WHERE c.object_id = ? AND c.is_identity = 1");
   q.Bind(1, objectId);
   if (!q.Step()) return;
   int64_t seed = q.Int(0), increment = q.Int(1);
@@ -232,7 +262,8 @@ void IdentitySeen(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void ScopeIdentity(sqlite3_context* ctx, int, sqlite3_value**) {
   auto v = State(ctx)->ScopeIdentity;
-  if (v) sqlite3_result_int64(ctx, *v); else sqlite3_result_null(ctx);
+  if (v) sqlite3_result_int64(ctx, *v);
+  else sqlite3_result_null(ctx);
 }
 
 void IdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -244,15 +275,20 @@ void IdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
     q.Bind(1, id);
     if (q.Step()) v = q.Int(0);
   }
-  if (v) sqlite3_result_int64(ctx, *v); else sqlite3_result_null(ctx);
+  if (v) sqlite3_result_int64(ctx, *v);
+  else sqlite3_result_null(ctx);
 }
 
 void ObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string type = argc > 1 && !IsNull(argv[1]) ? TextArg(argv[1]) : std::string();
   try {
     int64_t id = ResolveObjectId(*State(ctx), TextArg(argv[0]), type);
-    if (id) sqlite3_result_int64(ctx, id); else sqlite3_result_null(ctx);
+    if (id) sqlite3_result_int64(ctx, id);
+    else sqlite3_result_null(ctx);
   } catch (const SqlError& e) {
     RaiseError(ctx, e);
   }
@@ -261,8 +297,10 @@ void ObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void ObjectName(sqlite3_context* ctx, int, sqlite3_value** argv) {
   SqliteStatement q(State(ctx)->Db, "SELECT name FROM qm_objects WHERE object_id = ?");
   q.Bind(1, sqlite3_value_int64(argv[0]));
-  if (q.Step()) { std::string n = q.Text(0); sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT); }
-  else sqlite3_result_null(ctx);
+  if (q.Step()) {
+    std::string n = q.Text(0);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+  } else sqlite3_result_null(ctx);
 }
 
 void DbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -273,39 +311,55 @@ void DbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
   SqliteStatement q(State(ctx)->Db, "SELECT name FROM qm_databases WHERE database_id = ?");
   q.Bind(1, sqlite3_value_int64(argv[0]));
-  if (q.Step()) { std::string n = q.Text(0); sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT); }
-  else sqlite3_result_null(ctx);
+  if (q.Step()) {
+    std::string n = q.Text(0);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+  } else sqlite3_result_null(ctx);
 }
 
 void DbId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string name = argc > 0 && !IsNull(argv[0]) ? TextArg(argv[0]) : State(ctx)->Database;
   SqliteStatement q(State(ctx)->Db, "SELECT database_id FROM qm_databases WHERE name = ?");
   q.Bind(1, name);
-  if (q.Step()) sqlite3_result_int64(ctx, q.Int(0)); else sqlite3_result_null(ctx);
+  if (q.Step()) sqlite3_result_int64(ctx, q.Int(0));
+  else sqlite3_result_null(ctx);
 }
 
 void SchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc == 0 || IsNull(argv[0])) { sqlite3_result_text(ctx, "dbo", -1, SQLITE_STATIC); return; }
+  if (argc == 0 || IsNull(argv[0])) {
+    sqlite3_result_text(ctx, "dbo", -1, SQLITE_STATIC);
+    return;
+  }
   SqliteStatement q(State(ctx)->Db, "SELECT name FROM qm_schemas WHERE db = ? AND schema_id = ?");
   q.Bind(1, State(ctx)->Database).Bind(2, sqlite3_value_int64(argv[0]));
-  if (q.Step()) { std::string n = q.Text(0); sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT); }
-  else sqlite3_result_null(ctx);
+  if (q.Step()) {
+    std::string n = q.Text(0);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+  } else sqlite3_result_null(ctx);
 }
 
 void SchemaId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string name = argc > 0 && !IsNull(argv[0]) ? TextArg(argv[0]) : "dbo";
   SqliteStatement q(State(ctx)->Db, "SELECT schema_id FROM qm_schemas WHERE db = ? AND name = ?");
   q.Bind(1, State(ctx)->Database).Bind(2, name);
-  if (q.Step()) sqlite3_result_int64(ctx, q.Int(0)); else sqlite3_result_null(ctx);
+  if (q.Step()) sqlite3_result_int64(ctx, q.Int(0));
+  else sqlite3_result_null(ctx);
 }
 
 void ColumnProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string prop = TextArg(argv[2]);
-  SqliteStatement q(State(ctx)->Db, "SELECT is_identity, is_nullable, precision, scale, max_length, column_id, type_decl "
-                                    "FROM qm_columns WHERE object_id = ? AND name = ?");
+  SqliteStatement q(State(ctx)->Db,
+                    "SELECT is_identity, is_nullable, precision, scale, max_length, column_id, type_decl "
+                    "FROM qm_columns WHERE object_id = ? AND name = ?");
   q.Bind(1, sqlite3_value_int64(argv[0])).Bind(2, TextArg(argv[1]));
-  if (!q.Step()) { sqlite3_result_null(ctx); return; }
+  if (!q.Step()) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   if (strcasecmp(prop.c_str(), "IsIdentity") == 0) sqlite3_result_int64(ctx, q.Int(0));
   else if (strcasecmp(prop.c_str(), "AllowsNull") == 0) sqlite3_result_int64(ctx, q.Int(1));
   else if (strcasecmp(prop.c_str(), "Precision") == 0) {
@@ -314,16 +368,23 @@ void ColumnProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, f.CharMaxLength ? *f.CharMaxLength : q.Int(2));
   } else if (strcasecmp(prop.c_str(), "Scale") == 0) sqlite3_result_int64(ctx, q.Int(3));
   else if (strcasecmp(prop.c_str(), "ColumnId") == 0) sqlite3_result_int64(ctx, q.Int(5));
-  else if (strcasecmp(prop.c_str(), "IsComputed") == 0 || strcasecmp(prop.c_str(), "IsRowGuidCol") == 0) sqlite3_result_int(ctx, 0);
+  else if (strcasecmp(prop.c_str(), "IsComputed") == 0 || strcasecmp(prop.c_str(), "IsRowGuidCol") == 0)
+    sqlite3_result_int(ctx, 0);
   else sqlite3_result_null(ctx);
 }
 
 void ObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string prop = TextArg(argv[1]);
   SqliteStatement q(State(ctx)->Db, "SELECT type FROM qm_objects WHERE object_id = ?");
   q.Bind(1, sqlite3_value_int64(argv[0]));
-  if (!q.Step()) { sqlite3_result_null(ctx); return; }
+  if (!q.Step()) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string type = q.Text(0);
   while (!type.empty() && type.back() == ' ') type.pop_back();
   int r = 0;
@@ -335,7 +396,10 @@ void ObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     SqliteStatement i(State(ctx)->Db, "SELECT 1 FROM qm_columns WHERE object_id = ? AND is_identity = 1");
     i.Bind(1, sqlite3_value_int64(argv[0]));
     r = i.Step();
-  } else { sqlite3_result_null(ctx); return; }
+  } else {
+    sqlite3_result_null(ctx);
+    return;
+  }
   sqlite3_result_int(ctx, r);
 }
 
@@ -345,11 +409,17 @@ void ServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (strcasecmp(p.c_str(), "ProductVersion") == 0) v = kProductVersion;
   else if (strcasecmp(p.c_str(), "ProductLevel") == 0) v = "RTM";
   else if (strcasecmp(p.c_str(), "Edition") == 0) v = "Developer Edition (64-bit)";
-  else if (strcasecmp(p.c_str(), "EngineEdition") == 0) { sqlite3_result_int(ctx, 3); return; }
-  else if (strcasecmp(p.c_str(), "ServerName") == 0 || strcasecmp(p.c_str(), "MachineName") == 0) v = "QUILLMOOR-TDS";
+  else if (strcasecmp(p.c_str(), "EngineEdition") == 0) {
+    sqlite3_result_int(ctx, 3);
+    return;
+  } else if (strcasecmp(p.c_str(), "ServerName") == 0 || strcasecmp(p.c_str(), "MachineName") == 0) v = "QUILLMOOR-TDS";
   else if (strcasecmp(p.c_str(), "Collation") == 0) v = "SQL_Latin1_General_CP1_CI_AS";
-  else if (strcasecmp(p.c_str(), "IsIntegratedSecurityOnly") == 0) { sqlite3_result_int(ctx, 0); return; }
-  if (v) sqlite3_result_text(ctx, v, -1, SQLITE_STATIC); else sqlite3_result_null(ctx);
+  else if (strcasecmp(p.c_str(), "IsIntegratedSecurityOnly") == 0) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
+  if (v) sqlite3_result_text(ctx, v, -1, SQLITE_STATIC);
+  else sqlite3_result_null(ctx);
 }
 
 void UserName(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_text(ctx, "dbo", -1, SQLITE_STATIC); }
@@ -368,10 +438,16 @@ void AppName(sqlite3_context* ctx, int, sqlite3_value**) {
 
 // LEN: characters without trailing blanks.
 void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string s = sqlite3_value_type(argv[0]) == SQLITE_BLOB ? ValueOf(argv[0]).S : TextArg(argv[0]);
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) { sqlite3_result_int64(ctx, int64_t(s.size())); return; }
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+    sqlite3_result_int64(ctx, int64_t(s.size()));
+    return;
+  }
   // Characters as SQL Server counts them: UTF-16 units.
   sqlite3_result_int64(ctx, int64_t(Utf16Length(s)));
 }
@@ -409,49 +485,84 @@ std::string FromCodepoints(const std::u32string& cps) {
   std::string out;
   for (char32_t cp : cps) {
     if (cp < 0x80) out.push_back(char(cp));
-    else if (cp < 0x800) { out.push_back(char(0xC0 | (cp >> 6))); out.push_back(char(0x80 | (cp & 0x3F))); }
-    else if (cp < 0x10000) { out.push_back(char(0xE0 | (cp >> 12))); out.push_back(char(0x80 | ((cp >> 6) & 0x3F))); out.push_back(char(0x80 | (cp & 0x3F))); }
-    else { out.push_back(char(0xF0 | (cp >> 18))); out.push_back(char(0x80 | ((cp >> 12) & 0x3F))); out.push_back(char(0x80 | ((cp >> 6) & 0x3F))); out.push_back(char(0x80 | (cp & 0x3F))); }
+    else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
   }
   return out;
 }
 
 std::u32string Fold(std::u32string s) {
-  for (auto& c : s) if (c < 0x80) c = char32_t(tolower(int(c)));
+  for (auto& c : s)
+    if (c < 0x80) c = char32_t(tolower(int(c)));
   return s;
 }
 
 void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::u32string needle = Fold(Codepoints(TextArg(argv[0]))), hay = Fold(Codepoints(TextArg(argv[1])));
   int64_t start = argc > 2 && !IsNull(argv[2]) ? std::max<int64_t>(1, sqlite3_value_int64(argv[2])) : 1;
-  if (needle.empty()) { sqlite3_result_int(ctx, 0); return; }
+  if (needle.empty()) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
   size_t p = hay.find(needle, size_t(start - 1));
   sqlite3_result_int64(ctx, p == std::u32string::npos ? 0 : int64_t(p) + 1);
 }
 
 void Right(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::u32string s = Codepoints(TextArg(argv[0]));
   int64_t n = sqlite3_value_int64(argv[1]);
-  if (n < 0) { RaiseError(ctx, SqlError(536, "Invalid length parameter passed to the right function.")); return; }
+  if (n < 0) {
+    RaiseError(ctx, SqlError(536, "Invalid length parameter passed to the right function."));
+    return;
+  }
   if (size_t(n) < s.size()) s = s.substr(s.size() - size_t(n));
   std::string r = FromCodepoints(s);
   sqlite3_result_text(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
 }
 
 void Replicate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string s = TextArg(argv[0]), r;
   int64_t n = sqlite3_value_int64(argv[1]);
-  if (n < 0) { sqlite3_result_null(ctx); return; }
-  if (n * int64_t(s.size()) > 100 * 1024 * 1024) { RaiseError(ctx, SqlError(1105, "The result of REPLICATE is too large.")); return; }
+  if (n < 0) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (n * int64_t(s.size()) > 100 * 1024 * 1024) {
+    RaiseError(ctx, SqlError(1105, "The result of REPLICATE is too large."));
+    return;
+  }
   for (int64_t k = 0; k < n; ++k) r += s;
   sqlite3_result_text(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
 }
 
 void Reverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::u32string s = Codepoints(TextArg(argv[0]));
   std::reverse(s.begin(), s.end());
   std::string r = FromCodepoints(s);
@@ -461,7 +572,10 @@ void Reverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // QUOTENAME(text [, quote]): the text in brackets (or the given quote character), the closing
 // character doubled; NULL for NULL, for more than 128 characters and for another quote character.
 void QuoteName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1]))) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1]))) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string text = TextArg(argv[0]);
   std::string quote = argc > 1 ? TextArg(argv[1]) : "[";
   std::string open, close;
@@ -470,7 +584,10 @@ void QuoteName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   else if (quote == "(" || quote == ")") open = "(", close = ")";
   else if (quote == "<" || quote == ">") open = "<", close = ">";
   else if (quote == "{" || quote == "}") open = "{", close = "}";
-  if (open.empty() || Utf16Length(text) > 128) { sqlite3_result_null(ctx); return; }
+  if (open.empty() || Utf16Length(text) > 128) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string r = open;
   for (char c : text) {
     r += c;
@@ -524,7 +641,8 @@ std::string CanonicalPart(std::string p) {
 SqlType ShapeOf(const std::string& s, const DateTimeParts& p) {
   size_t dot = s.find('.');
   int digits = 0;
-  if (dot != std::string::npos) while (dot + 1 + digits < s.size() && isdigit(static_cast<unsigned char>(s[dot + 1 + digits]))) ++digits;
+  if (dot != std::string::npos)
+    while (dot + 1 + digits < s.size() && isdigit(static_cast<unsigned char>(s[dot + 1 + digits]))) ++digits;
   if (!p.HasTime) return {TypeId::Date};
   if (!p.HasDate) return {TypeId::Time, 0, 0, digits};
   if (p.HasOffset) return {TypeId::DateTimeOffset, 0, 0, digits};
@@ -542,7 +660,9 @@ void FromTicks(int64_t ticks, DateTimeParts& p) {
   CivilFromDays(days, p.Year, p.Month, p.Day);
   p.Fraction = rest % 10000000;
   int64_t s = rest / 10000000;
-  p.Second = int(s % 60); p.Minute = int(s / 60 % 60); p.Hour = int(s / 3600);
+  p.Second = int(s % 60);
+  p.Minute = int(s / 60 % 60);
+  p.Hour = int(s / 3600);
 }
 
 bool DateArg(sqlite3_value* v, DateTimeParts& p, std::string& text) {
@@ -558,11 +678,17 @@ bool DateArg(sqlite3_value* v, DateTimeParts& p, std::string& text) {
 }
 
 void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[1]) || IsNull(argv[2])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[1]) || IsNull(argv[2])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string part = CanonicalPart(TextArg(argv[0])), text;
   int64_t n = sqlite3_value_int64(argv[1]);
   DateTimeParts p;
-  if (!DateArg(argv[2], p, text)) { RaiseError(ctx, SqlError(241, "Conversion failed when converting date and/or time from character string.")); return; }
+  if (!DateArg(argv[2], p, text)) {
+    RaiseError(ctx, SqlError(241, "Conversion failed when converting date and/or time from character string."));
+    return;
+  }
   SqlType shape = ShapeOf(text, p);
   if (part == "year" || part == "quarter" || part == "month") {
     int64_t months = part == "year" ? n * 12 : part == "quarter" ? n * 3 : n;
@@ -574,20 +700,27 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (p.Day > last) p.Day = last;
   } else {
     int64_t unit = part == "day" || part == "dayofyear" || part == "weekday" ? 864000000000LL
-                 : part == "week" ? 7 * 864000000000LL
-                 : part == "hour" ? 36000000000LL
-                 : part == "minute" ? 600000000LL
-                 : part == "second" ? 10000000LL
-                 : part == "millisecond" ? 10000LL
-                 : part == "microsecond" ? 10LL
-                 : part == "nanosecond" ? 0 : -1;
-    if (unit < 0) { RaiseError(ctx, SqlError(155, "'" + TextArg(argv[0]) + "' is not a recognized dateadd option.", 15)); return; }
+                   : part == "week"                                          ? 7 * 864000000000LL
+                   : part == "hour"                                          ? 36000000000LL
+                   : part == "minute"                                        ? 600000000LL
+                   : part == "second"                                        ? 10000000LL
+                   : part == "millisecond"                                   ? 10000LL
+                   : part == "microsecond"                                   ? 10LL
+                   : part == "nanosecond"                                    ? 0
+                                                                             : -1;
+    if (unit < 0) {
+      RaiseError(ctx, SqlError(155, "'" + TextArg(argv[0]) + "' is not a recognized dateadd option.", 15));
+      return;
+    }
     int64_t ticks = TicksOf(p) + (unit ? n * unit : n / 100);
     bool hadDate = p.HasDate;
     FromTicks(ticks, p);
     if (!hadDate) p.HasDate = false;
   }
-  if (p.Year < 1 || p.Year > 9999) { RaiseError(ctx, SqlError(517, "Adding a value to a 'datetime' column caused an overflow.")); return; }
+  if (p.Year < 1 || p.Year > 9999) {
+    RaiseError(ctx, SqlError(517, "Adding a value to a 'datetime' column caused an overflow."));
+    return;
+  }
   std::string r = FormatDateTime(p, shape);
   sqlite3_result_text(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
 }
@@ -595,7 +728,10 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[1]) || IsNull(argv[2])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[1]) || IsNull(argv[2])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string part = CanonicalPart(TextArg(argv[0])), ta, tb;
   DateTimeParts a, b;
   if (!DateArg(argv[1], a, ta) || !DateArg(argv[2], b, tb)) {
@@ -607,10 +743,16 @@ void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else if (part == "quarter") r = (b.Year * 4 + (b.Month - 1) / 3) - (a.Year * 4 + (a.Month - 1) / 3);
   else if (part == "month") r = (b.Year * 12 + b.Month) - (a.Year * 12 + a.Month);
   else {
-    int64_t x = TicksOf(a) - int64_t(a.OffsetMinutes) * 600000000LL, y = TicksOf(b) - int64_t(b.OffsetMinutes) * 600000000LL;
+    int64_t x = TicksOf(a) - int64_t(a.OffsetMinutes) * 600000000LL,
+            y = TicksOf(b) - int64_t(b.OffsetMinutes) * 600000000LL;
     int64_t unit = part == "day" || part == "dayofyear" || part == "weekday" ? 864000000000LL
-                 : part == "hour" ? 36000000000LL : part == "minute" ? 600000000LL : part == "second" ? 10000000LL
-                 : part == "millisecond" ? 10000LL : part == "microsecond" ? 10LL : part == "nanosecond" ? 1 : 0;
+                   : part == "hour"                                          ? 36000000000LL
+                   : part == "minute"                                        ? 600000000LL
+                   : part == "second"                                        ? 10000000LL
+                   : part == "millisecond"                                   ? 10000LL
+                   : part == "microsecond"                                   ? 10LL
+                   : part == "nanosecond"                                    ? 1
+                                                                             : 0;
     if (part == "week") {
       // Sunday boundaries: 0001-01-01 was a Monday.
       r = FloorDiv(y / 864000000000LL + 1, 7) - FloorDiv(x / 864000000000LL + 1, 7);
@@ -626,10 +768,16 @@ void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void DatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   std::string part = CanonicalPart(TextArg(argv[0])), text;
   DateTimeParts p;
-  if (!DateArg(argv[1], p, text)) { RaiseError(ctx, SqlError(241, "Conversion failed when converting date and/or time from character string.")); return; }
+  if (!DateArg(argv[1], p, text)) {
+    RaiseError(ctx, SqlError(241, "Conversion failed when converting date and/or time from character string."));
+    return;
+  }
   int64_t days = DaysFromCivil(p.Year, p.Month, p.Day);
   int64_t r;
   if (part == "year") r = p.Year;
@@ -648,12 +796,18 @@ void DatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else if (part == "microsecond") r = p.Fraction / 10;
   else if (part == "nanosecond") r = p.Fraction * 100;
   else if (part == "tzoffset") r = p.OffsetMinutes;
-  else { RaiseError(ctx, SqlError(155, "'" + TextArg(argv[0]) + "' is not a recognized datepart option.", 15)); return; }
+  else {
+    RaiseError(ctx, SqlError(155, "'" + TextArg(argv[0]) + "' is not a recognized datepart option.", 15));
+    return;
+  }
   sqlite3_result_int64(ctx, r);
 }
 
 void IsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_int(ctx, 0); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
   try {
     ConvertToType(ValueOf(argv[0]), SqlType{TypeId::DateTime});
     sqlite3_result_int(ctx, 1);
@@ -664,8 +818,14 @@ void IsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int t = sqlite3_value_type(argv[0]);
-  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) { sqlite3_result_int(ctx, 1); return; }
-  if (t != SQLITE_TEXT) { sqlite3_result_int(ctx, 0); return; }
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
+  if (t != SQLITE_TEXT) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
   std::string s = TextArg(argv[0]);
   char* end = nullptr;
   std::strtod(s.c_str(), &end);
@@ -675,12 +835,18 @@ void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ROUND with SQL Server's half-away-from-zero rule; a third argument truncates instead.
 void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   int64_t n = sqlite3_value_int64(argv[1]);
   bool truncate = argc > 2 && !IsNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
     int64_t v = sqlite3_value_int64(argv[0]);
-    if (n >= 0) { sqlite3_result_int64(ctx, v); return; }
+    if (n >= 0) {
+      sqlite3_result_int64(ctx, v);
+      return;
+    }
     int64_t unit = 1;
     for (int64_t k = 0; k < -n && unit < 1000000000000000000LL; ++k) unit *= 10;
     int64_t q = v / unit, rem = v % unit;
@@ -695,14 +861,26 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void Ceiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) { sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    return;
+  }
   sqlite3_result_double(ctx, std::ceil(sqlite3_value_double(argv[0])));
 }
 
 void Floor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) { sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    return;
+  }
   sqlite3_result_double(ctx, std::floor(sqlite3_value_double(argv[0])));
 }
 
@@ -714,7 +892,10 @@ void Raise(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Division with SQL Server's error for a zero divisor.
 void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int a = sqlite3_value_type(argv[0]), b = sqlite3_value_type(argv[1]);
-  if (a == SQLITE_NULL || b == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+  if (a == SQLITE_NULL || b == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   Value x = ValueOf(argv[0]), y = ValueOf(argv[1]);
   try {
     if (x.K == Value::Kind::Text) x = ConvertToType(x, SqlType{TypeId::Float});
@@ -724,9 +905,15 @@ void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return;
   }
   bool zero = y.K == Value::Kind::Int ? y.I == 0 : y.R == 0.0;
-  if (zero) { RaiseError(ctx, SqlError(8134, "Divide by zero error encountered.")); return; }
+  if (zero) {
+    RaiseError(ctx, SqlError(8134, "Divide by zero error encountered."));
+    return;
+  }
   if (x.K == Value::Kind::Int && y.K == Value::Kind::Int) {
-    if (x.I == INT64_MIN && y.I == -1) { RaiseError(ctx, SqlError(8115, "Arithmetic overflow error converting expression to data type bigint.")); return; }
+    if (x.I == INT64_MIN && y.I == -1) {
+      RaiseError(ctx, SqlError(8115, "Arithmetic overflow error converting expression to data type bigint."));
+      return;
+    }
     sqlite3_result_int64(ctx, x.I / y.I);
     return;
   }
@@ -752,7 +939,11 @@ std::vector<std::string> SplitObjectName(const std::string& text) {
       ++i;
       while (i < text.size()) {
         if (text[i] == close) {
-          if (i + 1 < text.size() && text[i + 1] == close) { parts.back().push_back(close); i += 2; continue; }
+          if (i + 1 < text.size() && text[i + 1] == close) {
+            parts.back().push_back(close);
+            i += 2;
+            continue;
+          }
           break;
         }
         parts.back().push_back(text[i++]);
@@ -763,7 +954,8 @@ std::vector<std::string> SplitObjectName(const std::string& text) {
       parts.back().push_back(c);
     }
   }
-  for (auto& p : parts) while (!p.empty() && p.back() == ' ') p.pop_back();
+  for (auto& p : parts)
+    while (!p.empty() && p.back() == ' ') p.pop_back();
   return parts;
 }
 
@@ -790,23 +982,48 @@ int64_t ResolveObjectId(SessionState& st, const std::string& nameText, const std
 
 void RegisterFunctions(sqlite3* db, SessionState* state) {
   static const Fn fns[] = {
-      {"qm_conv", -1, Conv, true}, {"qm_cast", -1, Cast, true}, {"qm_add", 2, Add, true},
-      {"qm_getdate", -1, GetDate, false}, {"qm_sysvar", 1, SysVar, false}, {"qm_rowversion", 0, RowVersion, false},
-      {"qm_identity_next", 1, IdentityNext, false}, {"qm_identity_seen", 2, IdentitySeen, false},
-      {"qm_scope_identity", 0, ScopeIdentity, false}, {"qm_ident_current", 1, IdentCurrent, false},
-      {"qm_object_id", -1, ObjectId, false}, {"qm_object_name", -1, ObjectName, false},
-      {"qm_db_name", -1, DbName, false}, {"qm_db_id", -1, DbId, false}, {"qm_schema_name", -1, SchemaName, false},
-      {"qm_schema_id", -1, SchemaId, false}, {"qm_columnproperty", 3, ColumnProperty, false},
-      {"qm_objectproperty", 2, ObjectProperty, false}, {"qm_serverproperty", 1, ServerProperty, true},
-      {"qm_user_name", -1, UserName, true}, {"qm_suser_sname", -1, LoginName, false},
-      {"qm_host_name", 0, HostName, false}, {"qm_app_name", 0, AppName, false},
-      {"qm_len", 1, Len, true}, {"qm_datalength", -1, DataLength, true}, {"qm_charindex", -1, CharIndex, true},
-      {"qm_right", 2, Right, true}, {"qm_replicate", 2, Replicate, true}, {"qm_reverse", 1, Reverse, true},
+      {"qm_conv", -1, Conv, true},
+      {"qm_cast", -1, Cast, true},
+      {"qm_add", 2, Add, true},
+      {"qm_getdate", -1, GetDate, false},
+      {"qm_sysvar", 1, SysVar, false},
+      {"qm_rowversion", 0, RowVersion, false},
+      {"qm_identity_next", 1, IdentityNext, false},
+      {"qm_identity_seen", 2, IdentitySeen, false},
+      {"qm_scope_identity", 0, ScopeIdentity, false},
+      {"qm_ident_current", 1, IdentCurrent, false},
+      {"qm_object_id", -1, ObjectId, false},
+      {"qm_object_name", -1, ObjectName, false},
+      {"qm_db_name", -1, DbName, false},
+      {"qm_db_id", -1, DbId, false},
+      {"qm_schema_name", -1, SchemaName, false},
+      {"qm_schema_id", -1, SchemaId, false},
+      {"qm_columnproperty", 3, ColumnProperty, false},
+      {"qm_objectproperty", 2, ObjectProperty, false},
+      {"qm_serverproperty", 1, ServerProperty, true},
+      {"qm_user_name", -1, UserName, true},
+      {"qm_suser_sname", -1, LoginName, false},
+      {"qm_host_name", 0, HostName, false},
+      {"qm_app_name", 0, AppName, false},
+      {"qm_len", 1, Len, true},
+      {"qm_datalength", -1, DataLength, true},
+      {"qm_charindex", -1, CharIndex, true},
+      {"qm_right", 2, Right, true},
+      {"qm_replicate", 2, Replicate, true},
+      {"qm_reverse", 1, Reverse, true},
       {"qm_quotename", -1, QuoteName, true},
-      {"qm_concat", -1, Concat, true}, {"qm_newid", 0, NewId, false}, {"qm_dateadd", 3, DateAdd, true},
-      {"qm_datediff", 3, DateDiff, true}, {"qm_datepart", 2, DatePart, true}, {"qm_isdate", 1, IsDate, true},
-      {"qm_isnumeric", 1, IsNumeric, true}, {"qm_round", -1, Round, true}, {"qm_ceiling", 1, Ceiling, true},
-      {"qm_floor", 1, Floor, true}, {"qm_raise", 2, Raise, false}, {"qm_div", 2, Divide, true},
+      {"qm_concat", -1, Concat, true},
+      {"qm_newid", 0, NewId, false},
+      {"qm_dateadd", 3, DateAdd, true},
+      {"qm_datediff", 3, DateDiff, true},
+      {"qm_datepart", 2, DatePart, true},
+      {"qm_isdate", 1, IsDate, true},
+      {"qm_isnumeric", 1, IsNumeric, true},
+      {"qm_round", -1, Round, true},
+      {"qm_ceiling", 1, Ceiling, true},
+      {"qm_floor", 1, Floor, true},
+      {"qm_raise", 2, Raise, false},
+      {"qm_div", 2, Divide, true},
   };
   for (const auto& f : fns) {
     int flags = SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -55,8 +55,8 @@ SqlError Overflow(const SqlType& t) {
 
 SqlError ConversionFailed(const Value& v, const SqlType& t) {
   std::string text = v.S.size() > 100 ? v.S.substr(0, 100) : v.S;
-  return SqlError(245, "Conversion failed when converting the varchar value '" + text +
-                           "' to data type " + TypeName(t) + ".");
+  return SqlError(
+      245, "Conversion failed when converting the varchar value '" + text + "' to data type " + TypeName(t) + ".");
 }
 
 // An exact decimal number: sign, digits of the integer part and of the fraction.
@@ -69,12 +69,21 @@ struct Decimal {
 bool ParseDecimal(std::string_view text, Decimal& d) {
   std::string t = Trim(text);
   size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) { d.Negative = t[i] == '-'; ++i; }
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+    d.Negative = t[i] == '-';
+    ++i;
+  }
   size_t digits = 0;
-  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { d.Int.push_back(t[i++]); ++digits; }
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+    d.Int.push_back(t[i++]);
+    ++digits;
+  }
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { d.Frac.push_back(t[i++]); ++digits; }
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+      d.Frac.push_back(t[i++]);
+      ++digits;
+    }
   }
   if (digits == 0 || i != t.size()) return false;
   d.Int.erase(0, std::min(d.Int.find_first_not_of('0'), d.Int.size()));
@@ -130,8 +139,7 @@ Decimal DecimalOf(const Value& v, const SqlType& target) {
       if (!ParseDecimal(v.S, d))
         throw SqlError(8114, std::string("Error converting data type varchar to ") + TypeName(target) + ".");
       return d;
-    default:
-      throw SqlError(8114, std::string("Error converting data type varbinary to ") + TypeName(target) + ".");
+    default: throw SqlError(8114, std::string("Error converting data type varbinary to ") + TypeName(target) + ".");
   }
 }
 
@@ -157,13 +165,19 @@ Value StoreDecimal(const Decimal& d, int scale) {
 Value ToExactNumeric(const Value& v, const SqlType& t) {
   Decimal d = DecimalOf(v, t);
   int precision = t.Precision, scale = t.Scale;
-  if (t.Id == TypeId::Money) { precision = 19; scale = 4; }
-  if (t.Id == TypeId::SmallMoney) { precision = 10; scale = 4; }
+  if (t.Id == TypeId::Money) {
+    precision = 19;
+    scale = 4;
+  }
+  if (t.Id == TypeId::SmallMoney) {
+    precision = 10;
+    scale = 4;
+  }
   RoundToScale(d, scale);
   if (static_cast<int>(d.Int.size()) > precision - scale) {
     if (t.Id == TypeId::Money || t.Id == TypeId::SmallMoney) throw Overflow(t);
-    throw SqlError(8115, std::string("Arithmetic overflow error converting ") + KindSourceName(v) +
-                             " to data type numeric.");
+    throw SqlError(8115,
+                   std::string("Arithmetic overflow error converting ") + KindSourceName(v) + " to data type numeric.");
   }
   if (t.Id == TypeId::Money || t.Id == TypeId::SmallMoney) {
     std::string digits = d.Int + d.Frac;
@@ -192,7 +206,10 @@ Value ToInteger(const Value& v, const SqlType& t) {
       }
       if (!ParseInt(s, x)) {
         // An empty text converts to 0; one with a fraction is not an integer text and is refused.
-        if (s.empty()) { x = 0; break; }
+        if (s.empty()) {
+          x = 0;
+          break;
+        }
         throw ConversionFailed(v, t);
       }
       break;
@@ -208,9 +225,15 @@ Value ToInteger(const Value& v, const SqlType& t) {
   }
   switch (t.Id) {
     case TypeId::Bit: return Value::Integer(x != 0 ? 1 : 0);
-    case TypeId::TinyInt: if (x < 0 || x > 255) throw Overflow(t); break;
-    case TypeId::SmallInt: if (x < -32768 || x > 32767) throw Overflow(t); break;
-    case TypeId::Int: if (x < INT32_MIN || x > INT32_MAX) throw Overflow(t); break;
+    case TypeId::TinyInt:
+      if (x < 0 || x > 255) throw Overflow(t);
+      break;
+    case TypeId::SmallInt:
+      if (x < -32768 || x > 32767) throw Overflow(t);
+      break;
+    case TypeId::Int:
+      if (x < INT32_MIN || x > INT32_MAX) throw Overflow(t);
+      break;
     default: break;
   }
   return Value::Integer(x);
@@ -269,11 +292,10 @@ std::string GuidText(std::string_view b) {
 Value ToCharacter(const Value& v, const SqlType& t, const std::string& column) {
   std::string text;
   switch (v.K) {
-    case Value::Kind::Int: case Value::Kind::Real: text = NumberText(v); break;
+    case Value::Kind::Int:
+    case Value::Kind::Real: text = NumberText(v); break;
     case Value::Kind::Text: text = v.S; break;
-    case Value::Kind::Blob:
-      text = t.IsUnicode() ? Utf16ToUtf8(v.S) : Cp1252ToUtf8(v.S);
-      break;
+    case Value::Kind::Blob: text = t.IsUnicode() ? Utf16ToUtf8(v.S) : Cp1252ToUtf8(v.S); break;
     default: return Value::Null();
   }
   if (!t.IsUnicode()) text = Cp1252ToUtf8(Utf8ToCp1252(text));
@@ -286,12 +308,12 @@ Value ToCharacter(const Value& v, const SqlType& t, const std::string& column) {
     std::string cut;
     if (t.IsUnicode()) cut = Utf16ToUtf8(Utf8ToUtf16(text).substr(0, limit * 2));
     else cut = Cp1252ToUtf8(Utf8ToCp1252(text).substr(0, limit));
-    bool onlyBlanks = text.compare(0, cut.size(), cut) == 0 &&
-                      text.find_first_not_of(' ', cut.size()) == std::string::npos;
+    bool onlyBlanks =
+        text.compare(0, cut.size(), cut) == 0 && text.find_first_not_of(' ', cut.size()) == std::string::npos;
     if (!column.empty() && !onlyBlanks) {
       std::string shown = cut.size() > 40 ? cut.substr(0, 40) : cut;
-      throw SqlError(2628, "String or binary data would be truncated in " + column +
-                               ". Truncated value: '" + shown + "'.");
+      throw SqlError(2628,
+                     "String or binary data would be truncated in " + column + ". Truncated value: '" + shown + "'.");
     }
     text = cut;
     length = limit;
@@ -371,7 +393,11 @@ void RoundTime(DateTimeParts& p, int64_t unit, bool carryIntoDate) {
   SetDayTicks(p, t);
 }
 
-int64_t Pow10(int n) { int64_t r = 1; while (n-- > 0) r *= 10; return r; }
+int64_t Pow10(int n) {
+  int64_t r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
 
 SqlError DateOutOfRange(const SqlType& t) {
   return SqlError(242, "The conversion of a varchar data type to a " + TypeName(t) +
@@ -394,15 +420,15 @@ Value ToDateTime(const Value& v, const SqlType& t) {
     SetDayTicks(p, static_cast<int64_t>(std::llround((days - whole) * kTicksPerDay)) % kTicksPerDay);
     p.HasDate = p.HasTime = true;
   } else {
-    throw SqlError(206, std::string("Operand type clash: ") + KindSourceName(v) + " is incompatible with " + TypeName(t));
+    throw SqlError(206,
+                   std::string("Operand type clash: ") + KindSourceName(v) + " is incompatible with " + TypeName(t));
   }
   switch (t.Id) {
     case TypeId::Date:
-      p.Hour = p.Minute = p.Second = 0; p.Fraction = 0;
+      p.Hour = p.Minute = p.Second = 0;
+      p.Fraction = 0;
       break;
-    case TypeId::Time:
-      RoundTime(p, Pow10(7 - t.Scale), false);
-      break;
+    case TypeId::Time: RoundTime(p, Pow10(7 - t.Scale), false); break;
     case TypeId::DateTime2:
       RoundTime(p, Pow10(7 - t.Scale), true);
       if (p.Year > 9999) throw DateOutOfRange(t);
@@ -410,16 +436,23 @@ Value ToDateTime(const Value& v, const SqlType& t) {
     case TypeId::DateTimeOffset: {
       RoundTime(p, Pow10(7 - t.Scale), true);
       // The instant in UTC must itself be a valid date.
-      int64_t utc = DaysFromCivil(p.Year, p.Month, p.Day) * kTicksPerDay + DayTicks(p) -
-                    int64_t(p.OffsetMinutes) * 600000000LL;
+      int64_t utc =
+          DaysFromCivil(p.Year, p.Month, p.Day) * kTicksPerDay + DayTicks(p) - int64_t(p.OffsetMinutes) * 600000000LL;
       if (utc < 0 || utc >= (DaysFromCivil(9999, 12, 31) + 1) * kTicksPerDay) throw DateOutOfRange(t);
       break;
     }
     case TypeId::DateTime: {
-      if (!p.HasDate) { p.Year = 1900; p.Month = 1; p.Day = 1; }
+      if (!p.HasDate) {
+        p.Year = 1900;
+        p.Month = 1;
+        p.Day = 1;
+      }
       int64_t t300 = (DayTicks(p) * 3 + 50000) / 100000;
       int64_t days = DaysFromCivil(p.Year, p.Month, p.Day);
-      if (t300 >= 300LL * 86400) { t300 -= 300LL * 86400; ++days; }
+      if (t300 >= 300LL * 86400) {
+        t300 -= 300LL * 86400;
+        ++days;
+      }
       CivilFromDays(days, p.Year, p.Month, p.Day);
       int64_t rem = t300 % 300;
       int64_t ms = (rem * 10 + 1) / 3;
@@ -428,9 +461,14 @@ Value ToDateTime(const Value& v, const SqlType& t) {
       break;
     }
     case TypeId::SmallDateTime: {
-      if (!p.HasDate) { p.Year = 1900; p.Month = 1; p.Day = 1; }
+      if (!p.HasDate) {
+        p.Year = 1900;
+        p.Month = 1;
+        p.Day = 1;
+      }
       int64_t secTicks = p.Second * 10000000LL + p.Fraction;
-      p.Second = 0; p.Fraction = 0;
+      p.Second = 0;
+      p.Fraction = 0;
       if (secTicks >= 299990000LL) {
         int64_t t = DayTicks(p) + 60 * 10000000LL;
         if (t >= kTicksPerDay) {
@@ -453,8 +491,13 @@ Value ToDateTime(const Value& v, const SqlType& t) {
 
 bool SqlType::IsCharacter() const {
   switch (Id) {
-    case TypeId::Char: case TypeId::VarChar: case TypeId::Text: case TypeId::NChar:
-    case TypeId::NVarChar: case TypeId::NText: case TypeId::Xml: return true;
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::Text:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+    case TypeId::NText:
+    case TypeId::Xml: return true;
     default: return false;
   }
 }
@@ -480,24 +523,49 @@ bool SqlType::IsLob() const {
 }
 
 std::optional<SqlType> ParseSqlType(std::string_view rawName, const std::vector<std::string>& args, bool forCast) {
-  static const std::map<std::string, TypeId> names = {
-      {"bit", TypeId::Bit}, {"tinyint", TypeId::TinyInt}, {"smallint", TypeId::SmallInt},
-      {"int", TypeId::Int}, {"integer", TypeId::Int}, {"bigint", TypeId::BigInt},
-      {"decimal", TypeId::Decimal}, {"dec", TypeId::Decimal}, {"numeric", TypeId::Numeric},
-      {"money", TypeId::Money}, {"smallmoney", TypeId::SmallMoney}, {"float", TypeId::Float},
-      {"double precision", TypeId::Float}, {"real", TypeId::Real}, {"char", TypeId::Char},
-      {"character", TypeId::Char}, {"varchar", TypeId::VarChar}, {"char varying", TypeId::VarChar},
-      {"character varying", TypeId::VarChar}, {"text", TypeId::Text}, {"nchar", TypeId::NChar},
-      {"national character", TypeId::NChar}, {"national char", TypeId::NChar},
-      {"nvarchar", TypeId::NVarChar}, {"national character varying", TypeId::NVarChar},
-      {"national char varying", TypeId::NVarChar}, {"ntext", TypeId::NText},
-      {"binary", TypeId::Binary}, {"varbinary", TypeId::VarBinary}, {"binary varying", TypeId::VarBinary},
-      {"image", TypeId::Image}, {"date", TypeId::Date}, {"time", TypeId::Time},
-      {"datetime", TypeId::DateTime}, {"datetime2", TypeId::DateTime2},
-      {"smalldatetime", TypeId::SmallDateTime}, {"datetimeoffset", TypeId::DateTimeOffset},
-      {"uniqueidentifier", TypeId::UniqueIdentifier}, {"xml", TypeId::Xml},
-      {"timestamp", TypeId::Timestamp}, {"rowversion", TypeId::Timestamp},
-      {"sql_variant", TypeId::SqlVariant}, {"sysname", TypeId::NVarChar}};
+  static const std::map<std::string, TypeId> names = {{"bit", TypeId::Bit},
+                                                      {"tinyint", TypeId::TinyInt},
+                                                      {"smallint", TypeId::SmallInt},
+                                                      {"int", TypeId::Int},
+                                                      {"integer", TypeId::Int},
+                                                      {"bigint", TypeId::BigInt},
+                                                      {"decimal", TypeId::Decimal},
+                                                      {"dec", TypeId::Decimal},
+                                                      {"numeric", TypeId::Numeric},
+                                                      {"money", TypeId::Money},
+                                                      {"smallmoney", TypeId::SmallMoney},
+                                                      {"float", TypeId::Float},
+                                                      {"double precision", TypeId::Float},
+                                                      {"real", TypeId::Real},
+                                                      {"char", TypeId::Char},
+                                                      {"character", TypeId::Char},
+                                                      {"varchar", TypeId::VarChar},
+                                                      {"char varying", TypeId::VarChar},
+                                                      {"character varying", TypeId::VarChar},
+                                                      {"text", TypeId::Text},
+                                                      {"nchar", TypeId::NChar},
+                                                      {"national character", TypeId::NChar},
+                                                      {"national char", TypeId::NChar},
+                                                      {"nvarchar", TypeId::NVarChar},
+                                                      {"national character varying", TypeId::NVarChar},
+                                                      {"national char varying", TypeId::NVarChar},
+                                                      {"ntext", TypeId::NText},
+                                                      {"binary", TypeId::Binary},
+                                                      {"varbinary", TypeId::VarBinary},
+                                                      {"binary varying", TypeId::VarBinary},
+                                                      {"image", TypeId::Image},
+                                                      {"date", TypeId::Date},
+                                                      {"time", TypeId::Time},
+                                                      {"datetime", TypeId::DateTime},
+                                                      {"datetime2", TypeId::DateTime2},
+                                                      {"smalldatetime", TypeId::SmallDateTime},
+                                                      {"datetimeoffset", TypeId::DateTimeOffset},
+                                                      {"uniqueidentifier", TypeId::UniqueIdentifier},
+                                                      {"xml", TypeId::Xml},
+                                                      {"timestamp", TypeId::Timestamp},
+                                                      {"rowversion", TypeId::Timestamp},
+                                                      {"sql_variant", TypeId::SqlVariant},
+                                                      {"sysname", TypeId::NVarChar}};
   std::string name = Lower(rawName);
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
@@ -511,7 +579,8 @@ std::optional<SqlType> ParseSqlType(std::string_view rawName, const std::vector<
   };
   auto isMax = [&] { return args.size() == 1 && Lower(Trim(args[0])) == "max"; };
   switch (t.Id) {
-    case TypeId::Decimal: case TypeId::Numeric:
+    case TypeId::Decimal:
+    case TypeId::Numeric:
       t.Precision = args.empty() ? 18 : argInt(0);
       t.Scale = args.size() > 1 ? argInt(1) : 0;
       if (t.Precision < 1 || t.Precision > 38)
@@ -528,9 +597,16 @@ std::optional<SqlType> ParseSqlType(std::string_view rawName, const std::vector<
         if (n <= 24) t.Id = TypeId::Real;
       }
       break;
-    case TypeId::Char: case TypeId::VarChar: case TypeId::NChar: case TypeId::NVarChar:
-    case TypeId::Binary: case TypeId::VarBinary: {
-      if (name == "sysname") { t.Length = 128; break; }
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+    case TypeId::Binary:
+    case TypeId::VarBinary: {
+      if (name == "sysname") {
+        t.Length = 128;
+        break;
+      }
       bool variable = t.Id == TypeId::VarChar || t.Id == TypeId::NVarChar || t.Id == TypeId::VarBinary;
       if (isMax()) {
         if (!variable) throw SqlError(102, "Incorrect syntax near 'max'.", 15);
@@ -545,10 +621,11 @@ std::optional<SqlType> ParseSqlType(std::string_view rawName, const std::vector<
                                 "' exceeds the maximum allowed for any data type (" + std::to_string(limit) + ").");
       break;
     }
-    case TypeId::Time: case TypeId::DateTime2: case TypeId::DateTimeOffset:
+    case TypeId::Time:
+    case TypeId::DateTime2:
+    case TypeId::DateTimeOffset:
       t.Scale = args.empty() ? 7 : argInt(0);
-      if (t.Scale > 7)
-        throw SqlError(1002, "Line 1: Specified scale " + std::to_string(t.Scale) + " is invalid.");
+      if (t.Scale > 7) throw SqlError(1002, "Line 1: Specified scale " + std::to_string(t.Scale) + " is invalid.");
       break;
     default:
       if (!args.empty()) return std::nullopt;
@@ -629,13 +706,17 @@ std::string TypeName(const SqlType& t) {
 std::string TypeDeclaration(const SqlType& t) {
   std::string n = TypeName(t);
   switch (t.Id) {
-    case TypeId::Decimal: case TypeId::Numeric:
-      return n + "(" + std::to_string(t.Precision) + "," + std::to_string(t.Scale) + ")";
-    case TypeId::Char: case TypeId::VarChar: case TypeId::NChar: case TypeId::NVarChar:
-    case TypeId::Binary: case TypeId::VarBinary:
-      return n + "(" + (t.IsMax() ? std::string("max") : std::to_string(t.Length)) + ")";
-    case TypeId::Time: case TypeId::DateTime2: case TypeId::DateTimeOffset:
-      return n + "(" + std::to_string(t.Scale) + ")";
+    case TypeId::Decimal:
+    case TypeId::Numeric: return n + "(" + std::to_string(t.Precision) + "," + std::to_string(t.Scale) + ")";
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+    case TypeId::Binary:
+    case TypeId::VarBinary: return n + "(" + (t.IsMax() ? std::string("max") : std::to_string(t.Length)) + ")";
+    case TypeId::Time:
+    case TypeId::DateTime2:
+    case TypeId::DateTimeOffset: return n + "(" + std::to_string(t.Scale) + ")";
     default: return n;
   }
 }
@@ -663,62 +744,150 @@ std::optional<SqlType> ParseStorageDeclaration(std::string_view decl) {
 TypeFacts FactsOf(const SqlType& t) {
   TypeFacts f{};
   auto integer = [&](int id, int len, int prec) {
-    f.SystemTypeId = id; f.MaxLength = len; f.Precision = prec;
-    f.NumericPrecision = prec; f.NumericPrecisionRadix = 10; f.NumericScale = 0;
+    f.SystemTypeId = id;
+    f.MaxLength = len;
+    f.Precision = prec;
+    f.NumericPrecision = prec;
+    f.NumericPrecisionRadix = 10;
+    f.NumericScale = 0;
   };
   auto timeLength = [&](int base) { return base + (t.Scale <= 2 ? 0 : t.Scale <= 4 ? 1 : 2); };
   switch (t.Id) {
-    case TypeId::Bit: f.SystemTypeId = 104; f.MaxLength = 1; f.Precision = 1; break;
+    case TypeId::Bit:
+      f.SystemTypeId = 104;
+      f.MaxLength = 1;
+      f.Precision = 1;
+      break;
     case TypeId::TinyInt: integer(48, 1, 3); break;
     case TypeId::SmallInt: integer(52, 2, 5); break;
     case TypeId::Int: integer(56, 4, 10); break;
     case TypeId::BigInt: integer(127, 8, 19); break;
-    case TypeId::Decimal: case TypeId::Numeric:
+    case TypeId::Decimal:
+    case TypeId::Numeric:
       f.SystemTypeId = t.Id == TypeId::Decimal ? 106 : 108;
       f.MaxLength = t.Precision <= 9 ? 5 : t.Precision <= 19 ? 9 : t.Precision <= 28 ? 13 : 17;
-      f.Precision = t.Precision; f.Scale = t.Scale;
-      f.NumericPrecision = t.Precision; f.NumericPrecisionRadix = 10; f.NumericScale = t.Scale;
+      f.Precision = t.Precision;
+      f.Scale = t.Scale;
+      f.NumericPrecision = t.Precision;
+      f.NumericPrecisionRadix = 10;
+      f.NumericScale = t.Scale;
       break;
-    case TypeId::Money: integer(60, 8, 19); f.Scale = 4; f.NumericScale = 4; break;
-    case TypeId::SmallMoney: integer(122, 4, 10); f.Scale = 4; f.NumericScale = 4; break;
+    case TypeId::Money:
+      integer(60, 8, 19);
+      f.Scale = 4;
+      f.NumericScale = 4;
+      break;
+    case TypeId::SmallMoney:
+      integer(122, 4, 10);
+      f.Scale = 4;
+      f.NumericScale = 4;
+      break;
     case TypeId::Float:
-      f.SystemTypeId = 62; f.MaxLength = 8; f.Precision = 53; f.NumericPrecision = 53; f.NumericPrecisionRadix = 2;
+      f.SystemTypeId = 62;
+      f.MaxLength = 8;
+      f.Precision = 53;
+      f.NumericPrecision = 53;
+      f.NumericPrecisionRadix = 2;
       break;
     case TypeId::Real:
-      f.SystemTypeId = 59; f.MaxLength = 4; f.Precision = 24; f.NumericPrecision = 24; f.NumericPrecisionRadix = 2;
+      f.SystemTypeId = 59;
+      f.MaxLength = 4;
+      f.Precision = 24;
+      f.NumericPrecision = 24;
+      f.NumericPrecisionRadix = 2;
       break;
-    case TypeId::Char: case TypeId::VarChar: case TypeId::Binary: case TypeId::VarBinary:
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::Binary:
+    case TypeId::VarBinary:
       f.SystemTypeId = t.Id == TypeId::Char ? 175 : t.Id == TypeId::VarChar ? 167 : t.Id == TypeId::Binary ? 173 : 165;
       f.MaxLength = t.Length;
-      f.CharMaxLength = t.Length; f.CharOctetLength = t.Length;
+      f.CharMaxLength = t.Length;
+      f.CharOctetLength = t.Length;
       break;
-    case TypeId::NChar: case TypeId::NVarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
       f.SystemTypeId = t.Id == TypeId::NChar ? 239 : 231;
       f.MaxLength = t.IsMax() ? -1 : 2 * t.Length;
-      f.CharMaxLength = t.Length; f.CharOctetLength = t.IsMax() ? -1 : 2 * t.Length;
+      f.CharMaxLength = t.Length;
+      f.CharOctetLength = t.IsMax() ? -1 : 2 * t.Length;
       break;
-    case TypeId::Text: f.SystemTypeId = 35; f.MaxLength = 16; f.CharMaxLength = 2147483647; f.CharOctetLength = 2147483647; break;
-    case TypeId::NText: f.SystemTypeId = 99; f.MaxLength = 16; f.CharMaxLength = 1073741823; f.CharOctetLength = 2147483646; break;
-    case TypeId::Image: f.SystemTypeId = 34; f.MaxLength = 16; f.CharMaxLength = 2147483647; f.CharOctetLength = 2147483647; break;
-    case TypeId::Date: f.SystemTypeId = 40; f.MaxLength = 3; f.Precision = 10; f.DatetimePrecision = 0; break;
+    case TypeId::Text:
+      f.SystemTypeId = 35;
+      f.MaxLength = 16;
+      f.CharMaxLength = 2147483647;
+      f.CharOctetLength = 2147483647;
+      break;
+    case TypeId::NText:
+      f.SystemTypeId = 99;
+      f.MaxLength = 16;
+      f.CharMaxLength = 1073741823;
+      f.CharOctetLength = 2147483646;
+      break;
+    case TypeId::Image:
+      f.SystemTypeId = 34;
+      f.MaxLength = 16;
+      f.CharMaxLength = 2147483647;
+      f.CharOctetLength = 2147483647;
+      break;
+    case TypeId::Date:
+      f.SystemTypeId = 40;
+      f.MaxLength = 3;
+      f.Precision = 10;
+      f.DatetimePrecision = 0;
+      break;
     case TypeId::Time:
-      f.SystemTypeId = 41; f.MaxLength = timeLength(3); f.Precision = 8 + (t.Scale ? t.Scale + 1 : 0);
-      f.Scale = t.Scale; f.DatetimePrecision = t.Scale;
+      f.SystemTypeId = 41;
+      f.MaxLength = timeLength(3);
+      f.Precision = 8 + (t.Scale ? t.Scale + 1 : 0);
+      f.Scale = t.Scale;
+      f.DatetimePrecision = t.Scale;
       break;
-    case TypeId::DateTime: f.SystemTypeId = 61; f.MaxLength = 8; f.Precision = 23; f.Scale = 3; f.DatetimePrecision = 3; break;
+    case TypeId::DateTime:
+      f.SystemTypeId = 61;
+      f.MaxLength = 8;
+      f.Precision = 23;
+      f.Scale = 3;
+      f.DatetimePrecision = 3;
+      break;
     case TypeId::DateTime2:
-      f.SystemTypeId = 42; f.MaxLength = timeLength(6); f.Precision = 19 + (t.Scale ? t.Scale + 1 : 0);
-      f.Scale = t.Scale; f.DatetimePrecision = t.Scale;
+      f.SystemTypeId = 42;
+      f.MaxLength = timeLength(6);
+      f.Precision = 19 + (t.Scale ? t.Scale + 1 : 0);
+      f.Scale = t.Scale;
+      f.DatetimePrecision = t.Scale;
       break;
-    case TypeId::SmallDateTime: f.SystemTypeId = 58; f.MaxLength = 4; f.Precision = 16; f.DatetimePrecision = 0; break;
+    case TypeId::SmallDateTime:
+      f.SystemTypeId = 58;
+      f.MaxLength = 4;
+      f.Precision = 16;
+      f.DatetimePrecision = 0;
+      break;
     case TypeId::DateTimeOffset:
-      f.SystemTypeId = 43; f.MaxLength = timeLength(8); f.Precision = 26 + (t.Scale ? t.Scale + 1 : 0);
-      f.Scale = t.Scale; f.DatetimePrecision = t.Scale;
+      f.SystemTypeId = 43;
+      f.MaxLength = timeLength(8);
+      f.Precision = 26 + (t.Scale ? t.Scale + 1 : 0);
+      f.Scale = t.Scale;
+      f.DatetimePrecision = t.Scale;
       break;
-    case TypeId::UniqueIdentifier: f.SystemTypeId = 36; f.MaxLength = 16; break;
-    case TypeId::Xml: f.SystemTypeId = 241; f.MaxLength = -1; f.CharMaxLength = -1; f.CharOctetLength = -1; break;
-    case TypeId::Timestamp: f.SystemTypeId = 189; f.MaxLength = 8; break;
-    case TypeId::SqlVariant: f.SystemTypeId = 98; f.MaxLength = 8016; break;
+    case TypeId::UniqueIdentifier:
+      f.SystemTypeId = 36;
+      f.MaxLength = 16;
+      break;
+    case TypeId::Xml:
+      f.SystemTypeId = 241;
+      f.MaxLength = -1;
+      f.CharMaxLength = -1;
+      f.CharOctetLength = -1;
+      break;
+    case TypeId::Timestamp:
+      f.SystemTypeId = 189;
+      f.MaxLength = 8;
+      break;
+    case TypeId::SqlVariant:
+      f.SystemTypeId = 98;
+      f.MaxLength = 8016;
+      break;
   }
   return f;
 }
@@ -726,28 +895,39 @@ TypeFacts FactsOf(const SqlType& t) {
 Value ConvertToType(const Value& v, const SqlType& t, const std::string& column) {
   if (v.IsNull()) return v;
   switch (t.Id) {
-    case TypeId::Bit: case TypeId::TinyInt: case TypeId::SmallInt: case TypeId::Int: case TypeId::BigInt:
-      return ToInteger(v, t);
-    case TypeId::Decimal: case TypeId::Numeric: case TypeId::Money: case TypeId::SmallMoney:
-      return ToExactNumeric(v, t);
-    case TypeId::Float: case TypeId::Real:
-      return ToFloat(v, t);
-    case TypeId::Char: case TypeId::VarChar: case TypeId::Text: case TypeId::NChar:
-    case TypeId::NVarChar: case TypeId::NText: case TypeId::Xml:
-      return ToCharacter(v, t, column);
-    case TypeId::Binary: case TypeId::VarBinary: case TypeId::Image:
-      return ToBinary(v, t, column);
+    case TypeId::Bit:
+    case TypeId::TinyInt:
+    case TypeId::SmallInt:
+    case TypeId::Int:
+    case TypeId::BigInt: return ToInteger(v, t);
+    case TypeId::Decimal:
+    case TypeId::Numeric:
+    case TypeId::Money:
+    case TypeId::SmallMoney: return ToExactNumeric(v, t);
+    case TypeId::Float:
+    case TypeId::Real: return ToFloat(v, t);
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::Text:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+    case TypeId::NText:
+    case TypeId::Xml: return ToCharacter(v, t, column);
+    case TypeId::Binary:
+    case TypeId::VarBinary:
+    case TypeId::Image: return ToBinary(v, t, column);
     case TypeId::Timestamp: {
       SqlType b{TypeId::Binary, 8};
       return ToBinary(v, b, column);
     }
-    case TypeId::Date: case TypeId::Time: case TypeId::DateTime: case TypeId::DateTime2:
-    case TypeId::SmallDateTime: case TypeId::DateTimeOffset:
-      return ToDateTime(v, t);
-    case TypeId::UniqueIdentifier:
-      return ToGuid(v);
-    case TypeId::SqlVariant:
-      return v;
+    case TypeId::Date:
+    case TypeId::Time:
+    case TypeId::DateTime:
+    case TypeId::DateTime2:
+    case TypeId::SmallDateTime:
+    case TypeId::DateTimeOffset: return ToDateTime(v, t);
+    case TypeId::UniqueIdentifier: return ToGuid(v);
+    case TypeId::SqlVariant: return v;
   }
   return v;
 }
@@ -759,18 +939,21 @@ Value ConvertWithStyle(const Value& v, const SqlType& t, int style) {
     if (p && p->HasDate) {
       char buf[64];
       switch (style) {
-        case 23: case 126 + 1000:
+        case 23:
+        case 126 + 1000:
           std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p->Year, p->Month, p->Day);
           return ConvertToType(Value::String(buf), t);
         case 112:
           std::snprintf(buf, sizeof buf, "%04d%02d%02d", p->Year, p->Month, p->Day);
           return ConvertToType(Value::String(buf), t);
-        case 108: case 8:
+        case 108:
+        case 8:
           std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p->Hour, p->Minute, p->Second);
           return ConvertToType(Value::String(buf), t);
-        case 120: case 20:
-          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p->Year, p->Month, p->Day, p->Hour,
-                        p->Minute, p->Second);
+        case 120:
+        case 20:
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p->Year, p->Month, p->Day, p->Hour, p->Minute,
+                        p->Second);
           return ConvertToType(Value::String(buf), t);
         case 126: {
           std::string s = v.S;
@@ -851,7 +1034,10 @@ bool SmallNumber(std::string_view s, size_t& i, int& out) {
   if (!Digits(s, i, 1, out)) return false;
   int second;
   size_t j = i;
-  if (Digits(s, j, 1, second)) { out = out * 10 + second; i = j; }
+  if (Digits(s, j, 1, second)) {
+    out = out * 10 + second;
+    i = j;
+  }
   return true;
 }
 
@@ -874,19 +1060,28 @@ bool ParseTimePart(std::string_view s, size_t& i, DateTimeParts& p) {
       int64_t frac = 0;
       int n = 0;
       while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        if (n < 7) { frac = frac * 10 + (s[i] - '0'); ++n; }
-        else if (n == 7) { if (s[i] >= '5') frac += 1; ++n; }
+        if (n < 7) {
+          frac = frac * 10 + (s[i] - '0');
+          ++n;
+        } else if (n == 7) {
+          if (s[i] >= '5') frac += 1;
+          ++n;
+        }
         ++i;
       }
       if (n == 0) return false;
-      while (n < 7) { frac *= 10; ++n; }
+      while (n < 7) {
+        frac *= 10;
+        ++n;
+      }
       if (frac > 9999999) frac = 9999999;
       p.Fraction = frac;
     }
   }
   size_t j = i;
   while (j < s.size() && s[j] == ' ') ++j;
-  if (j + 1 < s.size() && (s[j] == 'A' || s[j] == 'a' || s[j] == 'P' || s[j] == 'p') && (s[j + 1] == 'M' || s[j + 1] == 'm')) {
+  if (j + 1 < s.size() && (s[j] == 'A' || s[j] == 'a' || s[j] == 'P' || s[j] == 'p') &&
+      (s[j + 1] == 'M' || s[j + 1] == 'm')) {
     bool pm = s[j] == 'P' || s[j] == 'p';
     if (p.Hour < 1 || p.Hour > 12) return false;
     if (pm && p.Hour < 12) p.Hour += 12;
@@ -985,17 +1180,35 @@ std::string FormatDateTime(const DateTimeParts& p, const SqlType& t) {
   switch (t.Id) {
     case TypeId::Date: date(); break;
     case TypeId::Time: time(t.Scale); break;
-    case TypeId::DateTime: date(); out += ' '; time(3); break;
-    case TypeId::SmallDateTime: date(); out += ' '; time(0); break;
-    case TypeId::DateTime2: date(); out += ' '; time(t.Scale); break;
+    case TypeId::DateTime:
+      date();
+      out += ' ';
+      time(3);
+      break;
+    case TypeId::SmallDateTime:
+      date();
+      out += ' ';
+      time(0);
+      break;
+    case TypeId::DateTime2:
+      date();
+      out += ' ';
+      time(t.Scale);
+      break;
     case TypeId::DateTimeOffset: {
-      date(); out += ' '; time(t.Scale);
+      date();
+      out += ' ';
+      time(t.Scale);
       int off = p.OffsetMinutes;
       std::snprintf(buf, sizeof buf, " %c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 60, std::abs(off) % 60);
       out += buf;
       break;
     }
-    default: date(); out += ' '; time(7); break;
+    default:
+      date();
+      out += ' ';
+      time(7);
+      break;
   }
   return out;
 }

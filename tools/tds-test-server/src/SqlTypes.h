@@ -12,10 +12,36 @@
 namespace tds {
 
 enum class TypeId {
-  Bit, TinyInt, SmallInt, Int, BigInt, Decimal, Numeric, Money, SmallMoney, Float, Real,
-  Char, VarChar, Text, NChar, NVarChar, NText, Binary, VarBinary, Image,
-  Date, Time, DateTime, DateTime2, SmallDateTime, DateTimeOffset,
-  UniqueIdentifier, Xml, Timestamp, SqlVariant,
+  Bit,
+  TinyInt,
+  SmallInt,
+  Int,
+  BigInt,
+  Decimal,
+  Numeric,
+  Money,
+  SmallMoney,
+  Float,
+  Real,
+  Char,
+  VarChar,
+  Text,
+  NChar,
+  NVarChar,
+  NText,
+  Binary,
+  VarBinary,
+  Image,
+  Date,
+  Time,
+  DateTime,
+  DateTime2,
+  SmallDateTime,
+  DateTimeOffset,
+  UniqueIdentifier,
+  Xml,
+  Timestamp,
+  SqlVariant,
 };
 
 constexpr int kMaxLength = -1;  // the (max) of varchar, nvarchar and varbinary
@@ -28,20 +54,19 @@ struct SqlType {
 
   bool operator==(const SqlType&) const = default;
   bool IsMax() const { return Length == kMaxLength; }
-  bool IsCharacter() const;   // char, varchar, text, nchar, nvarchar, ntext, xml
-  bool IsUnicode() const;     // nchar, nvarchar, ntext, xml
-  bool IsBinary() const;      // binary, varbinary, image, timestamp
-  bool IsInteger() const;     // bit and the integer types
+  bool IsCharacter() const;     // char, varchar, text, nchar, nvarchar, ntext, xml
+  bool IsUnicode() const;       // nchar, nvarchar, ntext, xml
+  bool IsBinary() const;        // binary, varbinary, image, timestamp
+  bool IsInteger() const;       // bit and the integer types
   bool IsExactNumeric() const;  // decimal, numeric, money, smallmoney
   bool IsDateTime() const;
-  bool IsLob() const;         // text, ntext, image, xml and the (max) types
+  bool IsLob() const;  // text, ntext, image, xml and the (max) types
 };
 
 // Parses a type name with its arguments as written in T-SQL ("nvarchar", {"50"}), applying the
 // declaration defaults (char(1), decimal(18,0), datetime2(7)). forCast applies CAST's defaults
 // instead (varchar of 30 characters). Returns nullopt for names that are not types.
-std::optional<SqlType> ParseSqlType(std::string_view name, const std::vector<std::string>& args,
-                                    bool forCast = false);
+std::optional<SqlType> ParseSqlType(std::string_view name, const std::vector<std::string>& args, bool forCast = false);
 // Parses a whole declaration text such as "decimal(10,2)" or "nvarchar(max)".
 std::optional<SqlType> ParseSqlTypeText(std::string_view text);
 
@@ -57,10 +82,10 @@ std::optional<SqlType> ParseStorageDeclaration(std::string_view decl);
 // Catalog facts of a type.
 struct TypeFacts {
   int SystemTypeId;
-  int MaxLength;           // sys.columns.max_length (bytes; -1 for max)
-  int Precision;           // sys.columns.precision
-  int Scale;               // sys.columns.scale
-  std::optional<int> CharMaxLength;    // INFORMATION_SCHEMA CHARACTER_MAXIMUM_LENGTH
+  int MaxLength;                     // sys.columns.max_length (bytes; -1 for max)
+  int Precision;                     // sys.columns.precision
+  int Scale;                         // sys.columns.scale
+  std::optional<int> CharMaxLength;  // INFORMATION_SCHEMA CHARACTER_MAXIMUM_LENGTH
   std::optional<int> CharOctetLength;
   std::optional<int> NumericPrecision;
   std::optional<int> NumericPrecisionRadix;
@@ -77,10 +102,30 @@ struct Value {
   std::string S;  // text (UTF-8) or blob bytes
 
   static Value Null() { return {}; }
-  static Value Integer(int64_t v) { Value x; x.K = Kind::Int; x.I = v; return x; }
-  static Value Double(double v) { Value x; x.K = Kind::Real; x.R = v; return x; }
-  static Value String(std::string v) { Value x; x.K = Kind::Text; x.S = std::move(v); return x; }
-  static Value Bytes(std::string v) { Value x; x.K = Kind::Blob; x.S = std::move(v); return x; }
+  static Value Integer(int64_t v) {
+    Value x;
+    x.K = Kind::Int;
+    x.I = v;
+    return x;
+  }
+  static Value Double(double v) {
+    Value x;
+    x.K = Kind::Real;
+    x.R = v;
+    return x;
+  }
+  static Value String(std::string v) {
+    Value x;
+    x.K = Kind::Text;
+    x.S = std::move(v);
+    return x;
+  }
+  static Value Bytes(std::string v) {
+    Value x;
+    x.K = Kind::Blob;
+    x.S = std::move(v);
+    return x;
+  }
   bool IsNull() const { return K == Kind::Null; }
 };
 
@@ -97,7 +142,7 @@ std::string DecimalText(const Value& value, int scale);
 struct DateTimeParts {
   int Year = 1900, Month = 1, Day = 1;
   int Hour = 0, Minute = 0, Second = 0;
-  int64_t Fraction = 0;   // in 100-nanosecond units, 0..9999999
+  int64_t Fraction = 0;  // in 100-nanosecond units, 0..9999999
   int OffsetMinutes = 0;
   bool HasDate = false, HasTime = false, HasOffset = false;
 };

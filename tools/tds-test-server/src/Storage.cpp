@@ -107,15 +107,17 @@ void ThrowSqliteError(sqlite3* db, int rc) {
   std::string msg = sqlite3_errmsg(db);
   int primary = rc & 0xFF;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-    throw SqlError(1205, "Transaction (Process ID 0) was deadlocked on lock resources with another process and has "
-                         "been chosen as the deadlock victim. Rerun the transaction.", 13, 51);
+    throw SqlError(1205,
+                   "Transaction (Process ID 0) was deadlocked on lock resources with another process and has "
+                   "been chosen as the deadlock victim. Rerun the transaction.",
+                   13, 51);
   if (primary == SQLITE_INTERRUPT) throw SqlError(kInterruptedError, "The query was cancelled.", 11, 1);
   // Errors raised by our own functions carry "number|severity|state|message".
   if (msg.rfind("QMERR|", 0) == 0) {
     size_t a = msg.find('|', 6), b = msg.find('|', a + 1), c = msg.find('|', b + 1);
     if (a != std::string::npos && b != std::string::npos && c != std::string::npos)
-      throw SqlError(std::atoi(msg.substr(6, a - 6).c_str()), msg.substr(c + 1), std::atoi(msg.substr(a + 1, b - a - 1).c_str()),
-                     std::atoi(msg.substr(b + 1, c - b - 1).c_str()));
+      throw SqlError(std::atoi(msg.substr(6, a - 6).c_str()), msg.substr(c + 1),
+                     std::atoi(msg.substr(a + 1, b - a - 1).c_str()), std::atoi(msg.substr(b + 1, c - b - 1).c_str()));
   }
   // SQLite's view of a bad query, in SQL Server's words.
   auto after = [&](const char* prefix) -> std::optional<std::string> {
@@ -130,10 +132,17 @@ void ThrowSqliteError(sqlite3* db, int rc) {
   if (auto c = after("ambiguous column name: ")) throw SqlError(209, "Ambiguous column name '" + *c + "'.", 16, 1);
   if (auto t = after("no such table: ")) throw SqlError(208, "Invalid object name '" + *t + "'.", 16, 1);
   if (msg.find("misuse of aggregate") != std::string::npos)
-    throw SqlError(147, "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING clause or a select list, and the column being aggregated is an outer reference.", 15, 1);
+    throw SqlError(147,
+                   "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING "
+                   "clause or a select list, and the column being aggregated is an outer reference.",
+                   15, 1);
   if (msg.find("must appear in the GROUP BY") != std::string::npos || msg.find("not an aggregate") != std::string::npos)
-    throw SqlError(8120, "Column is invalid in the select list because it is not contained in either an aggregate function or the GROUP BY clause.", 16, 1);
-  if (auto f = after("no such function: ")) throw SqlError(195, "'" + *f + "' is not a recognized built-in function name.", 15, 10);
+    throw SqlError(8120,
+                   "Column is invalid in the select list because it is not contained in either an aggregate function "
+                   "or the GROUP BY clause.",
+                   16, 1);
+  if (auto f = after("no such function: "))
+    throw SqlError(195, "'" + *f + "' is not a recognized built-in function name.", 15, 10);
   if (msg.find("syntax error") != std::string::npos) throw SqlError(102, "Incorrect syntax: " + msg + ".", 15, 1);
   throw SqlError(40001, "Storage error: " + msg, 16, 1);
 }
@@ -142,7 +151,8 @@ StorageFile::StorageFile() {
   const char* tmp = getenv("TMPDIR");
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tds-test-server.XXXXXX";
   std::string buf = tmpl;
-  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a folder for the database: " + std::string(strerror(errno)));
+  if (!mkdtemp(buf.data()))
+    throw std::runtime_error("cannot create a folder for the database: " + std::string(strerror(errno)));
   folder_ = buf;
   path_ = folder_ + "/data.sqlite";
 }
@@ -202,15 +212,16 @@ void RegisterCollations(sqlite3* db) {
 
 sqlite3* StorageFile::Open() const {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close_v2(db);
     throw std::runtime_error("cannot open the database file: " + msg);
   }
   sqlite3_busy_timeout(db, 60000);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;", nullptr, nullptr,
+               nullptr);
   // Double-quoted names must never turn into text literals.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

@@ -25,7 +25,10 @@ class SqliteStatement {
   SqliteStatement& BindValue(int index, const Value& value);
   // Steps once; true when a row is available. SQLite errors throw SqlError.
   bool Step();
-  void Run() { while (Step()) {} }
+  void Run() {
+    while (Step()) {
+    }
+  }
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Text(int column) const;
   bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
@@ -48,7 +51,7 @@ void ResultValue(sqlite3_context* ctx, const Value& value);
 // The database file of one server run, removed when the server stops.
 class StorageFile {
  public:
-  StorageFile();   // creates a private folder under $TMPDIR
+  StorageFile();  // creates a private folder under $TMPDIR
   ~StorageFile();
   const std::string& Path() const { return path_; }
   // Opens a new handle with the server's settings (WAL, busy timeout, collations).

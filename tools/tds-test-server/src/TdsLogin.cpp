@@ -27,16 +27,29 @@ std::string BuildPreLoginResponse() {
   ByteWriter w(out);
   // VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, terminator: 5 * 5 + 1 = 26 bytes of headers.
   const uint16_t base = 26;
-  w.U8(0); w.U16BE(base); w.U16BE(6);
-  w.U8(1); w.U16BE(base + 6); w.U16BE(1);
-  w.U8(2); w.U16BE(base + 7); w.U16BE(1);
-  w.U8(3); w.U16BE(base + 8); w.U16BE(0);
-  w.U8(4); w.U16BE(base + 8); w.U16BE(1);
+  w.U8(0);
+  w.U16BE(base);
+  w.U16BE(6);
+  w.U8(1);
+  w.U16BE(base + 6);
+  w.U16BE(1);
+  w.U8(2);
+  w.U16BE(base + 7);
+  w.U16BE(1);
+  w.U8(3);
+  w.U16BE(base + 8);
+  w.U16BE(0);
+  w.U8(4);
+  w.U16BE(base + 8);
+  w.U16BE(1);
   w.U8(0xFF);
-  w.U8(15); w.U8(0); w.U16BE(2000); w.U16BE(0);  // 15.0.2000.0
-  w.U8(2);   // encryption not supported
-  w.U8(0);   // instance matched
-  w.U8(0);   // MARS off
+  w.U8(15);
+  w.U8(0);
+  w.U16BE(2000);
+  w.U16BE(0);  // 15.0.2000.0
+  w.U8(2);     // encryption not supported
+  w.U8(0);     // instance matched
+  w.U8(0);     // MARS off
   return out;
 }
 
@@ -52,8 +65,8 @@ Login7 ParseLogin7(const std::string& payload) {
   l.OdbcDefaults = (in.U8() & 0x02) != 0;
   uint8_t typeFlags = in.U8();
   l.ReadOnlyIntent = (typeFlags & 0x20) != 0;
-  in.U8();             // option flags 3
-  in.Skip(4 + 4);      // time zone, LCID
+  in.U8();         // option flags 3
+  in.Skip(4 + 4);  // time zone, LCID
   auto field = [&](std::string* target, bool password) {
     uint16_t offset = in.U16();
     uint16_t chars = in.U16();

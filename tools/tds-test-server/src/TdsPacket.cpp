@@ -13,9 +13,7 @@ namespace tds {
 
 PacketChannel::PacketChannel(int socketFd) : fd_(socketFd) { packet_.reserve(packetSize_); }
 
-void PacketChannel::SetPacketSize(size_t size) {
-  packetSize_ = std::clamp<size_t>(size, 512, 32767);
-}
+void PacketChannel::SetPacketSize(size_t size) { packetSize_ = std::clamp<size_t>(size, 512, 32767); }
 
 void PacketChannel::ReadExact(void* buffer, size_t size, bool allowCleanEof, bool& eof) {
   auto* out = static_cast<char*>(buffer);
@@ -134,7 +132,8 @@ void PacketChannel::EmitPacket(bool last) {
                                     static_cast<char>(last ? kStatusEndOfMessage : 0),
                                     static_cast<char>(length >> 8),
                                     static_cast<char>(length & 0xFF),
-                                    0, 0,
+                                    0,
+                                    0,
                                     static_cast<char>(nextPacketId_++),
                                     0};
   output_.append(header, sizeof header);

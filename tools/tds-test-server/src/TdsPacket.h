@@ -78,8 +78,8 @@ class PacketChannel {
   PacketType outType_ = PacketType::TabularResult;
   bool inMessage_ = false;
   uint8_t nextPacketId_ = 1;
-  std::string packet_;   // payload of the packet being filled
-  std::string output_;   // complete packets waiting to be written
+  std::string packet_;  // payload of the packet being filled
+  std::string output_;  // complete packets waiting to be written
   bool pendingAttention_ = false;
 };
 

@@ -3,11 +3,11 @@
 
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <strings.h>
 
 #include "Catalog.h"
 #include "SqlFunctions.h"
@@ -22,9 +22,8 @@ TdsSession::TdsSession(int socketFd, int spid, const StorageFile& storage, const
   state_.Db = db_.get();
   RegisterFunctions(db_.get(), &state_);
   // Long statements that produce no rows yet (sorts, aggregates) still notice an attention.
-  sqlite3_progress_handler(db_.get(), 200000, [](void* self) -> int {
-    return static_cast<TdsSession*>(self)->Cancelled() ? 1 : 0;
-  }, this);
+  sqlite3_progress_handler(
+      db_.get(), 200000, [](void* self) -> int { return static_cast<TdsSession*>(self)->Cancelled() ? 1 : 0; }, this);
   executor_ = std::make_unique<Executor>(state_, *this);
 }
 
@@ -36,7 +35,8 @@ TdsSession::~TdsSession() {
     try {
       std::vector<std::string> names;
       {
-        SqliteStatement q(db_.get(), "SELECT storage_name, object_id FROM qm_objects WHERE db = 'tempdb' AND name LIKE ?");
+        SqliteStatement q(db_.get(),
+                          "SELECT storage_name, object_id FROM qm_objects WHERE db = 'tempdb' AND name LIKE ?");
         q.Bind(1, "#%__" + std::to_string(state_.Spid));
         while (q.Step()) names.push_back(q.Text(0) + "\x1F" + std::to_string(q.Int(1)));
       }
@@ -44,7 +44,8 @@ TdsSession::~TdsSession() {
         size_t sep = n.find('\x1F');
         std::string storage = n.substr(0, sep);
         int64_t id = std::stoll(n.substr(sep + 1));
-        sqlite3_exec(db_.get(), ("DROP TABLE IF EXISTS " + QuoteSqliteName(storage)).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.get(), ("DROP TABLE IF EXISTS " + QuoteSqliteName(storage)).c_str(), nullptr, nullptr,
+                     nullptr);
         Catalog(db_.get()).DropObject(id);
       }
     } catch (...) {
@@ -75,7 +76,9 @@ void TdsSession::Run() {
         default: {
           channel_.Begin(PacketType::TabularResult);
           TokenWriter t(out_, level_);
-          t.Message(true, 4002, 1, 16, "The incoming tabular data stream (TDS) protocol stream is incorrect. The stream ended unexpectedly.", 0);
+          t.Message(
+              true, 4002, 1, 16,
+              "The incoming tabular data stream (TDS) protocol stream is incorrect. The stream ended unexpectedly.", 0);
           t.Done(kTokenDone, kDoneError, 0, 0);
           Flush();
           channel_.End();
@@ -131,7 +134,8 @@ bool TdsSession::Login() {
   if (!login.Database.empty()) {
     auto canonical = Catalog(db_.get()).DatabaseName(login.Database);
     if (!canonical) {
-      t.Message(true, 4060, 1, 11, "Cannot open database \"" + login.Database + "\" requested by the login. The login failed.", 1);
+      t.Message(true, 4060, 1, 11,
+                "Cannot open database \"" + login.Database + "\" requested by the login. The login failed.", 1);
       t.Message(true, 18456, 1, 14, "Login failed for user '" + login.UserName + "'.", 1);
       t.Done(kTokenDone, kDoneError, 0, 0);
       Flush();
@@ -266,15 +270,16 @@ void TdsSession::HandleRpc(const std::string& payload) {
       }
       if (getenv("QM_TDS_DEBUG")) {
         std::cerr << "rpc " << state_.Spid << ": " << (proc.empty() ? "procedure " + std::to_string(procId) : proc);
-        for (const auto& p : params)
-          std::cerr << " [" << p.Name << " " << TypeDeclaration(p.Type) << "]";
+        for (const auto& p : params) std::cerr << " [" << p.Name << " " << TypeDeclaration(p.Type) << "]";
         std::cerr << std::endl;
       }
       bool executesql = procId == 10 || strcasecmp(proc.c_str(), "sp_executesql") == 0 ||
                         strcasecmp(proc.c_str(), "sys.sp_executesql") == 0;
       RunGuarded([&] {
         if (executesql) {
-          if (params.empty()) throw SqlError(201, "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.");
+          if (params.empty())
+            throw SqlError(
+                201, "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.");
           std::string sql = params[0].Current.S;
           std::vector<Parameter> vars;
           if (params.size() > 1) {
@@ -350,7 +355,8 @@ void TdsSession::HandleTransaction(const std::string& payload) {
   std::string sql;
   switch (request) {
     case 5: sql = "BEGIN TRANSACTION"; break;
-    case 7: case 8: {
+    case 7:
+    case 8: {
       bool commit = request == 7;
       if (!in.AtEnd()) in.BVarchar();  // transaction name
       uint8_t flags = in.AtEnd() ? 0 : in.U8();
@@ -361,7 +367,8 @@ void TdsSession::HandleTransaction(const std::string& payload) {
     case 9: sql = ""; break;
     default: {
       TokenWriter t(out_, level_);
-      t.Message(true, 40003, 1, 16, "The TDS test server does not support transaction manager request " + std::to_string(request) + ".", 1);
+      t.Message(true, 40003, 1, 16,
+                "The TDS test server does not support transaction manager request " + std::to_string(request) + ".", 1);
       t.Done(kTokenDone, kDoneError, 0, 0);
       Flush();
       channel_.End();
@@ -369,7 +376,9 @@ void TdsSession::HandleTransaction(const std::string& payload) {
     }
   }
   try {
-    RunGuarded([&] { if (!sql.empty()) executor_->ExecuteBatch(sql); });
+    RunGuarded([&] {
+      if (!sql.empty()) executor_->ExecuteBatch(sql);
+    });
   } catch (const BatchCancelled&) {
     SendAttentionAck();
     return;
@@ -381,7 +390,11 @@ void TdsSession::HandleBulk(const std::string& payload) {
   channel_.Begin(PacketType::TabularResult);
   inRpc_ = false;
   RunGuarded([&] {
-    if (!executor_->BulkPending()) throw SqlError(4804, "While reading current row from host, a premature end-of-message was encountered--an incoming data stream was interrupted when the server expected to see more data.", 21);
+    if (!executor_->BulkPending())
+      throw SqlError(4804,
+                     "While reading current row from host, a premature end-of-message was encountered--an incoming "
+                     "data stream was interrupted when the server expected to see more data.",
+                     21);
     ByteReader in(payload);
     std::vector<std::string> names;
     std::vector<WireTypeInfo> infos;
@@ -392,7 +405,8 @@ void TdsSession::HandleBulk(const std::string& payload) {
         uint16_t count = in.U16();
         if (count == 0xFFFF) continue;
         for (uint16_t k = 0; k < count; ++k) {
-          if (level_ >= 72) in.U32(); else in.U16();
+          if (level_ >= 72) in.U32();
+          else in.U16();
           in.U16();
           WireTypeInfo info = ReadTypeInfo(in, level_);
           if (info.TdsType == 0x23 || info.TdsType == 0x63 || info.TdsType == 0x22) {
@@ -511,7 +525,8 @@ void TdsSession::Environment(EnvChange kind, const std::string& newValue, const 
   FlushPendingDone(false);
   TokenWriter t(out_, level_);
   if (kind == EnvChange::BeginTransaction) t.TransactionChange(kind, ++transactionId_ + (uint64_t(state_.Spid) << 32));
-  else if (kind == EnvChange::CommitTransaction || kind == EnvChange::RollbackTransaction) t.TransactionChange(kind, transactionId_ + (uint64_t(state_.Spid) << 32));
+  else if (kind == EnvChange::CommitTransaction || kind == EnvChange::RollbackTransaction)
+    t.TransactionChange(kind, transactionId_ + (uint64_t(state_.Spid) << 32));
   else t.EnvChange(kind, newValue, oldValue);
 }
 

@@ -11,7 +11,9 @@ void TokenWriter::LoginAck(const std::string& programName) {
   b.U8(1);  // SQL interface
   b.U32BE(LoginAckVersion(level_));
   b.BVarchar(programName);
-  b.U8(15); b.U8(0); b.U16BE(2000);  // 15.0.2000
+  b.U8(15);
+  b.U8(0);
+  b.U16BE(2000);  // 15.0.2000
   w_.U8(kTokenLoginAck);
   w_.U16(uint16_t(body.size()));
   w_.Bytes(body);
@@ -43,9 +45,13 @@ void TokenWriter::TransactionChange(::tds::EnvChange kind, uint64_t descriptor) 
   w_.U16(1 + 1 + 8 + 1);
   w_.U8(uint8_t(kind));
   if (kind == ::tds::EnvChange::BeginTransaction) {
-    w_.U8(8); w_.U64(descriptor); w_.U8(0);
+    w_.U8(8);
+    w_.U64(descriptor);
+    w_.U8(0);
   } else {
-    w_.U8(0); w_.U8(8); w_.U64(descriptor);
+    w_.U8(0);
+    w_.U8(8);
+    w_.U64(descriptor);
   }
 }
 

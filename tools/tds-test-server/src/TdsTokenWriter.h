@@ -13,9 +13,18 @@
 namespace tds {
 
 enum TokenType : uint8_t {
-  kTokenColMetadata = 0x81, kTokenError = 0xAA, kTokenInfo = 0xAB, kTokenLoginAck = 0xAD, kTokenRow = 0xD1,
-  kTokenNbcRow = 0xD2, kTokenEnvChange = 0xE3, kTokenDone = 0xFD, kTokenDoneProc = 0xFE, kTokenDoneInProc = 0xFF,
-  kTokenReturnStatus = 0x79, kTokenReturnValue = 0xAC,
+  kTokenColMetadata = 0x81,
+  kTokenError = 0xAA,
+  kTokenInfo = 0xAB,
+  kTokenLoginAck = 0xAD,
+  kTokenRow = 0xD1,
+  kTokenNbcRow = 0xD2,
+  kTokenEnvChange = 0xE3,
+  kTokenDone = 0xFD,
+  kTokenDoneProc = 0xFE,
+  kTokenDoneInProc = 0xFF,
+  kTokenReturnStatus = 0x79,
+  kTokenReturnValue = 0xAC,
 };
 
 class TokenWriter {

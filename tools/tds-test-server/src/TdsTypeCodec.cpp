@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cmath>
 
 #include "SqlError.h"
 
@@ -15,19 +14,57 @@ const char kDefaultCollation[5] = {0x09, 0x04, char(0xD0), 0x00, 0x34};
 namespace {
 
 enum : uint8_t {
-  kNull = 0x1F, kInt1 = 0x30, kBit = 0x32, kInt2 = 0x34, kInt4 = 0x38, kDateTim4 = 0x3A, kFlt4 = 0x3B,
-  kMoney = 0x3C, kDateTime = 0x3D, kFlt8 = 0x3E, kMoney4 = 0x7A, kInt8 = 0x7F,
-  kGuid = 0x24, kIntN = 0x26, kDecimal = 0x37, kNumeric = 0x3F, kBitN = 0x68, kDecimalN = 0x6A,
-  kNumericN = 0x6C, kFltN = 0x6D, kMoneyN = 0x6E, kDateTimeN = 0x6F, kDateN = 0x28, kTimeN = 0x29,
-  kDateTime2N = 0x2A, kDateTimeOffsetN = 0x2B, kChar = 0x2F, kVarChar = 0x27, kBinary = 0x2D,
-  kVarBinary = 0x25, kBigVarBin = 0xA5, kBigVarChar = 0xA7, kBigBinary = 0xAD, kBigChar = 0xAF,
-  kNVarChar = 0xE7, kNChar = 0xEF, kXml = 0xF1, kUdt = 0xF0, kText = 0x23, kImage = 0x22,
-  kNText = 0x63, kVariant = 0x62,
+  kNull = 0x1F,
+  kInt1 = 0x30,
+  kBit = 0x32,
+  kInt2 = 0x34,
+  kInt4 = 0x38,
+  kDateTim4 = 0x3A,
+  kFlt4 = 0x3B,
+  kMoney = 0x3C,
+  kDateTime = 0x3D,
+  kFlt8 = 0x3E,
+  kMoney4 = 0x7A,
+  kInt8 = 0x7F,
+  kGuid = 0x24,
+  kIntN = 0x26,
+  kDecimal = 0x37,
+  kNumeric = 0x3F,
+  kBitN = 0x68,
+  kDecimalN = 0x6A,
+  kNumericN = 0x6C,
+  kFltN = 0x6D,
+  kMoneyN = 0x6E,
+  kDateTimeN = 0x6F,
+  kDateN = 0x28,
+  kTimeN = 0x29,
+  kDateTime2N = 0x2A,
+  kDateTimeOffsetN = 0x2B,
+  kChar = 0x2F,
+  kVarChar = 0x27,
+  kBinary = 0x2D,
+  kVarBinary = 0x25,
+  kBigVarBin = 0xA5,
+  kBigVarChar = 0xA7,
+  kBigBinary = 0xAD,
+  kBigChar = 0xAF,
+  kNVarChar = 0xE7,
+  kNChar = 0xEF,
+  kXml = 0xF1,
+  kUdt = 0xF0,
+  kText = 0x23,
+  kImage = 0x22,
+  kNText = 0x63,
+  kVariant = 0x62,
 };
 
 int TimeBytes(int scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
 
-int64_t Pow10(int n) { int64_t r = 1; while (n-- > 0) r *= 10; return r; }
+int64_t Pow10(int n) {
+  int64_t r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
 
 void WriteLE(ByteWriter& out, uint64_t v, int bytes) {
   char b[8];
@@ -97,22 +134,39 @@ int DecimalBytes(int precision) { return precision <= 9 ? 5 : precision <= 19 ? 
 void WriteVariant(ByteWriter& out, const Value& v) {
   switch (v.K) {
     case Value::Kind::Null: out.U32(0); return;
-    case Value::Kind::Int: out.U32(2 + 8); out.U8(kInt8); out.U8(0); out.I64(v.I); return;
+    case Value::Kind::Int:
+      out.U32(2 + 8);
+      out.U8(kInt8);
+      out.U8(0);
+      out.I64(v.I);
+      return;
     case Value::Kind::Real: {
-      out.U32(2 + 8); out.U8(kFlt8); out.U8(0);
-      uint64_t u; std::memcpy(&u, &v.R, 8); out.U64(u);
+      out.U32(2 + 8);
+      out.U8(kFlt8);
+      out.U8(0);
+      uint64_t u;
+      std::memcpy(&u, &v.R, 8);
+      out.U64(u);
       return;
     }
     case Value::Kind::Text: {
       std::string u = Utf8ToUtf16(v.S);
       if (u.size() > 8000) u.resize(8000);
-      out.U32(uint32_t(2 + 7 + u.size())); out.U8(kNVarChar); out.U8(7);
-      out.Bytes(kDefaultCollation, 5); out.U16(8000); out.Bytes(u);
+      out.U32(uint32_t(2 + 7 + u.size()));
+      out.U8(kNVarChar);
+      out.U8(7);
+      out.Bytes(kDefaultCollation, 5);
+      out.U16(8000);
+      out.Bytes(u);
       return;
     }
     case Value::Kind::Blob: {
       std::string b = v.S.substr(0, 8000);
-      out.U32(uint32_t(2 + 2 + b.size())); out.U8(kBigVarBin); out.U8(2); out.U16(8000); out.Bytes(b);
+      out.U32(uint32_t(2 + 2 + b.size()));
+      out.U8(kBigVarBin);
+      out.U8(2);
+      out.U16(8000);
+      out.Bytes(b);
       return;
     }
   }
@@ -126,7 +180,8 @@ inline int Two(const unsigned char* p) {
 
 // The canonical stored text 'yyyy-mm-dd hh:mm:ss.fff' of a datetime, read without the general parser.
 bool CanonicalDateTime(const unsigned char* p, int n, int64_t& days, int64_t& t300) {
-  if (n != 23 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[19] != '.') return false;
+  if (n != 23 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[19] != '.')
+    return false;
   int y1 = Two(p), y2 = Two(p + 2), mo = Two(p + 5), d = Two(p + 8), h = Two(p + 11), mi = Two(p + 14), s = Two(p + 17);
   int ms1 = Two(p + 20), ms3 = p[22] >= '0' && p[22] <= '9' ? p[22] - '0' : -1;
   if (y1 < 0 || y2 < 0 || mo < 1 || d < 1 || h < 0 || mi < 0 || s < 0 || ms1 < 0 || ms3 < 0) return false;
@@ -136,9 +191,25 @@ bool CanonicalDateTime(const unsigned char* p, int n, int64_t& days, int64_t& t3
   return true;
 }
 
-const int64_t kPow10[19] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                            10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
-                            1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
+const int64_t kPow10[19] = {1,
+                            10,
+                            100,
+                            1000,
+                            10000,
+                            100000,
+                            1000000,
+                            10000000,
+                            100000000,
+                            1000000000,
+                            10000000000LL,
+                            100000000000LL,
+                            1000000000000LL,
+                            10000000000000LL,
+                            100000000000000LL,
+                            1000000000000000LL,
+                            10000000000000000LL,
+                            100000000000000000LL,
+                            1000000000000000000LL};
 
 // The scaled integer of a stored exact number when it fits 63 bits exactly.
 bool ScaledInteger(sqlite3_stmt* stmt, int column, int scale, int64_t& out) {
@@ -164,7 +235,10 @@ bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wi
   int storage = sqlite3_column_type(stmt, column);
   if (storage == SQLITE_NULL || !(declared == wire)) return false;
   switch (wire.Id) {
-    case TypeId::TinyInt: case TypeId::SmallInt: case TypeId::Int: case TypeId::BigInt: {
+    case TypeId::TinyInt:
+    case TypeId::SmallInt:
+    case TypeId::Int:
+    case TypeId::BigInt: {
       if (storage != SQLITE_INTEGER) return false;
       int n = wire.Id == TypeId::TinyInt ? 1 : wire.Id == TypeId::SmallInt ? 2 : wire.Id == TypeId::Int ? 4 : 8;
       int64_t v = sqlite3_column_int64(stmt, column);
@@ -187,7 +261,10 @@ bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wi
       out.U64(u);
       return true;
     }
-    case TypeId::Decimal: case TypeId::Numeric: case TypeId::Money: case TypeId::SmallMoney: {
+    case TypeId::Decimal:
+    case TypeId::Numeric:
+    case TypeId::Money:
+    case TypeId::SmallMoney: {
       bool money = wire.Id == TypeId::Money || wire.Id == TypeId::SmallMoney;
       int64_t scaled;
       if (!ScaledInteger(stmt, column, money ? 4 : wire.Scale, scaled)) return false;
@@ -214,13 +291,15 @@ bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wi
     case TypeId::DateTime: {
       if (storage != SQLITE_TEXT) return false;
       int64_t days, t300;
-      if (!CanonicalDateTime(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column), days, t300)) return false;
+      if (!CanonicalDateTime(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column), days, t300))
+        return false;
       out.U8(8);
       out.I32(int32_t(days));
       out.U32(uint32_t(t300));
       return true;
     }
-    case TypeId::NVarChar: case TypeId::NChar: {
+    case TypeId::NVarChar:
+    case TypeId::NChar: {
       if (storage != SQLITE_TEXT || wire.IsMax()) return false;
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       int n = sqlite3_column_bytes(stmt, column);
@@ -232,10 +311,14 @@ bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wi
       std::string& buf = out.Buffer();
       size_t at = buf.size();
       buf.resize(at + 2 * size_t(n));
-      for (int k = 0; k < n; ++k) { buf[at + 2 * k] = p[k]; buf[at + 2 * k + 1] = 0; }
+      for (int k = 0; k < n; ++k) {
+        buf[at + 2 * k] = p[k];
+        buf[at + 2 * k + 1] = 0;
+      }
       return true;
     }
-    case TypeId::VarChar: case TypeId::Char: {
+    case TypeId::VarChar:
+    case TypeId::Char: {
       if (storage != SQLITE_TEXT || wire.IsMax()) return false;
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       int n = sqlite3_column_bytes(stmt, column);
@@ -246,8 +329,7 @@ bool WriteColumnFast(ByteWriter& out, const SqlType& declared, const SqlType& wi
       out.Bytes(p, size_t(n));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -273,64 +355,140 @@ uint32_t UserTypeOf(const SqlType& t) { return t.Id == TypeId::Timestamp ? 80 : 
 
 void WriteTypeInfo(ByteWriter& out, const SqlType& t, TdsLevel level) {
   switch (t.Id) {
-    case TypeId::Bit: out.U8(kBitN); out.U8(1); break;
-    case TypeId::TinyInt: out.U8(kIntN); out.U8(1); break;
-    case TypeId::SmallInt: out.U8(kIntN); out.U8(2); break;
-    case TypeId::Int: out.U8(kIntN); out.U8(4); break;
-    case TypeId::BigInt: out.U8(kIntN); out.U8(8); break;
-    case TypeId::Decimal: case TypeId::Numeric:
-      out.U8(t.Id == TypeId::Decimal ? kDecimalN : kNumericN);
-      out.U8(uint8_t(DecimalBytes(t.Precision))); out.U8(uint8_t(t.Precision)); out.U8(uint8_t(t.Scale));
+    case TypeId::Bit:
+      out.U8(kBitN);
+      out.U8(1);
       break;
-    case TypeId::Money: out.U8(kMoneyN); out.U8(8); break;
-    case TypeId::SmallMoney: out.U8(kMoneyN); out.U8(4); break;
-    case TypeId::Float: out.U8(kFltN); out.U8(8); break;
-    case TypeId::Real: out.U8(kFltN); out.U8(4); break;
-    case TypeId::Char: case TypeId::VarChar:
+    case TypeId::TinyInt:
+      out.U8(kIntN);
+      out.U8(1);
+      break;
+    case TypeId::SmallInt:
+      out.U8(kIntN);
+      out.U8(2);
+      break;
+    case TypeId::Int:
+      out.U8(kIntN);
+      out.U8(4);
+      break;
+    case TypeId::BigInt:
+      out.U8(kIntN);
+      out.U8(8);
+      break;
+    case TypeId::Decimal:
+    case TypeId::Numeric:
+      out.U8(t.Id == TypeId::Decimal ? kDecimalN : kNumericN);
+      out.U8(uint8_t(DecimalBytes(t.Precision)));
+      out.U8(uint8_t(t.Precision));
+      out.U8(uint8_t(t.Scale));
+      break;
+    case TypeId::Money:
+      out.U8(kMoneyN);
+      out.U8(8);
+      break;
+    case TypeId::SmallMoney:
+      out.U8(kMoneyN);
+      out.U8(4);
+      break;
+    case TypeId::Float:
+      out.U8(kFltN);
+      out.U8(8);
+      break;
+    case TypeId::Real:
+      out.U8(kFltN);
+      out.U8(4);
+      break;
+    case TypeId::Char:
+    case TypeId::VarChar:
       out.U8(t.Id == TypeId::Char ? kBigChar : kBigVarChar);
       out.U16(t.IsMax() ? 0xFFFF : uint16_t(t.Length));
       out.Bytes(kDefaultCollation, 5);
       break;
-    case TypeId::NChar: case TypeId::NVarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
       out.U8(t.Id == TypeId::NChar ? kNChar : kNVarChar);
       out.U16(t.IsMax() ? 0xFFFF : uint16_t(2 * t.Length));
       out.Bytes(kDefaultCollation, 5);
       break;
-    case TypeId::Binary: case TypeId::VarBinary:
+    case TypeId::Binary:
+    case TypeId::VarBinary:
       out.U8(t.Id == TypeId::Binary ? kBigBinary : kBigVarBin);
       out.U16(t.IsMax() ? 0xFFFF : uint16_t(t.Length));
       break;
-    case TypeId::Timestamp: out.U8(kBigBinary); out.U16(8); break;
-    case TypeId::Text: case TypeId::NText: case TypeId::Image:
+    case TypeId::Timestamp:
+      out.U8(kBigBinary);
+      out.U16(8);
+      break;
+    case TypeId::Text:
+    case TypeId::NText:
+    case TypeId::Image:
       out.U8(t.Id == TypeId::Text ? kText : t.Id == TypeId::NText ? kNText : kImage);
       out.U32(t.Id == TypeId::NText ? 0x7FFFFFFE : 0x7FFFFFFF);
       if (t.Id != TypeId::Image) out.Bytes(kDefaultCollation, 5);
       break;
     case TypeId::Date: out.U8(kDateN); break;
-    case TypeId::Time: out.U8(kTimeN); out.U8(uint8_t(t.Scale)); break;
-    case TypeId::DateTime2: out.U8(kDateTime2N); out.U8(uint8_t(t.Scale)); break;
-    case TypeId::DateTimeOffset: out.U8(kDateTimeOffsetN); out.U8(uint8_t(t.Scale)); break;
-    case TypeId::DateTime: out.U8(kDateTimeN); out.U8(8); break;
-    case TypeId::SmallDateTime: out.U8(kDateTimeN); out.U8(4); break;
-    case TypeId::UniqueIdentifier: out.U8(kGuid); out.U8(16); break;
-    case TypeId::Xml: out.U8(kXml); out.U8(0); break;
-    case TypeId::SqlVariant: out.U8(kVariant); out.U32(8016); break;
+    case TypeId::Time:
+      out.U8(kTimeN);
+      out.U8(uint8_t(t.Scale));
+      break;
+    case TypeId::DateTime2:
+      out.U8(kDateTime2N);
+      out.U8(uint8_t(t.Scale));
+      break;
+    case TypeId::DateTimeOffset:
+      out.U8(kDateTimeOffsetN);
+      out.U8(uint8_t(t.Scale));
+      break;
+    case TypeId::DateTime:
+      out.U8(kDateTimeN);
+      out.U8(8);
+      break;
+    case TypeId::SmallDateTime:
+      out.U8(kDateTimeN);
+      out.U8(4);
+      break;
+    case TypeId::UniqueIdentifier:
+      out.U8(kGuid);
+      out.U8(16);
+      break;
+    case TypeId::Xml:
+      out.U8(kXml);
+      out.U8(0);
+      break;
+    case TypeId::SqlVariant:
+      out.U8(kVariant);
+      out.U32(8016);
+      break;
   }
 }
 
 void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, const Value& v, TdsLevel level) {
   bool null = v.IsNull();
   switch (t.Id) {
-    case TypeId::Bit: case TypeId::TinyInt: case TypeId::SmallInt: case TypeId::Int: case TypeId::BigInt: {
-      int n = t.Id == TypeId::Bit || t.Id == TypeId::TinyInt ? 1 : t.Id == TypeId::SmallInt ? 2 : t.Id == TypeId::Int ? 4 : 8;
-      if (null) { out.U8(0); return; }
+    case TypeId::Bit:
+    case TypeId::TinyInt:
+    case TypeId::SmallInt:
+    case TypeId::Int:
+    case TypeId::BigInt: {
+      int n = t.Id == TypeId::Bit || t.Id == TypeId::TinyInt ? 1
+              : t.Id == TypeId::SmallInt                     ? 2
+              : t.Id == TypeId::Int                          ? 4
+                                                             : 8;
+      if (null) {
+        out.U8(0);
+        return;
+      }
       Value x = v.K == Value::Kind::Int ? v : ConvertToType(v, t);
       out.U8(uint8_t(n));
       WriteLE(out, uint64_t(x.I), n);
       return;
     }
-    case TypeId::Decimal: case TypeId::Numeric: {
-      if (null) { out.U8(0); return; }
+    case TypeId::Decimal:
+    case TypeId::Numeric: {
+      if (null) {
+        out.U8(0);
+        return;
+      }
       int n = DecimalBytes(t.Precision);
       bool negative;
       std::string mag = DecimalMagnitude(DecimalText(v, t.Scale), negative);
@@ -339,31 +497,53 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       out.Bytes(mag.data(), n - 1);
       return;
     }
-    case TypeId::Money: case TypeId::SmallMoney: {
-      if (null) { out.U8(0); return; }
+    case TypeId::Money:
+    case TypeId::SmallMoney: {
+      if (null) {
+        out.U8(0);
+        return;
+      }
       bool negative;
       std::string mag = DecimalMagnitude(DecimalText(v, 4), negative);
       uint64_t u = 0;
       for (int k = 7; k >= 0; --k) u = (u << 8) | uint8_t(mag[k]);
       // Two's complement in unsigned arithmetic: the most negative money value has no positive twin.
       int64_t scaled = int64_t(negative ? ~u + 1 : u);
-      if (t.Id == TypeId::SmallMoney) { out.U8(4); out.I32(int32_t(scaled)); }
-      else { out.U8(8); out.I32(int32_t(uint64_t(scaled) >> 32)); out.U32(uint32_t(uint64_t(scaled) & 0xFFFFFFFF)); }
-      return;
-    }
-    case TypeId::Float: case TypeId::Real: {
-      if (null) { out.U8(0); return; }
-      double d = v.K == Value::Kind::Real ? v.R : v.K == Value::Kind::Int ? double(v.I) : ConvertToType(v, t).R;
-      if (t.Id == TypeId::Real) {
-        float f = float(d); uint32_t u; std::memcpy(&u, &f, 4);
-        out.U8(4); out.U32(u);
+      if (t.Id == TypeId::SmallMoney) {
+        out.U8(4);
+        out.I32(int32_t(scaled));
       } else {
-        uint64_t u; std::memcpy(&u, &d, 8);
-        out.U8(8); out.U64(u);
+        out.U8(8);
+        out.I32(int32_t(uint64_t(scaled) >> 32));
+        out.U32(uint32_t(uint64_t(scaled) & 0xFFFFFFFF));
       }
       return;
     }
-    case TypeId::Char: case TypeId::VarChar: case TypeId::NChar: case TypeId::NVarChar: {
+    case TypeId::Float:
+    case TypeId::Real: {
+      if (null) {
+        out.U8(0);
+        return;
+      }
+      double d = v.K == Value::Kind::Real ? v.R : v.K == Value::Kind::Int ? double(v.I) : ConvertToType(v, t).R;
+      if (t.Id == TypeId::Real) {
+        float f = float(d);
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        out.U8(4);
+        out.U32(u);
+      } else {
+        uint64_t u;
+        std::memcpy(&u, &d, 8);
+        out.U8(8);
+        out.U64(u);
+      }
+      return;
+    }
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar: {
       std::string bytes;
       if (!null) {
         if (declared.IsDateTime() && v.K == Value::Kind::Text) bytes = Utf8ToUtf16(v.S);
@@ -374,14 +554,19 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
         else WritePlp(out, bytes);
         return;
       }
-      if (null) { out.U16(0xFFFF); return; }
+      if (null) {
+        out.U16(0xFFFF);
+        return;
+      }
       size_t limit = t.IsUnicode() ? 2 * size_t(t.Length) : size_t(t.Length);
       if (bytes.size() > limit) bytes.resize(limit);
       out.U16(uint16_t(bytes.size()));
       out.Bytes(bytes);
       return;
     }
-    case TypeId::Binary: case TypeId::VarBinary: case TypeId::Timestamp: {
+    case TypeId::Binary:
+    case TypeId::VarBinary:
+    case TypeId::Timestamp: {
       std::string bytes;
       if (!null) bytes = v.K == Value::Kind::Blob ? v.S : ConvertToType(v, SqlType{TypeId::VarBinary, kMaxLength}).S;
       if (t.IsMax()) {
@@ -389,7 +574,10 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
         else WritePlp(out, bytes);
         return;
       }
-      if (null) { out.U16(0xFFFF); return; }
+      if (null) {
+        out.U16(0xFFFF);
+        return;
+      }
       size_t limit = t.Id == TypeId::Timestamp ? 8 : size_t(t.Length);
       if (bytes.size() > limit) bytes.resize(limit);
       out.U16(uint16_t(bytes.size()));
@@ -397,13 +585,22 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       return;
     }
     case TypeId::Xml: {
-      if (null) { out.U64(~uint64_t(0)); return; }
+      if (null) {
+        out.U64(~uint64_t(0));
+        return;
+      }
       WritePlp(out, CharacterBytes(t, v));
       return;
     }
-    case TypeId::Text: case TypeId::NText: case TypeId::Image: {
-      if (null) { out.U8(0); return; }
-      std::string bytes = t.Id == TypeId::Image ? (v.K == Value::Kind::Blob ? v.S : Utf8ToCp1252(v.S)) : CharacterBytes(t, v);
+    case TypeId::Text:
+    case TypeId::NText:
+    case TypeId::Image: {
+      if (null) {
+        out.U8(0);
+        return;
+      }
+      std::string bytes =
+          t.Id == TypeId::Image ? (v.K == Value::Kind::Blob ? v.S : Utf8ToCp1252(v.S)) : CharacterBytes(t, v);
       out.U8(16);
       out.Bytes(std::string(16, '\xAA'));
       out.Bytes(std::string(8, '\0'));
@@ -412,19 +609,28 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       return;
     }
     case TypeId::Date: {
-      if (null) { out.U8(0); return; }
+      if (null) {
+        out.U8(0);
+        return;
+      }
       out.U8(3);
       WriteDate(out, PartsOf(v));
       return;
     }
     case TypeId::Time: {
-      if (null) { out.U8(0); return; }
+      if (null) {
+        out.U8(0);
+        return;
+      }
       out.U8(uint8_t(TimeBytes(t.Scale)));
       WriteTime(out, PartsOf(v), t.Scale);
       return;
     }
     case TypeId::DateTime2: {
-      if (null) { out.U8(0); return; }
+      if (null) {
+        out.U8(0);
+        return;
+      }
       DateTimeParts p = PartsOf(v);
       out.U8(uint8_t(TimeBytes(t.Scale) + 3));
       WriteTime(out, p, t.Scale);
@@ -432,39 +638,61 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       return;
     }
     case TypeId::DateTimeOffset: {
-      if (null) { out.U8(0); return; }
+      if (null) {
+        out.U8(0);
+        return;
+      }
       DateTimeParts p = PartsOf(v);
       // The wire carries the UTC time and the offset separately.
       int64_t ticks = ((p.Hour * 60LL + p.Minute) * 60 + p.Second) * 10000000LL + p.Fraction;
       int64_t days = DaysFromCivil(p.Year, p.Month, p.Day);
       ticks -= int64_t(p.OffsetMinutes) * 60 * 10000000LL;
       const int64_t perDay = 864000000000LL;
-      while (ticks < 0) { ticks += perDay; --days; }
-      while (ticks >= perDay) { ticks -= perDay; ++days; }
+      while (ticks < 0) {
+        ticks += perDay;
+        --days;
+      }
+      while (ticks >= perDay) {
+        ticks -= perDay;
+        ++days;
+      }
       out.U8(uint8_t(TimeBytes(t.Scale) + 5));
       WriteLE(out, uint64_t(ticks / Pow10(7 - t.Scale)), TimeBytes(t.Scale));
       WriteLE(out, uint64_t(days), 3);
       out.U16(uint16_t(int16_t(p.OffsetMinutes)));
       return;
     }
-    case TypeId::DateTime: case TypeId::SmallDateTime: {
-      if (null) { out.U8(0); return; }
+    case TypeId::DateTime:
+    case TypeId::SmallDateTime: {
+      if (null) {
+        out.U8(0);
+        return;
+      }
       DateTimeParts p = PartsOf(v);
       int64_t days = DaysFromCivil(p.Year, p.Month, p.Day) - DaysFromCivil(1900, 1, 1);
       if (t.Id == TypeId::SmallDateTime) {
-        out.U8(4); out.U16(uint16_t(days)); out.U16(uint16_t(p.Hour * 60 + p.Minute));
+        out.U8(4);
+        out.U16(uint16_t(days));
+        out.U16(uint16_t(p.Hour * 60 + p.Minute));
       } else {
         int64_t ms = p.Fraction / 10000;
         int64_t t300 = (p.Hour * 3600LL + p.Minute * 60 + p.Second) * 300 + (ms * 3 + 5) / 10;
-        out.U8(8); out.I32(int32_t(days)); out.U32(uint32_t(t300));
+        out.U8(8);
+        out.I32(int32_t(days));
+        out.U32(uint32_t(t300));
       }
       return;
     }
     case TypeId::UniqueIdentifier: {
-      if (null) { out.U8(0); return; }
+      if (null) {
+        out.U8(0);
+        return;
+      }
       std::string hex;
-      for (char c : v.S) if (c != '-') hex.push_back(c);
-      if (hex.size() != 32) throw SqlError(8169, "Conversion failed when converting from a character string to uniqueidentifier.");
+      for (char c : v.S)
+        if (c != '-') hex.push_back(c);
+      if (hex.size() != 32)
+        throw SqlError(8169, "Conversion failed when converting from a character string to uniqueidentifier.");
       uint8_t b[16];
       for (int k = 0; k < 16; ++k) b[k] = uint8_t(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
       static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -472,9 +700,7 @@ void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& t, cons
       for (int k = 0; k < 16; ++k) out.U8(b[order[k]]);
       return;
     }
-    case TypeId::SqlVariant:
-      WriteVariant(out, v);
-      return;
+    case TypeId::SqlVariant: WriteVariant(out, v); return;
   }
   (void)level;
 }
@@ -484,15 +710,31 @@ WireTypeInfo ReadTypeInfo(ByteReader& in, TdsLevel level) {
   info.TdsType = in.U8();
   switch (info.TdsType) {
     case kNull: info.MaxLength = 0; break;
-    case kInt1: case kBit: info.MaxLength = 1; break;
+    case kInt1:
+    case kBit: info.MaxLength = 1; break;
     case kInt2: info.MaxLength = 2; break;
-    case kInt4: case kDateTim4: case kFlt4: case kMoney4: info.MaxLength = 4; break;
-    case kMoney: case kDateTime: case kFlt8: case kInt8: info.MaxLength = 8; break;
-    case kGuid: case kIntN: case kBitN: case kFltN: case kMoneyN: case kDateTimeN:
-    case kChar: case kVarChar: case kBinary: case kVarBinary:
-      info.MaxLength = in.U8();
-      break;
-    case kDecimal: case kNumeric: case kDecimalN: case kNumericN:
+    case kInt4:
+    case kDateTim4:
+    case kFlt4:
+    case kMoney4: info.MaxLength = 4; break;
+    case kMoney:
+    case kDateTime:
+    case kFlt8:
+    case kInt8: info.MaxLength = 8; break;
+    case kGuid:
+    case kIntN:
+    case kBitN:
+    case kFltN:
+    case kMoneyN:
+    case kDateTimeN:
+    case kChar:
+    case kVarChar:
+    case kBinary:
+    case kVarBinary: info.MaxLength = in.U8(); break;
+    case kDecimal:
+    case kNumeric:
+    case kDecimalN:
+    case kNumericN:
       info.MaxLength = in.U8();
       info.Precision = in.U8();
       info.Scale = in.U8();
@@ -500,32 +742,43 @@ WireTypeInfo ReadTypeInfo(ByteReader& in, TdsLevel level) {
         throw DecodeError("bad decimal type info");
       break;
     case kDateN: break;
-    case kTimeN: case kDateTime2N: case kDateTimeOffsetN:
+    case kTimeN:
+    case kDateTime2N:
+    case kDateTimeOffsetN:
       info.Scale = in.U8();
       if (info.Scale > 7) throw DecodeError("bad time scale");
       break;
-    case kBigVarChar: case kBigChar: case kNVarChar: case kNChar:
+    case kBigVarChar:
+    case kBigChar:
+    case kNVarChar:
+    case kNChar:
       info.MaxLength = in.U16();
       in.Skip(5);
       info.Plp = info.MaxLength == 0xFFFF;
       break;
-    case kBigVarBin: case kBigBinary:
+    case kBigVarBin:
+    case kBigBinary:
       info.MaxLength = in.U16();
       info.Plp = info.MaxLength == 0xFFFF;
       break;
-    case kText: case kNText: case kImage:
+    case kText:
+    case kNText:
+    case kImage:
       info.MaxLength = in.U32();
       if (info.TdsType != kImage) in.Skip(5);
       break;
     case kXml: {
       uint8_t schemaPresent = in.U8();
-      if (schemaPresent) { in.Skip(in.U8() * 2); in.Skip(in.U8() * 2); in.Skip(in.U16() * 2); }
+      if (schemaPresent) {
+        in.Skip(in.U8() * 2);
+        in.Skip(in.U8() * 2);
+        in.Skip(in.U16() * 2);
+      }
       info.Plp = true;
       break;
     }
     case kVariant: info.MaxLength = in.U32(); break;
-    default:
-      throw DecodeError("unknown data type 0x" + std::to_string(info.TdsType));
+    default: throw DecodeError("unknown data type 0x" + std::to_string(info.TdsType));
   }
   (void)level;
   return info;
@@ -536,12 +789,16 @@ SqlType SqlTypeOfWire(const WireTypeInfo& w) {
   switch (w.TdsType) {
     case kNull: return {TypeId::Int};
     case kInt1: return {TypeId::TinyInt};
-    case kBit: case kBitN: return {TypeId::Bit};
+    case kBit:
+    case kBitN: return {TypeId::Bit};
     case kInt2: return {TypeId::SmallInt};
     case kInt4: return {TypeId::Int};
     case kInt8: return {TypeId::BigInt};
     case kIntN:
-      return {w.MaxLength == 1 ? TypeId::TinyInt : w.MaxLength == 2 ? TypeId::SmallInt : w.MaxLength == 4 ? TypeId::Int : TypeId::BigInt};
+      return {w.MaxLength == 1   ? TypeId::TinyInt
+              : w.MaxLength == 2 ? TypeId::SmallInt
+              : w.MaxLength == 4 ? TypeId::Int
+                                 : TypeId::BigInt};
     case kFlt4: return {TypeId::Real};
     case kFlt8: return {TypeId::Float};
     case kFltN: return {w.MaxLength == 4 ? TypeId::Real : TypeId::Float};
@@ -551,19 +808,25 @@ SqlType SqlTypeOfWire(const WireTypeInfo& w) {
     case kDateTime: return {TypeId::DateTime};
     case kDateTim4: return {TypeId::SmallDateTime};
     case kDateTimeN: return {w.MaxLength == 4 ? TypeId::SmallDateTime : TypeId::DateTime};
-    case kDecimal: case kDecimalN: return {TypeId::Decimal, 0, w.Precision, w.Scale};
-    case kNumeric: case kNumericN: return {TypeId::Numeric, 0, w.Precision, w.Scale};
+    case kDecimal:
+    case kDecimalN: return {TypeId::Decimal, 0, w.Precision, w.Scale};
+    case kNumeric:
+    case kNumericN: return {TypeId::Numeric, 0, w.Precision, w.Scale};
     case kGuid: return {TypeId::UniqueIdentifier};
     case kDateN: return {TypeId::Date};
     case kTimeN: return {TypeId::Time, 0, 0, w.Scale};
     case kDateTime2N: return {TypeId::DateTime2, 0, 0, w.Scale};
     case kDateTimeOffsetN: return {TypeId::DateTimeOffset, 0, 0, w.Scale};
-    case kChar: case kBigChar: return {TypeId::Char, len(1)};
-    case kVarChar: case kBigVarChar: return {TypeId::VarChar, len(1)};
+    case kChar:
+    case kBigChar: return {TypeId::Char, len(1)};
+    case kVarChar:
+    case kBigVarChar: return {TypeId::VarChar, len(1)};
     case kNChar: return {TypeId::NChar, len(2)};
     case kNVarChar: return {TypeId::NVarChar, len(2)};
-    case kBinary: case kBigBinary: return {TypeId::Binary, len(1)};
-    case kVarBinary: case kBigVarBin: return {TypeId::VarBinary, len(1)};
+    case kBinary:
+    case kBigBinary: return {TypeId::Binary, len(1)};
+    case kVarBinary:
+    case kBigVarBin: return {TypeId::VarBinary, len(1)};
     case kText: return {TypeId::Text};
     case kNText: return {TypeId::NText};
     case kImage: return {TypeId::Image};
@@ -593,7 +856,10 @@ Value DecimalValue(std::string_view mag, bool negative, int scale) {
   unsigned __int128 v = 0;
   for (int k = int(mag.size()) - 1; k >= 0; --k) v = (v << 8) | uint8_t(mag[k]);
   std::string digits;
-  do { digits.insert(digits.begin(), char('0' + int(v % 10))); v /= 10; } while (v != 0);
+  do {
+    digits.insert(digits.begin(), char('0' + int(v % 10)));
+    v /= 10;
+  } while (v != 0);
   if (int(digits.size()) <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
   std::string text = (negative ? "-" : "") + digits.substr(0, digits.size() - scale);
   if (scale > 0) text += "." + digits.substr(digits.size() - scale);
@@ -605,7 +871,9 @@ Value DateValue(int64_t days, int64_t ticks, int offsetMinutes, const SqlType& t
   CivilFromDays(days, p.Year, p.Month, p.Day);
   p.Fraction = ticks % 10000000;
   int64_t s = ticks / 10000000;
-  p.Second = int(s % 60); p.Minute = int(s / 60 % 60); p.Hour = int(s / 3600 % 24);
+  p.Second = int(s % 60);
+  p.Minute = int(s / 60 % 60);
+  p.Hour = int(s / 3600 % 24);
   p.OffsetMinutes = offsetMinutes;
   p.HasDate = p.HasTime = true;
   return Value::String(FormatDateTime(p, t));
@@ -617,29 +885,55 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
   SqlType t = SqlTypeOfWire(w);
   switch (w.TdsType) {
     case kNull: return Value::Null();
-    case kInt1: case kBit: case kInt2: case kInt4: case kInt8: case kIntN: case kBitN: {
+    case kInt1:
+    case kBit:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kIntN:
+    case kBitN: {
       int n = w.TdsType == kIntN || w.TdsType == kBitN ? in.U8() : int(w.MaxLength);
       if (n == 0) return Value::Null();
       if (n != 1 && n != 2 && n != 4 && n != 8) throw DecodeError("bad integer length");
       uint64_t u = ReadLE(in, n);
-      int64_t v = n == 1 ? int64_t(uint8_t(u)) : n == 2 ? int64_t(int16_t(u)) : n == 4 ? int64_t(int32_t(u)) : int64_t(u);
+      int64_t v = n == 1   ? int64_t(uint8_t(u))
+                  : n == 2 ? int64_t(int16_t(u))
+                  : n == 4 ? int64_t(int32_t(u))
+                           : int64_t(u);
       if (t.Id == TypeId::Bit) v = v != 0;
       return Value::Integer(v);
     }
-    case kFlt4: case kFlt8: case kFltN: {
+    case kFlt4:
+    case kFlt8:
+    case kFltN: {
       int n = w.TdsType == kFltN ? in.U8() : int(w.MaxLength);
       if (n == 0) return Value::Null();
-      if (n == 4) { uint32_t u = uint32_t(ReadLE(in, 4)); float f; std::memcpy(&f, &u, 4); return Value::Double(f); }
-      if (n == 8) { uint64_t u = ReadLE(in, 8); double d; std::memcpy(&d, &u, 8); return Value::Double(d); }
+      if (n == 4) {
+        uint32_t u = uint32_t(ReadLE(in, 4));
+        float f;
+        std::memcpy(&f, &u, 4);
+        return Value::Double(f);
+      }
+      if (n == 8) {
+        uint64_t u = ReadLE(in, 8);
+        double d;
+        std::memcpy(&d, &u, 8);
+        return Value::Double(d);
+      }
       throw DecodeError("bad float length");
     }
-    case kMoney: case kMoney4: case kMoneyN: {
+    case kMoney:
+    case kMoney4:
+    case kMoneyN: {
       int n = w.TdsType == kMoneyN ? in.U8() : int(w.MaxLength);
       if (n == 0) return Value::Null();
       int64_t scaled;
       if (n == 4) scaled = int32_t(ReadLE(in, 4));
-      else if (n == 8) { uint64_t hi = ReadLE(in, 4); uint64_t lo = ReadLE(in, 4); scaled = int64_t((hi << 32) | lo); }
-      else throw DecodeError("bad money length");
+      else if (n == 8) {
+        uint64_t hi = ReadLE(in, 4);
+        uint64_t lo = ReadLE(in, 4);
+        scaled = int64_t((hi << 32) | lo);
+      } else throw DecodeError("bad money length");
       bool neg = scaled < 0;
       uint64_t mag = neg ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
       std::string bytes;
@@ -647,7 +941,10 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       Value d = DecimalValue(bytes, neg, 4);
       return ConvertToType(d, t);
     }
-    case kDecimal: case kNumeric: case kDecimalN: case kNumericN: {
+    case kDecimal:
+    case kNumeric:
+    case kDecimalN:
+    case kNumericN: {
       int n = in.U8();
       if (n == 0) return Value::Null();
       if (n < 2 || n > 17) throw DecodeError("bad decimal length");
@@ -655,7 +952,9 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       Value d = DecimalValue(in.Bytes(n - 1), !positive, w.Scale);
       return d;
     }
-    case kDateTime: case kDateTim4: case kDateTimeN: {
+    case kDateTime:
+    case kDateTim4:
+    case kDateTimeN: {
       int n = w.TdsType == kDateTimeN ? in.U8() : int(w.MaxLength);
       if (n == 0) return Value::Null();
       int64_t base = DaysFromCivil(1900, 1, 1);
@@ -683,7 +982,9 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       if (n != 3) throw DecodeError("bad date length");
       return DateValue(int64_t(ReadLE(in, 3)), 0, 0, t);
     }
-    case kTimeN: case kDateTime2N: case kDateTimeOffsetN: {
+    case kTimeN:
+    case kDateTime2N:
+    case kDateTimeOffsetN: {
       int n = in.U8();
       if (n == 0) return Value::Null();
       int tb = TimeBytes(w.Scale);
@@ -698,18 +999,33 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       if (offset < -840 || offset > 840) throw DecodeError("bad offset");
       ticks += int64_t(offset) * 60 * 10000000LL;
       const int64_t perDay = 864000000000LL;
-      while (ticks < 0) { ticks += perDay; --days; }
-      while (ticks >= perDay) { ticks -= perDay; ++days; }
+      while (ticks < 0) {
+        ticks += perDay;
+        --days;
+      }
+      while (ticks >= perDay) {
+        ticks -= perDay;
+        ++days;
+      }
       return DateValue(days, ticks, offset, t);
     }
-    case kChar: case kVarChar: case kBinary: case kVarBinary: {
+    case kChar:
+    case kVarChar:
+    case kBinary:
+    case kVarBinary: {
       int n = in.U8();
       if (n == 0xFF) return Value::Null();
       std::string_view b = in.Bytes(n);
       if (t.IsBinary()) return Value::Bytes(std::string(b));
       return Value::String(Cp1252ToUtf8(b));
     }
-    case kBigVarChar: case kBigChar: case kNVarChar: case kNChar: case kBigVarBin: case kBigBinary: case kXml: {
+    case kBigVarChar:
+    case kBigChar:
+    case kNVarChar:
+    case kNChar:
+    case kBigVarBin:
+    case kBigBinary:
+    case kXml: {
       std::string bytes;
       if (w.Plp) {
         bool null;
@@ -724,7 +1040,9 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       if (t.IsUnicode()) return Value::String(Utf16ToUtf8(bytes));
       return Value::String(Cp1252ToUtf8(bytes));
     }
-    case kText: case kNText: case kImage: {
+    case kText:
+    case kNText:
+    case kImage: {
       int ptr = in.U8();
       if (ptr == 0) return Value::Null();
       in.Skip(ptr);
@@ -746,10 +1064,23 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       inner.TdsType = base;
       ByteReader pr(r.Bytes(props));
       switch (base) {
-        case kDecimalN: case kNumericN: inner.Precision = pr.U8(); inner.Scale = pr.U8(); break;
-        case kTimeN: case kDateTime2N: case kDateTimeOffsetN: inner.Scale = pr.U8(); break;
-        case kBigVarChar: case kBigChar: case kNVarChar: case kNChar: pr.Skip(5); inner.MaxLength = pr.U16(); break;
-        case kBigVarBin: case kBigBinary: inner.MaxLength = pr.U16(); break;
+        case kDecimalN:
+        case kNumericN:
+          inner.Precision = pr.U8();
+          inner.Scale = pr.U8();
+          break;
+        case kTimeN:
+        case kDateTime2N:
+        case kDateTimeOffsetN: inner.Scale = pr.U8(); break;
+        case kBigVarChar:
+        case kBigChar:
+        case kNVarChar:
+        case kNChar:
+          pr.Skip(5);
+          inner.MaxLength = pr.U16();
+          break;
+        case kBigVarBin:
+        case kBigBinary: inner.MaxLength = pr.U16(); break;
         default: break;
       }
       std::string rest(r.Bytes(r.Remaining()));
@@ -757,23 +1088,38 @@ Value ReadValue(ByteReader& in, const WireTypeInfo& w) {
       std::string framed;
       ByteWriter fw(framed);
       switch (base) {
-        case kInt1: case kBit: case kInt2: case kInt4: case kInt8: case kFlt4: case kFlt8: case kMoney:
-        case kMoney4: case kDateTime: case kDateTim4:
+        case kInt1:
+        case kBit:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFlt4:
+        case kFlt8:
+        case kMoney:
+        case kMoney4:
+        case kDateTime:
+        case kDateTim4:
           inner.MaxLength = uint32_t(rest.size());
           fw.Bytes(rest);
           break;
-        case kBigVarChar: case kBigChar: case kNVarChar: case kNChar: case kBigVarBin: case kBigBinary:
-          fw.U16(uint16_t(rest.size())); fw.Bytes(rest);
+        case kBigVarChar:
+        case kBigChar:
+        case kNVarChar:
+        case kNChar:
+        case kBigVarBin:
+        case kBigBinary:
+          fw.U16(uint16_t(rest.size()));
+          fw.Bytes(rest);
           break;
         default:
-          fw.U8(uint8_t(rest.size())); fw.Bytes(rest);
+          fw.U8(uint8_t(rest.size()));
+          fw.Bytes(rest);
           break;
       }
       ByteReader fr(framed);
       return ReadValue(fr, inner);
     }
-    default:
-      throw DecodeError("unknown data type");
+    default: throw DecodeError("unknown data type");
   }
 }
 

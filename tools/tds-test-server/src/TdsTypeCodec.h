@@ -27,8 +27,7 @@ uint32_t UserTypeOf(const SqlType& type);
 
 void WriteTypeInfo(ByteWriter& out, const SqlType& wireType, TdsLevel level);
 // Writes one value of a column; value is in the stored form of the declared type.
-void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& wireType, const Value& value,
-                TdsLevel level);
+void WriteValue(ByteWriter& out, const SqlType& declared, const SqlType& wireType, const Value& value, TdsLevel level);
 
 // Writes one value straight from a SQLite result column. Returns false when the value needs the
 // general path (WriteValue) instead; nothing has been written then.

@@ -22,28 +22,45 @@ struct OrderItem {
 
 struct Expr {
   enum class Kind {
-    Literal, Column, Star, Variable, SystemVariable, Function, Unary, Binary, Case, Cast,
-    Subquery, Exists, InList, InSelect, Between, Like, IsNull, Paren, Default,
+    Literal,
+    Column,
+    Star,
+    Variable,
+    SystemVariable,
+    Function,
+    Unary,
+    Binary,
+    Case,
+    Cast,
+    Subquery,
+    Exists,
+    InList,
+    InSelect,
+    Between,
+    Like,
+    IsNull,
+    Paren,
+    Default,
   };
   Kind K = Kind::Literal;
   int Line = 1;
   int Depth = 1;  // height of the tree below, limited so translation cannot exhaust the stack
   TokenKind LiteralKind = TokenKind::Number;  // Literal: Number, String, NString, Binary; Word for NULL
-  std::string Text;                 // literal text, variable name (lower case), operator, function name (lower case)
-  std::vector<std::string> Parts;   // column parts, star qualifier parts
-  std::vector<ExprPtr> Args;        // operands, arguments; Case: [operand] (when, then)* [else]
-  std::unique_ptr<Select> Query;    // Subquery, Exists, InSelect
-  bool Not = false;                 // NOT IN / NOT BETWEEN / NOT LIKE / IS NOT NULL
-  bool Distinct = false;            // aggregate DISTINCT
-  bool StarArgument = false;        // count(*)
+  std::string Text;                // literal text, variable name (lower case), operator, function name (lower case)
+  std::vector<std::string> Parts;  // column parts, star qualifier parts
+  std::vector<ExprPtr> Args;       // operands, arguments; Case: [operand] (when, then)* [else]
+  std::unique_ptr<Select> Query;   // Subquery, Exists, InSelect
+  bool Not = false;                // NOT IN / NOT BETWEEN / NOT LIKE / IS NOT NULL
+  bool Distinct = false;           // aggregate DISTINCT
+  bool StarArgument = false;       // count(*)
   bool HasCaseOperand = false, HasElse = false;
   std::optional<SqlType> CastType;  // Cast
   int Style = 0;
   bool TryCast = false;
-  bool HasOver = false;             // window function
+  bool HasOver = false;  // window function
   std::vector<ExprPtr> PartitionBy;
   std::vector<OrderItem> OverOrder;
-  std::string FrameText;            // ROWS/RANGE frame, passed through
+  std::string FrameText;  // ROWS/RANGE frame, passed through
 };
 
 struct SelectItem {
@@ -62,7 +79,7 @@ struct TableRef {
   std::unique_ptr<Select> Query;  // Derived
   std::vector<std::string> ColumnAliases;
   std::vector<std::vector<ExprPtr>> Rows;  // Values
-  std::string JoinType;           // inner, left, right, full, cross
+  std::string JoinType;                    // inner, left, right, full, cross
   std::unique_ptr<TableRef> Left, Right;
   ExprPtr On;
   int Line = 1;
@@ -89,9 +106,9 @@ struct CommonTableExpr {
 struct Select {
   std::vector<CommonTableExpr> With;
   std::vector<QuerySpec> Specs;
-  std::vector<std::string> SetOps;  // between specs: "union", "union all", "except", "intersect"
+  std::vector<std::string> SetOps;              // between specs: "union", "union all", "except", "intersect"
   std::vector<std::unique_ptr<Select>> Nested;  // a spec may be a parenthesised query instead
-  std::vector<int> NestedIndex;     // Specs index -> Nested index or -1
+  std::vector<int> NestedIndex;                 // Specs index -> Nested index or -1
   std::vector<OrderItem> OrderBy;
   ExprPtr Offset, Fetch;
   bool ForXmlOrJson = false;
@@ -104,7 +121,7 @@ struct ColumnDef {
   bool NullSpecified = false;
   bool Identity = false;
   long long Seed = 1, Increment = 1;
-  std::string DefaultText;       // the default expression as written, e.g. ((0))
+  std::string DefaultText;  // the default expression as written, e.g. ((0))
   std::string DefaultName;
   bool RowGuidCol = false;
   int Line = 1;
@@ -125,10 +142,41 @@ struct ConstraintDef {
 
 struct Statement {
   enum class Kind {
-    Select, Insert, Update, Delete, Truncate, CreateTable, DropTable, CreateIndex, DropIndex,
-    AlterTable, CreateView, DropView, CreateSchema, DropSchema, CreateDatabase, DropDatabase, Use,
-    SetOption, SetVariable, SetIdentityInsert, Declare, If, While, Block, BeginTran, Commit, Rollback,
-    Print, RaiseError, Exec, Ignored, Break, Continue, Return, InsertBulk,
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Truncate,
+    CreateTable,
+    DropTable,
+    CreateIndex,
+    DropIndex,
+    AlterTable,
+    CreateView,
+    DropView,
+    CreateSchema,
+    DropSchema,
+    CreateDatabase,
+    DropDatabase,
+    Use,
+    SetOption,
+    SetVariable,
+    SetIdentityInsert,
+    Declare,
+    If,
+    While,
+    Block,
+    BeginTran,
+    Commit,
+    Rollback,
+    Print,
+    RaiseError,
+    Exec,
+    Ignored,
+    Break,
+    Continue,
+    Return,
+    InsertBulk,
   };
   explicit Statement(Kind k) : K(k) {}
   virtual ~Statement() = default;
@@ -151,7 +199,7 @@ struct InsertStatement : Statement {
   std::vector<std::vector<ExprPtr>> Rows;  // VALUES
   std::unique_ptr<Select> Query;           // INSERT ... SELECT
   bool DefaultValues = false;
-  std::unique_ptr<Statement> ExecSource;   // INSERT ... EXEC
+  std::unique_ptr<Statement> ExecSource;  // INSERT ... EXEC
 };
 
 struct UpdateStatement : Statement {
@@ -160,7 +208,7 @@ struct UpdateStatement : Statement {
   ExprPtr Top;
   std::vector<std::string> Table;
   std::vector<std::pair<std::vector<std::string>, ExprPtr>> Sets;  // column parts (or @var), value
-  std::vector<std::string> SetOperators;  // "=", "+=", ...
+  std::vector<std::string> SetOperators;                           // "=", "+=", ...
   std::vector<std::unique_ptr<TableRef>> From;
   ExprPtr Where;
 };
@@ -269,7 +317,7 @@ struct MessageStatement : Statement {  // PRINT, RAISERROR, THROW, RETURN
 struct ExecStatement : Statement {
   ExecStatement() : Statement(Kind::Exec) {}
   std::vector<std::string> Procedure;
-  ExprPtr DynamicSql;  // EXEC ('...')
+  ExprPtr DynamicSql;                                 // EXEC ('...')
   std::vector<std::pair<std::string, ExprPtr>> Args;  // optional name (lower case), value
   std::vector<bool> Output;
   std::string ReturnVariable;  // EXEC @rc = proc

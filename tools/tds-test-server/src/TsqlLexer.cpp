@@ -1,21 +1,21 @@
 // T-SQL tokenizer.
 #include "TsqlLexer.h"
 
-#include <cctype>
 #include <strings.h>
+#include <cctype>
 
 #include "SqlError.h"
 
 namespace tds {
 
-bool Token::IsWord(const char* word) const {
-  return Kind == TokenKind::Word && strcasecmp(Text.c_str(), word) == 0;
-}
+bool Token::IsWord(const char* word) const { return Kind == TokenKind::Word && strcasecmp(Text.c_str(), word) == 0; }
 
 namespace {
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80; }
-bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80; }
+bool IsWordChar(unsigned char c) {
+  return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80;
+}
 
 }  // namespace
 
@@ -34,8 +34,15 @@ std::vector<Token> Tokenize(const std::string& s) {
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '\n') { ++line; ++i; continue; }
-    if (std::isspace(c)) { ++i; continue; }
+    if (c == '\n') {
+      ++line;
+      ++i;
+      continue;
+    }
+    if (std::isspace(c)) {
+      ++i;
+      continue;
+    }
     size_t start = i;
     int startLine = line;
     if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
@@ -45,9 +52,16 @@ std::vector<Token> Tokenize(const std::string& s) {
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       int depth = 0;
       do {
-        if (i + 1 < s.size() && s[i] == '/' && s[i + 1] == '*') { ++depth; i += 2; }
-        else if (i + 1 < s.size() && s[i] == '*' && s[i + 1] == '/') { --depth; i += 2; }
-        else { if (s[i] == '\n') ++line; ++i; }
+        if (i + 1 < s.size() && s[i] == '/' && s[i + 1] == '*') {
+          ++depth;
+          i += 2;
+        } else if (i + 1 < s.size() && s[i] == '*' && s[i + 1] == '/') {
+          --depth;
+          i += 2;
+        } else {
+          if (s[i] == '\n') ++line;
+          ++i;
+        }
       } while (depth > 0 && i < s.size());
       if (depth > 0) throw SqlError(113, "Missing end comment mark '*/'.", 15);
       continue;
@@ -60,7 +74,11 @@ std::vector<Token> Tokenize(const std::string& s) {
         if (i >= s.size())
           throw SqlError(105, "Unclosed quotation mark after the character string '" + text + "'.", 15);
         if (s[i] == '\'') {
-          if (i + 1 < s.size() && s[i + 1] == '\'') { text.push_back('\''); i += 2; continue; }
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            text.push_back('\'');
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
@@ -76,11 +94,16 @@ std::vector<Token> Tokenize(const std::string& s) {
       std::string text;
       for (;;) {
         if (i >= s.size()) {
-          if (close == ']') throw SqlError(105, "Unclosed quotation mark after the character string '" + text + "'.", 15);
+          if (close == ']')
+            throw SqlError(105, "Unclosed quotation mark after the character string '" + text + "'.", 15);
           throw SqlError(105, "Unclosed quotation mark after the character string '" + text + "'.", 15);
         }
         if (s[i] == close) {
-          if (i + 1 < s.size() && s[i + 1] == close) { text.push_back(close); i += 2; continue; }
+          if (i + 1 < s.size() && s[i + 1] == close) {
+            text.push_back(close);
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }

@@ -11,7 +11,7 @@ enum class TokenKind { Word, QuotedName, String, NString, Number, Binary, Variab
 
 struct Token {
   TokenKind Kind = TokenKind::End;
-  std::string Text;   // words as written; names and strings without quotes; operators as written
+  std::string Text;  // words as written; names and strings without quotes; operators as written
   int Line = 1;
   size_t Offset = 0;  // byte offset of the token in the source
   size_t EndOffset = 0;

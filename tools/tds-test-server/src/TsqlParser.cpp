@@ -23,23 +23,29 @@ namespace {
 
 // Words that end an expression or a table source, so they are never taken as implicit aliases.
 const std::set<std::string> kReserved = {
-    "add", "all", "alter", "and", "any", "apply", "as", "asc", "begin", "between", "break", "by", "case",
-    "check", "close", "collate", "commit", "constraint", "continue", "create", "cross", "cursor", "deallocate",
-    "declare", "default", "delete", "deny", "desc", "distinct", "drop", "else", "end", "except", "exec",
-    "execute", "exists", "fetch", "for", "foreign", "from", "full", "go", "goto", "grant", "group", "having",
-    "if", "in", "inner", "insert", "intersect", "into", "is", "join", "left", "like", "merge", "not", "null",
-    "offset", "on", "open", "option", "or", "order", "outer", "over", "pivot", "primary", "print", "raiserror",
-    "return", "revoke", "right", "rollback", "save", "select", "set", "some", "table", "then", "throw",
-    "top", "tran", "transaction", "truncate", "union", "unique", "unpivot", "update", "use", "values",
-    "waitfor", "when", "where", "while", "with", "window", "output", "checkpoint", "dbcc", "kill", "reconfigure",
-    "backup", "restore", "bulk", "dump", "load", "disable", "enable", "revert", "setuser", "shutdown",
+    "add",      "all",        "alter",     "and",        "any",         "apply",    "as",          "asc",
+    "begin",    "between",    "break",     "by",         "case",        "check",    "close",       "collate",
+    "commit",   "constraint", "continue",  "create",     "cross",       "cursor",   "deallocate",  "declare",
+    "default",  "delete",     "deny",      "desc",       "distinct",    "drop",     "else",        "end",
+    "except",   "exec",       "execute",   "exists",     "fetch",       "for",      "foreign",     "from",
+    "full",     "go",         "goto",      "grant",      "group",       "having",   "if",          "in",
+    "inner",    "insert",     "intersect", "into",       "is",          "join",     "left",        "like",
+    "merge",    "not",        "null",      "offset",     "on",          "open",     "option",      "or",
+    "order",    "outer",      "over",      "pivot",      "primary",     "print",    "raiserror",   "return",
+    "revoke",   "right",      "rollback",  "save",       "select",      "set",      "some",        "table",
+    "then",     "throw",      "top",       "tran",       "transaction", "truncate", "union",       "unique",
+    "unpivot",  "update",     "use",       "values",     "waitfor",     "when",     "where",       "while",
+    "with",     "window",     "output",    "checkpoint", "dbcc",        "kill",     "reconfigure", "backup",
+    "restore",  "bulk",       "dump",      "load",       "disable",     "enable",   "revert",      "setuser",
+    "shutdown",
 };
 
 const std::set<std::string> kStatementStarts = {
-    "select", "insert", "update", "delete", "create", "drop", "alter", "set", "use", "declare", "exec",
-    "execute", "truncate", "print", "if", "while", "begin", "commit", "rollback", "with", "raiserror",
-    "throw", "return", "break", "continue", "grant", "revoke", "deny", "checkpoint", "dbcc", "save", "go",
-    "waitfor", "merge", "open", "close", "fetch", "deallocate", "kill", "reconfigure", "end", "else",
+    "select",   "insert",     "update",    "delete",      "create", "drop",    "alter",    "set",   "use",
+    "declare",  "exec",       "execute",   "truncate",    "print",  "if",      "while",    "begin", "commit",
+    "rollback", "with",       "raiserror", "throw",       "return", "break",   "continue", "grant", "revoke",
+    "deny",     "checkpoint", "dbcc",      "save",        "go",     "waitfor", "merge",    "open",  "close",
+    "fetch",    "deallocate", "kill",      "reconfigure", "end",    "else",
 };
 
 class Parser {
@@ -72,7 +78,8 @@ class Parser {
       Word("as");
       v.Type = TypeSpec();
       if (Op("=")) v.Init = Expression();
-      while (Word("output") || Word("out") || Word("readonly")) {}
+      while (Word("output") || Word("out") || Word("readonly")) {
+      }
       out.push_back(std::move(v));
     } while (Op(","));
     if (!Peek().Is(TokenKind::End)) Fail();
@@ -86,22 +93,46 @@ class Parser {
   struct DepthGuard {
     explicit DepthGuard(int& depth) : Depth(depth) {
       if (++Depth > 256)
-        throw SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+        throw SqlError(191,
+                       "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                       "smaller queries.",
+                       15);
     }
     ~DepthGuard() { --Depth; }
     int& Depth;
   };
 
   const Token& Peek(size_t ahead = 0) const { return t_[std::min(pos_ + ahead, t_.size() - 1)]; }
-  const Token& Next() { const Token& t = Peek(); if (pos_ < t_.size() - 1) ++pos_; return t; }
-  bool Word(const char* w) { if (Peek().IsWord(w)) { Next(); return true; } return false; }
-  bool Op(const char* o) { if (Peek().IsOp(o)) { Next(); return true; } return false; }
-  void ExpectWord(const char* w) { if (!Word(w)) Fail(); }
-  void ExpectOp(const char* o) { if (!Op(o)) Fail(); }
+  const Token& Next() {
+    const Token& t = Peek();
+    if (pos_ < t_.size() - 1) ++pos_;
+    return t;
+  }
+  bool Word(const char* w) {
+    if (Peek().IsWord(w)) {
+      Next();
+      return true;
+    }
+    return false;
+  }
+  bool Op(const char* o) {
+    if (Peek().IsOp(o)) {
+      Next();
+      return true;
+    }
+    return false;
+  }
+  void ExpectWord(const char* w) {
+    if (!Word(w)) Fail();
+  }
+  void ExpectOp(const char* o) {
+    if (!Op(o)) Fail();
+  }
 
   [[noreturn]] void Fail() {
     const Token& t = Peek();
-    if (t.Is(TokenKind::End)) throw SqlError(102, "Incorrect syntax near '" + (pos_ > 0 ? t_[pos_ - 1].Text : std::string()) + "'.", 15);
+    if (t.Is(TokenKind::End))
+      throw SqlError(102, "Incorrect syntax near '" + (pos_ > 0 ? t_[pos_ - 1].Text : std::string()) + "'.", 15);
     std::string near = t.Text;
     if (t.Is(TokenKind::String) || t.Is(TokenKind::NString)) near = t.Text;
     throw SqlError(102, "Incorrect syntax near '" + near + "'.", 15);
@@ -113,7 +144,10 @@ class Parser {
   // Any word or quoted name (reserved words allowed where the grammar is unambiguous).
   std::string Name() {
     const Token& t = Peek();
-    if (t.Is(TokenKind::QuotedName) || t.Is(TokenKind::Word)) { Next(); return t.Text; }
+    if (t.Is(TokenKind::QuotedName) || t.Is(TokenKind::Word)) {
+      Next();
+      return t.Text;
+    }
     Fail();
   }
 
@@ -124,7 +158,10 @@ class Parser {
     else parts.push_back(Name());
     while (Peek().IsOp(".")) {
       Next();
-      if (Peek().IsOp(".")) { parts.push_back(""); continue; }
+      if (Peek().IsOp(".")) {
+        parts.push_back("");
+        continue;
+      }
       parts.push_back(Name());
     }
     if (parts.size() > 4) Fail();
@@ -163,26 +200,51 @@ class Parser {
     std::string w = ToLower(t.Text);
     if (w == "select") return SelectStmt();
     if (w == "with") return WithStmt();
-    if (w == "insert") { Next(); return InsertStmt({}); }
-    if (w == "update") { Next(); return UpdateStmt({}); }
-    if (w == "delete") { Next(); return DeleteStmt({}); }
+    if (w == "insert") {
+      Next();
+      return InsertStmt({});
+    }
+    if (w == "update") {
+      Next();
+      return UpdateStmt({});
+    }
+    if (w == "delete") {
+      Next();
+      return DeleteStmt({});
+    }
     if (w == "truncate") {
-      Next(); ExpectWord("table");
+      Next();
+      ExpectWord("table");
       auto s = std::make_unique<TableStatement>(Statement::Kind::Truncate);
       s->Names.push_back(MultiPartName());
       return s;
     }
-    if (w == "create") { Next(); return CreateStmt(); }
-    if (w == "drop") { Next(); return DropStmt(); }
-    if (w == "alter") { Next(); return AlterStmt(); }
+    if (w == "create") {
+      Next();
+      return CreateStmt();
+    }
+    if (w == "drop") {
+      Next();
+      return DropStmt();
+    }
+    if (w == "alter") {
+      Next();
+      return AlterStmt();
+    }
     if (w == "use") {
       Next();
       auto s = std::make_unique<NameStatement>(Statement::Kind::Use);
       s->Names.push_back(Name());
       return s;
     }
-    if (w == "set") { Next(); return SetStmt(); }
-    if (w == "declare") { Next(); return DeclareStmt(); }
+    if (w == "set") {
+      Next();
+      return SetStmt();
+    }
+    if (w == "declare") {
+      Next();
+      return DeclareStmt();
+    }
     if (w == "if") {
       Next();
       auto s = std::make_unique<IfStatement>();
@@ -241,7 +303,11 @@ class Parser {
       s->Args.push_back(Expression());
       while (Op(",")) s->Args.push_back(Expression());
       ExpectOp(")");
-      if (Word("with")) { do { Name(); } while (Op(",")); }
+      if (Word("with")) {
+        do {
+          Name();
+        } while (Op(","));
+      }
       return s;
     }
     if (w == "throw") {
@@ -263,9 +329,18 @@ class Parser {
       if (!Peek().IsOp(";") && !Peek().Is(TokenKind::End) && !AtStatementStart()) s->Args.push_back(Expression());
       return s;
     }
-    if (w == "break") { Next(); return std::make_unique<::tds::Statement>(Statement::Kind::Break); }
-    if (w == "continue") { Next(); return std::make_unique<::tds::Statement>(Statement::Kind::Continue); }
-    if (w == "exec" || w == "execute") { Next(); return ExecStmt(); }
+    if (w == "break") {
+      Next();
+      return std::make_unique<::tds::Statement>(Statement::Kind::Break);
+    }
+    if (w == "continue") {
+      Next();
+      return std::make_unique<::tds::Statement>(Statement::Kind::Continue);
+    }
+    if (w == "exec" || w == "execute") {
+      Next();
+      return ExecStmt();
+    }
     if (w == "checkpoint" || w == "grant" || w == "revoke" || w == "deny" || w == "dbcc" || w == "reconfigure") {
       return SkipToNextStatement();
     }
@@ -302,7 +377,9 @@ class Parser {
       CommonTableExpr c;
       c.Name = Name();
       if (Op("(")) {
-        do { c.Columns.push_back(Name()); } while (Op(","));
+        do {
+          c.Columns.push_back(Name());
+        } while (Op(","));
         ExpectOp(")");
       }
       ExpectWord("as");
@@ -349,10 +426,15 @@ class Parser {
     if (Peek().IsWord("top")) throw NotSupported("INSERT TOP");
     Word("into");
     s->Table = MultiPartName();
-    if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
+    if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+      Next();
+      SkipParens();
+    }
     if (Peek().IsOp("(") && !Peek(1).IsWord("select")) {
       Next();
-      do { s->Columns.push_back(Name()); } while (Op(","));
+      do {
+        s->Columns.push_back(Name());
+      } while (Op(","));
       ExpectOp(")");
     }
     if (Peek().IsWord("output")) throw NotSupported("the OUTPUT clause");
@@ -360,7 +442,9 @@ class Parser {
       do {
         ExpectOp("(");
         std::vector<ExprPtr> row;
-        do { row.push_back(Expression(true)); } while (Op(","));
+        do {
+          row.push_back(Expression(true));
+        } while (Op(","));
         ExpectOp(")");
         s->Rows.push_back(std::move(row));
       } while (Op(","));
@@ -389,7 +473,10 @@ class Parser {
     s->With = std::move(ctes);
     if (Word("top")) s->Top = TopValue();
     s->Table = MultiPartName();
-    if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
+    if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+      Next();
+      SkipParens();
+    }
     ExpectWord("set");
     do {
       std::vector<std::string> target;
@@ -413,7 +500,10 @@ class Parser {
     if (Word("top")) s->Top = TopValue();
     Word("from");
     s->Table = MultiPartName();
-    if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
+    if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+      Next();
+      SkipParens();
+    }
     if (Peek().IsWord("output")) throw NotSupported("the OUTPUT clause");
     if (Word("from")) s->From = FromList();
     if (Word("where")) s->Where = Expression();
@@ -442,31 +532,47 @@ class Parser {
   }
 
   void OptionClause() {
-    if (Peek().IsWord("option") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
+    if (Peek().IsWord("option") && Peek(1).IsOp("(")) {
+      Next();
+      SkipParens();
+    }
   }
 
   // ---------------------------------------------------------------- DDL
 
   StatementPtr CreateStmt() {
     bool orAlter = false;
-    if (Word("or")) { ExpectWord("alter"); orAlter = true; }
+    if (Word("or")) {
+      ExpectWord("alter");
+      orAlter = true;
+    }
     if (Word("table")) return CreateTable();
-    if (Peek().IsWord("unique") || Peek().IsWord("clustered") || Peek().IsWord("nonclustered") || Peek().IsWord("index"))
+    if (Peek().IsWord("unique") || Peek().IsWord("clustered") || Peek().IsWord("nonclustered") ||
+        Peek().IsWord("index"))
       return CreateIndex();
     if (Word("view")) {
       auto s = std::make_unique<CreateViewStatement>();
       s->OrAlter = orAlter;
       s->Name = MultiPartName();
       if (Op("(")) {
-        do { s->Columns.push_back(Name()); } while (Op(","));
+        do {
+          s->Columns.push_back(Name());
+        } while (Op(","));
         ExpectOp(")");
       }
-      if (Word("with")) { do { Name(); } while (Op(",")); }
+      if (Word("with")) {
+        do {
+          Name();
+        } while (Op(","));
+      }
       ExpectWord("as");
       size_t start = pos_;
       s->Query = Query();
       s->QueryText = TextBetween(start, pos_);
-      if (Word("with")) { ExpectWord("check"); ExpectWord("option"); }
+      if (Word("with")) {
+        ExpectWord("check");
+        ExpectWord("option");
+      }
       return s;
     }
     if (Word("schema")) {
@@ -481,7 +587,8 @@ class Parser {
       // File placement and options mean nothing here.
       while (!Peek().Is(TokenKind::End) && !Peek().IsOp(";") &&
              !(AtStatementStart() && !Peek().IsWord("set") && !Peek().IsWord("with"))) {
-        if (Peek().IsOp("(")) SkipParens(); else Next();
+        if (Peek().IsOp("(")) SkipParens();
+        else Next();
       }
       return s;
     }
@@ -525,7 +632,8 @@ class Parser {
     ColumnDef c;
     c.Line = Peek().Line;
     c.Name = Name();
-    if (Word("as")) throw SqlError(40000, "Computed column '" + c.Name + "' is not supported by the TDS test server.", 16);
+    if (Word("as"))
+      throw SqlError(40000, "Computed column '" + c.Name + "' is not supported by the TDS test server.", 16);
     c.Type = TypeSpec();
     for (;;) {
       if (Word("identity")) {
@@ -538,11 +646,32 @@ class Parser {
         }
         continue;
       }
-      if (Word("null")) { c.Nullable = true; c.NullSpecified = true; continue; }
-      if (Peek().IsWord("not") && Peek(1).IsWord("null")) { Next(); Next(); c.Nullable = false; c.NullSpecified = true; continue; }
-      if (Peek().IsWord("not") && Peek(1).IsWord("for")) { Next(); Next(); ExpectWord("replication"); continue; }
-      if (Word("collate")) { Name(); continue; }
-      if (Word("rowguidcol")) { c.RowGuidCol = true; continue; }
+      if (Word("null")) {
+        c.Nullable = true;
+        c.NullSpecified = true;
+        continue;
+      }
+      if (Peek().IsWord("not") && Peek(1).IsWord("null")) {
+        Next();
+        Next();
+        c.Nullable = false;
+        c.NullSpecified = true;
+        continue;
+      }
+      if (Peek().IsWord("not") && Peek(1).IsWord("for")) {
+        Next();
+        Next();
+        ExpectWord("replication");
+        continue;
+      }
+      if (Word("collate")) {
+        Name();
+        continue;
+      }
+      if (Word("rowguidcol")) {
+        c.RowGuidCol = true;
+        continue;
+      }
       if (Word("sparse") || Word("filestream")) continue;
       std::string constraintName;
       if (Word("constraint")) constraintName = Name();
@@ -597,16 +726,32 @@ class Parser {
   }
 
   void ClusterOption(ConstraintDef& k) {
-    if (Word("clustered")) { k.Clustered = true; k.ClusteredSpecified = true; }
-    else if (Word("nonclustered")) { k.Clustered = false; k.ClusteredSpecified = true; }
+    if (Word("clustered")) {
+      k.Clustered = true;
+      k.ClusteredSpecified = true;
+    } else if (Word("nonclustered")) {
+      k.Clustered = false;
+      k.ClusteredSpecified = true;
+    }
   }
 
   void IndexOptions() {
     for (;;) {
-      if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); continue; }
-      if (Peek().IsWord("with") && Peek(1).IsWord("fillfactor")) { Next(); Next(); ExpectOp("="); Next(); continue; }
+      if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+        Next();
+        SkipParens();
+        continue;
+      }
+      if (Peek().IsWord("with") && Peek(1).IsWord("fillfactor")) {
+        Next();
+        Next();
+        ExpectOp("=");
+        Next();
+        continue;
+      }
       if (Peek().IsWord("on") && (Peek(1).Is(TokenKind::QuotedName) || Peek(1).IsWord("primary") || IsName(Peek(1)))) {
-        Next(); Next();
+        Next();
+        Next();
         if (Peek().IsOp("(")) SkipParens();
         continue;
       }
@@ -618,7 +763,9 @@ class Parser {
     ExpectWord("references");
     k.RefTable = MultiPartName();
     if (Op("(")) {
-      do { k.RefColumns.push_back(Name()); } while (Op(","));
+      do {
+        k.RefColumns.push_back(Name());
+      } while (Op(","));
       ExpectOp(")");
     }
     while (Peek().IsWord("on")) {
@@ -627,12 +774,19 @@ class Parser {
       if (!del) ExpectWord("update");
       std::string action;
       if (Word("cascade")) action = "CASCADE";
-      else if (Word("no")) { ExpectWord("action"); action = "NO_ACTION"; }
-      else if (Word("set")) { action = Word("null") ? "SET_NULL" : (ExpectWord("default"), "SET_DEFAULT"); }
-      else Fail();
+      else if (Word("no")) {
+        ExpectWord("action");
+        action = "NO_ACTION";
+      } else if (Word("set")) {
+        action = Word("null") ? "SET_NULL" : (ExpectWord("default"), "SET_DEFAULT");
+      } else Fail();
       (del ? k.OnDelete : k.OnUpdate) = action;
     }
-    if (Peek().IsWord("not") && Peek(1).IsWord("for")) { Next(); Next(); ExpectWord("replication"); }
+    if (Peek().IsWord("not") && Peek(1).IsWord("for")) {
+      Next();
+      Next();
+      ExpectWord("replication");
+    }
   }
 
   std::vector<std::pair<std::string, bool>> IndexColumnList() {
@@ -672,7 +826,11 @@ class Parser {
       k.Columns = IndexColumnList();
       References(k);
     } else if (Word("check")) {
-      if (Peek().IsWord("not")) { Next(); ExpectWord("for"); ExpectWord("replication"); }
+      if (Peek().IsWord("not")) {
+        Next();
+        ExpectWord("for");
+        ExpectWord("replication");
+      }
       SkipParens();
       k.K = ConstraintDef::Kind::Check;
     } else if (Word("default")) {
@@ -708,11 +866,16 @@ class Parser {
     ExpectOp(")");
     for (;;) {
       if (Peek().IsWord("on") || Peek().IsWord("textimage_on") || Peek().IsWord("filestream_on")) {
-        Next(); Name();
+        Next();
+        Name();
         if (Peek().IsOp("(")) SkipParens();
         continue;
       }
-      if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); continue; }
+      if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+        Next();
+        SkipParens();
+        continue;
+      }
       break;
     }
     return s;
@@ -730,7 +893,9 @@ class Parser {
     s->Columns = IndexColumnList();
     if (Word("include")) {
       ExpectOp("(");
-      do { s->Include.push_back(Name()); } while (Op(","));
+      do {
+        s->Include.push_back(Name());
+      } while (Op(","));
       ExpectOp(")");
     }
     if (Word("where")) Expression();
@@ -739,7 +904,11 @@ class Parser {
   }
 
   bool IfExistsClause() {
-    if (Peek().IsWord("if") && Peek(1).IsWord("exists")) { Next(); Next(); return true; }
+    if (Peek().IsWord("if") && Peek(1).IsWord("exists")) {
+      Next();
+      Next();
+      return true;
+    }
     return false;
   }
 
@@ -748,7 +917,9 @@ class Parser {
       bool view = t_[pos_ - 1].IsWord("view");
       auto s = std::make_unique<TableStatement>(view ? Statement::Kind::DropView : Statement::Kind::DropTable);
       s->IfExists = IfExistsClause();
-      do { s->Names.push_back(MultiPartName()); } while (Op(","));
+      do {
+        s->Names.push_back(MultiPartName());
+      } while (Op(","));
       return s;
     }
     if (Word("index")) {
@@ -776,7 +947,9 @@ class Parser {
     if (Word("database")) {
       auto s = std::make_unique<NameStatement>(Statement::Kind::DropDatabase);
       s->IfExists = IfExistsClause();
-      do { s->Names.push_back(Name()); } while (Op(","));
+      do {
+        s->Names.push_back(Name());
+      } while (Op(","));
       return s;
     }
     if (Peek().IsWord("procedure") || Peek().IsWord("proc") || Peek().IsWord("function") || Peek().IsWord("trigger") ||
@@ -794,7 +967,9 @@ class Parser {
     if (Word("table")) {
       auto s = std::make_unique<AlterTableStatement>();
       s->Table = MultiPartName();
-      if (Word("with")) { if (!Word("check")) ExpectWord("nocheck"); }
+      if (Word("with")) {
+        if (!Word("check")) ExpectWord("nocheck");
+      }
       if (Word("add")) {
         if (Peek().IsWord("constraint") || Peek().IsWord("primary") || Peek().IsWord("unique") ||
             Peek().IsWord("foreign") || Peek().IsWord("check") || Peek().IsWord("default")) {
@@ -805,7 +980,9 @@ class Parser {
         } else {
           s->A = AlterTableStatement::Action::AddColumns;
           std::vector<std::string> owners;
-          do { s->Columns.push_back(ColumnDefinition(s->Constraints, owners)); } while (Op(","));
+          do {
+            s->Columns.push_back(ColumnDefinition(s->Constraints, owners));
+          } while (Op(","));
         }
         return s;
       }
@@ -818,7 +995,9 @@ class Parser {
           s->A = AlterTableStatement::Action::DropConstraint;
           s->IfExists = IfExistsClause();
         }
-        do { s->Names.push_back(Name()); } while (Op(","));
+        do {
+          s->Names.push_back(Name());
+        } while (Op(","));
         return s;
       }
       if (Word("alter")) {
@@ -828,14 +1007,22 @@ class Parser {
         c.Name = Name();
         c.Type = TypeSpec();
         if (Word("collate")) Name();
-        if (Word("null")) { c.Nullable = true; c.NullSpecified = true; }
-        else if (Word("not")) { ExpectWord("null"); c.Nullable = false; c.NullSpecified = true; }
+        if (Word("null")) {
+          c.Nullable = true;
+          c.NullSpecified = true;
+        } else if (Word("not")) {
+          ExpectWord("null");
+          c.Nullable = false;
+          c.NullSpecified = true;
+        }
         s->Columns.push_back(std::move(c));
         return s;
       }
       if (Word("check") || Word("nocheck")) {
         ExpectWord("constraint");
-        if (!Word("all")) do { Name(); } while (Op(","));
+        if (!Word("all")) do {
+            Name();
+          } while (Op(","));
         return s;
       }
       if (Word("enable") || Word("disable")) {
@@ -843,7 +1030,10 @@ class Parser {
         if (!Word("all")) Name();
         return s;
       }
-      if (Word("set")) { SkipParens(); return s; }
+      if (Word("set")) {
+        SkipParens();
+        return s;
+      }
       Fail();
     }
     if (Word("view")) {
@@ -851,7 +1041,9 @@ class Parser {
       s->OrAlter = true;
       s->Name = MultiPartName();
       if (Op("(")) {
-        do { s->Columns.push_back(Name()); } while (Op(","));
+        do {
+          s->Columns.push_back(Name());
+        } while (Op(","));
         ExpectOp(")");
       }
       ExpectWord("as");
@@ -964,8 +1156,11 @@ class Parser {
         Next();
       }
       ExprPtr value;
-      if (Peek().IsWord("default")) { Next(); value = std::make_unique<Expr>(); value->K = Expr::Kind::Default; }
-      else value = Expression();
+      if (Peek().IsWord("default")) {
+        Next();
+        value = std::make_unique<Expr>();
+        value->K = Expr::Kind::Default;
+      } else value = Expression();
       bool output = Word("output") || Word("out");
       s->Args.emplace_back(name, std::move(value));
       s->Output.push_back(output);
@@ -1025,16 +1220,24 @@ class Parser {
     if (Word("top")) {
       spec.Top = TopValue();
       if (Word("percent")) spec.TopPercent = true;
-      if (Peek().IsWord("with") && Peek(1).IsWord("ties")) { Next(); Next(); spec.TopWithTies = true; }
+      if (Peek().IsWord("with") && Peek(1).IsWord("ties")) {
+        Next();
+        Next();
+        spec.TopWithTies = true;
+      }
     }
-    do { spec.Items.push_back(SelectItemParse()); } while (Op(","));
+    do {
+      spec.Items.push_back(SelectItemParse());
+    } while (Op(","));
     if (Word("into")) spec.Into = MultiPartName();
     if (Word("from")) spec.From = FromList();
     if (Word("where")) spec.Where = Expression();
     if (Peek().IsWord("group")) {
       Next();
       ExpectWord("by");
-      do { spec.GroupBy.push_back(Expression()); } while (Op(","));
+      do {
+        spec.GroupBy.push_back(Expression());
+      } while (Op(","));
     }
     if (Word("having")) spec.Having = Expression();
     q.Specs.push_back(std::move(spec));
@@ -1067,9 +1270,13 @@ class Parser {
       if (IsName(Peek())) {
         std::vector<std::string> parts;
         parts.push_back(Next().Text);
-        while (Peek().IsOp(".") && (IsName(Peek(1)) || Peek(1).Is(TokenKind::Word))) { Next(); parts.push_back(Next().Text); }
+        while (Peek().IsOp(".") && (IsName(Peek(1)) || Peek(1).Is(TokenKind::Word))) {
+          Next();
+          parts.push_back(Next().Text);
+        }
         if (Peek().IsOp(".") && Peek(1).IsOp("*")) {
-          Next(); Next();
+          Next();
+          Next();
           item.E = std::make_unique<Expr>();
           item.E->K = Expr::Kind::Star;
           item.E->Parts = parts;
@@ -1108,7 +1315,9 @@ class Parser {
 
   std::vector<std::unique_ptr<TableRef>> FromList() {
     std::vector<std::unique_ptr<TableRef>> list;
-    do { list.push_back(JoinedTable()); } while (Op(","));
+    do {
+      list.push_back(JoinedTable());
+    } while (Op(","));
     return list;
   }
 
@@ -1118,14 +1327,20 @@ class Parser {
     for (;;) {
       std::string type;
       if (Word("join")) type = "inner";
-      else if (Peek().IsWord("inner") && Peek(1).IsWord("join")) { Next(); Next(); type = "inner"; }
-      else if ((Peek().IsWord("left") || Peek().IsWord("right") || Peek().IsWord("full")) &&
-               (Peek(1).IsWord("join") || Peek(1).IsWord("outer"))) {
+      else if (Peek().IsWord("inner") && Peek(1).IsWord("join")) {
+        Next();
+        Next();
+        type = "inner";
+      } else if ((Peek().IsWord("left") || Peek().IsWord("right") || Peek().IsWord("full")) &&
+                 (Peek(1).IsWord("join") || Peek(1).IsWord("outer"))) {
         type = ToLower(Next().Text);
         Word("outer");
         ExpectWord("join");
-      } else if (Peek().IsWord("cross") && Peek(1).IsWord("join")) { Next(); Next(); type = "cross"; }
-      else if ((Peek().IsWord("cross") || Peek().IsWord("outer")) && Peek(1).IsWord("apply")) {
+      } else if (Peek().IsWord("cross") && Peek(1).IsWord("join")) {
+        Next();
+        Next();
+        type = "cross";
+      } else if ((Peek().IsWord("cross") || Peek().IsWord("outer")) && Peek(1).IsWord("apply")) {
         throw NotSupported("APPLY");
       } else break;
       auto j = std::make_unique<TableRef>();
@@ -1180,7 +1395,9 @@ class Parser {
         do {
           ExpectOp("(");
           std::vector<ExprPtr> row;
-          do { row.push_back(Expression()); } while (Op(","));
+          do {
+            row.push_back(Expression());
+          } while (Op(","));
           ExpectOp(")");
           r->Rows.push_back(std::move(row));
         } while (Op(","));
@@ -1192,7 +1409,9 @@ class Parser {
       }
       TableAlias(*r);
       if (Op("(")) {
-        do { r->ColumnAliases.push_back(Name()); } while (Op(","));
+        do {
+          r->ColumnAliases.push_back(Name());
+        } while (Op(","));
         ExpectOp(")");
       }
       return r;
@@ -1201,13 +1420,16 @@ class Parser {
     r->K = TableRef::Kind::Named;
     r->Name = MultiPartName();
     // The old hint syntax without WITH: FROM t (NOLOCK).
-    static const std::set<std::string> hints = {"nolock", "readuncommitted", "readcommitted", "rowlock", "updlock",
-                                                "holdlock", "tablock", "tablockx", "paglock", "readpast", "serializable",
-                                                "repeatableread", "xlock", "nowait", "index"};
+    static const std::set<std::string> hints = {
+        "nolock",  "readuncommitted", "readcommitted", "rowlock",        "updlock", "holdlock", "tablock", "tablockx",
+        "paglock", "readpast",        "serializable",  "repeatableread", "xlock",   "nowait",   "index"};
     if (Peek().IsOp("(") && Peek(1).Is(TokenKind::Word) && hints.count(ToLower(Peek(1).Text))) SkipParens();
     if (Peek().IsOp("(")) throw NotSupported("table-valued functions");
     TableAlias(*r);
-    if (Peek().IsWord("with") && Peek(1).IsOp("(")) { Next(); SkipParens(); }
+    if (Peek().IsWord("with") && Peek(1).IsOp("(")) {
+      Next();
+      SkipParens();
+    }
     if (Peek().IsWord("pivot") || Peek().IsWord("unpivot")) throw NotSupported("PIVOT and UNPIVOT");
     return r;
   }
@@ -1225,7 +1447,10 @@ class Parser {
     auto e = Make(Expr::Kind::Binary);
     e->Depth = 1 + std::max(a->Depth, b->Depth);
     if (e->Depth > 1000)
-      throw SqlError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+      throw SqlError(191,
+                     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                     "smaller queries.",
+                     15);
     e->Text = std::move(op);
     e->Args.push_back(std::move(a));
     e->Args.push_back(std::move(b));
@@ -1300,7 +1525,9 @@ class Parser {
           e->Query = Query();
         } else {
           e = Make(Expr::Kind::InList);
-          do { e->Args.push_back(Expression()); } while (Op(","));
+          do {
+            e->Args.push_back(Expression());
+          } while (Op(","));
         }
         ExpectOp(")");
         e->Not = negated;
@@ -1327,7 +1554,10 @@ class Parser {
         left = std::move(e);
         continue;
       }
-      if (negated) { pos_ = save; break; }
+      if (negated) {
+        pos_ = save;
+        break;
+      }
       if (Word("is")) {
         auto e = Make(Expr::Kind::IsNull);
         e->Not = Word("not");
@@ -1378,14 +1608,20 @@ class Parser {
       return e;
     }
     ExprPtr e = Primary();
-    while (Peek().IsWord("collate")) { Next(); Name(); }
+    while (Peek().IsWord("collate")) {
+      Next();
+      Name();
+    }
     return e;
   }
 
   ExprPtr Primary() {
     const Token& t = Peek();
     switch (t.Kind) {
-      case TokenKind::Number: case TokenKind::String: case TokenKind::NString: case TokenKind::Binary: {
+      case TokenKind::Number:
+      case TokenKind::String:
+      case TokenKind::NString:
+      case TokenKind::Binary: {
         auto e = Make(Expr::Kind::Literal);
         e->LiteralKind = t.Kind;
         e->Text = t.Text;
@@ -1420,10 +1656,9 @@ class Parser {
         }
         if (t.IsOp("{")) throw NotSupported("ODBC escape sequences");
         Fail();
-      case TokenKind::Word: case TokenKind::QuotedName:
-        return NameOrCall();
-      default:
-        Fail();
+      case TokenKind::Word:
+      case TokenKind::QuotedName: return NameOrCall();
+      default: Fail();
     }
   }
 
@@ -1431,10 +1666,17 @@ class Parser {
     const Token& t = Peek();
     if (t.Is(TokenKind::Word)) {
       std::string w = ToLower(t.Text);
-      if (w == "null") { Next(); auto e = Make(Expr::Kind::Literal); e->LiteralKind = TokenKind::Word; e->Text = "NULL"; return e; }
+      if (w == "null") {
+        Next();
+        auto e = Make(Expr::Kind::Literal);
+        e->LiteralKind = TokenKind::Word;
+        e->Text = "NULL";
+        return e;
+      }
       if (w == "case") return CaseExpr();
       if ((w == "cast" || w == "try_cast") && Peek(1).IsOp("(")) {
-        Next(); Next();
+        Next();
+        Next();
         auto e = Make(Expr::Kind::Cast);
         e->TryCast = w == "try_cast";
         e->Args.push_back(Expression());
@@ -1446,7 +1688,8 @@ class Parser {
         return e;
       }
       if ((w == "convert" || w == "try_convert") && Peek(1).IsOp("(")) {
-        Next(); Next();
+        Next();
+        Next();
         auto e = Make(Expr::Kind::Cast);
         e->TryCast = w == "try_convert";
         castContext_ = true;
@@ -1492,7 +1735,8 @@ class Parser {
       if (Word("distinct")) e->Distinct = true;
       else Word("all");
       // Date part arguments are bare words; keep them as literals.
-      static const std::set<std::string> datePartFns = {"dateadd", "datediff", "datediff_big", "datepart", "datename", "datetrunc"};
+      static const std::set<std::string> datePartFns = {"dateadd",  "datediff", "datediff_big",
+                                                        "datepart", "datename", "datetrunc"};
       bool first = true;
       do {
         if (first && datePartFns.count(e->Text) && Peek().Is(TokenKind::Word)) {
@@ -1507,7 +1751,10 @@ class Parser {
       } while (Op(","));
       ExpectOp(")");
       if (e->Text == "string_agg" || e->Text == "percentile_cont") {
-        if (Word("within")) { ExpectWord("group"); SkipParens(); }
+        if (Word("within")) {
+          ExpectWord("group");
+          SkipParens();
+        }
       }
       return WindowClause(std::move(e));
     }
@@ -1523,7 +1770,9 @@ class Parser {
     e->HasOver = true;
     if (Word("partition")) {
       ExpectWord("by");
-      do { e->PartitionBy.push_back(Expression()); } while (Op(","));
+      do {
+        e->PartitionBy.push_back(Expression());
+      } while (Op(","));
     }
     if (Word("order")) {
       ExpectWord("by");
@@ -1579,12 +1828,18 @@ std::string RenderDefault(const Expr& e) {
         case TokenKind::Number: return "(" + e.Text + ")";
         case TokenKind::String: {
           std::string s = "'";
-          for (char c : e.Text) { s.push_back(c); if (c == '\'') s.push_back('\''); }
+          for (char c : e.Text) {
+            s.push_back(c);
+            if (c == '\'') s.push_back('\'');
+          }
           return s + "'";
         }
         case TokenKind::NString: {
           std::string s = "N'";
-          for (char c : e.Text) { s.push_back(c); if (c == '\'') s.push_back('\''); }
+          for (char c : e.Text) {
+            s.push_back(c);
+            if (c == '\'') s.push_back('\'');
+          }
           return s + "'";
         }
         case TokenKind::Binary: return "0x" + e.Text;
@@ -1604,13 +1859,11 @@ std::string RenderDefault(const Expr& e) {
         if (k == 0 && a.K == Expr::Kind::Literal && a.LiteralKind == TokenKind::String &&
             (e.Text == "dateadd" || e.Text == "datediff" || e.Text == "datepart"))
           s += a.Text;
-        else
-          s += RenderDefault(a);
+        else s += RenderDefault(a);
       }
       return s + ")";
     }
-    case Expr::Kind::Binary:
-      return "(" + RenderDefault(*e.Args[0]) + e.Text + RenderDefault(*e.Args[1]) + ")";
+    case Expr::Kind::Binary: return "(" + RenderDefault(*e.Args[0]) + e.Text + RenderDefault(*e.Args[1]) + ")";
     case Expr::Kind::Cast:
       return "CONVERT([" + TypeName(*e.CastType) + "]" +
              (TypeDeclaration(*e.CastType).find('(') != std::string::npos

@@ -1,9 +1,9 @@
 // T-SQL to SQLite translation.
 #include "TsqlTranslator.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <set>
-#include <strings.h>
 
 #include "SqlError.h"
 #include "TsqlParser.h"
@@ -31,7 +31,8 @@ int NumberRank(const SqlType& t) {
     case TypeId::BigInt: return 4;
     case TypeId::SmallMoney: return 5;
     case TypeId::Money: return 6;
-    case TypeId::Decimal: case TypeId::Numeric: return 7;
+    case TypeId::Decimal:
+    case TypeId::Numeric: return 7;
     case TypeId::Real: return 8;
     default: return 9;
   }
@@ -127,7 +128,8 @@ std::optional<SqlType> Translator::ColumnType(const std::vector<std::string>& pa
   };
   if (parts.size() >= 2) {
     const Source* s = FindSource(parts[parts.size() - 2]);
-    if (s) if (auto t = look(*s)) return *t;
+    if (s)
+      if (auto t = look(*s)) return *t;
     return std::nullopt;
   }
   for (auto f = frames_.rbegin(); f != frames_.rend(); ++f)
@@ -202,8 +204,13 @@ std::string Translator::Query(const Select& s, std::vector<std::optional<SqlType
   std::string sql = TranslateCtes(s.With);
   bool single = s.Specs.size() == 1;
   for (size_t k = 0; k < s.Specs.size(); ++k) {
-    if (k) sql += " " + std::string(s.SetOps[k - 1] == "union all" ? "UNION ALL" : s.SetOps[k - 1] == "union" ? "UNION"
-                                     : s.SetOps[k - 1] == "except" ? "EXCEPT" : "INTERSECT") + " ";
+    if (k)
+      sql += " " +
+             std::string(s.SetOps[k - 1] == "union all" ? "UNION ALL"
+                         : s.SetOps[k - 1] == "union"   ? "UNION"
+                         : s.SetOps[k - 1] == "except"  ? "EXCEPT"
+                                                        : "INTERSECT") +
+             " ";
     if (s.NestedIndex[k] >= 0) {
       sql += "SELECT * FROM (" + Query(*s.Nested[s.NestedIndex[k]], k == 0 ? types : nullptr, complete) + ")";
       continue;
@@ -228,7 +235,8 @@ std::string Translator::Query(const Select& s, std::vector<std::optional<SqlType
     if (single && s.NestedIndex[0] < 0) PopScope();
   }
   const QuerySpec* first = single && s.NestedIndex[0] < 0 ? &s.Specs[0] : nullptr;
-  if (first && first->Top && !(first->TopPercent && first->Top->K == Expr::Kind::Literal && first->Top->Text == "100")) {
+  if (first && first->Top &&
+      !(first->TopPercent && first->Top->K == Expr::Kind::Literal && first->Top->Text == "100")) {
     if (first->TopPercent) throw NotSupported("TOP ... PERCENT");
     sql += " LIMIT (" + TranslateExpr(*first->Top) + ")";
   } else if (s.Fetch || s.Offset) {
@@ -238,7 +246,8 @@ std::string Translator::Query(const Select& s, std::vector<std::optional<SqlType
   return sql;
 }
 
-std::vector<std::pair<std::string, std::optional<SqlType>>> Translator::ItemColumns(const QuerySpec& spec, bool& known) {
+std::vector<std::pair<std::string, std::optional<SqlType>>> Translator::ItemColumns(const QuerySpec& spec,
+                                                                                    bool& known) {
   // Called while the spec's FROM sources are still in scope or re-resolvable.
   std::vector<std::pair<std::string, std::optional<SqlType>>> cols;
   known = true;
@@ -250,21 +259,27 @@ std::vector<std::pair<std::string, std::optional<SqlType>>> Translator::ItemColu
       bool expanded = false;
       for (const auto& src : frames_.back().Sources) {
         if (!item.E->Parts.empty() && src.Alias != Lower(item.E->Parts.back())) continue;
-        if (!src.ColumnsKnown) { known = false; continue; }
+        if (!src.ColumnsKnown) {
+          known = false;
+          continue;
+        }
         for (const auto& c : src.Columns) cols.push_back(c);
         expanded = true;
       }
       if (!expanded) known = false;
       continue;
     }
-    std::string name = item.HasAlias ? item.Alias : item.E->K == Expr::Kind::Column ? item.E->Parts.back() : std::string();
+    std::string name = item.HasAlias                     ? item.Alias
+                       : item.E->K == Expr::Kind::Column ? item.E->Parts.back()
+                                                         : std::string();
     cols.emplace_back(name, InferType(*item.E));
   }
   PopScope();
   return cols;
 }
 
-std::string Translator::Spec(const QuerySpec& spec, bool topAsLimit, std::vector<std::optional<SqlType>>* types, bool* complete) {
+std::string Translator::Spec(const QuerySpec& spec, bool topAsLimit, std::vector<std::optional<SqlType>>* types,
+                             bool* complete) {
   if (!spec.Into.empty() && !AllowInto) throw SqlError(156, "Incorrect syntax near the keyword 'INTO'.", 15);
   if (spec.TopWithTies) throw NotSupported("TOP ... WITH TIES");
   frames_.emplace_back();
@@ -291,7 +306,10 @@ std::string Translator::Spec(const QuerySpec& spec, bool topAsLimit, std::vector
         bool expanded = false;
         for (const auto& src : frames_.back().Sources) {
           if (!item.E->Parts.empty() && src.Alias != Lower(item.E->Parts.back())) continue;
-          if (!src.ColumnsKnown) { if (complete) *complete = false; continue; }
+          if (!src.ColumnsKnown) {
+            if (complete) *complete = false;
+            continue;
+          }
           for (const auto& c : src.Columns) types->push_back(c.second);
           expanded = true;
         }
@@ -321,8 +339,11 @@ std::string Translator::TableSource(const TableRef& r) {
     case TableRef::Kind::Join: {
       std::string left = TableSource(*r.Left);
       std::string right = TableSource(*r.Right);
-      std::string type = r.JoinType == "left" ? "LEFT JOIN" : r.JoinType == "right" ? "RIGHT JOIN"
-                         : r.JoinType == "full" ? "FULL JOIN" : r.JoinType == "cross" ? "CROSS JOIN" : "JOIN";
+      std::string type = r.JoinType == "left"    ? "LEFT JOIN"
+                         : r.JoinType == "right" ? "RIGHT JOIN"
+                         : r.JoinType == "full"  ? "FULL JOIN"
+                         : r.JoinType == "cross" ? "CROSS JOIN"
+                                                 : "JOIN";
       std::string sql = left + " " + type + " " + right;
       if (r.On) sql += " ON " + TranslateExpr(*r.On);
       return sql;
@@ -408,7 +429,8 @@ std::string Translator::LiteralSql(const Expr& e) {
   switch (e.LiteralKind) {
     case TokenKind::Number: {
       std::string digits;
-      for (char c : e.Text) if (isdigit(static_cast<unsigned char>(c))) digits.push_back(c);
+      for (char c : e.Text)
+        if (isdigit(static_cast<unsigned char>(c))) digits.push_back(c);
       size_t nz = digits.find_first_not_of('0');
       size_t significant = nz == std::string::npos ? 0 : digits.size() - nz;
       bool exponent = e.Text.find_first_of("eE") != std::string::npos;
@@ -420,7 +442,8 @@ std::string Translator::LiteralSql(const Expr& e) {
       if (!t.empty() && t.back() == '.') t += "0";
       return t;
     }
-    case TokenKind::String: case TokenKind::NString: return QuoteSqliteText(e.Text);
+    case TokenKind::String:
+    case TokenKind::NString: return QuoteSqliteText(e.Text);
     case TokenKind::Binary: {
       std::string hex = e.Text;
       if (hex.size() % 2) hex = "0" + hex;
@@ -472,12 +495,14 @@ std::string Translator::Function(const Expr& e) {
       throw SqlError(174, "The " + f + " function requires " + std::to_string(lo) + " argument(s).", 15);
   };
   if (e.Parts.size() > 1 && Lower(e.Parts[e.Parts.size() - 2]) != "dbo" && Lower(e.Parts[e.Parts.size() - 2]) != "sys")
-    throw SqlError(4121, "Cannot find either column \"" + e.Parts[0] + "\" or the user-defined function or aggregate \"" + f + "\", or the name is ambiguous.");
-  static const std::set<std::string> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "string_agg",
-                                                   "stdev", "var", "checksum_agg", "grouping"};
+    throw SqlError(4121, "Cannot find either column \"" + e.Parts[0] +
+                             "\" or the user-defined function or aggregate \"" + f + "\", or the name is ambiguous.");
+  static const std::set<std::string> aggregates = {"count",      "count_big", "sum", "avg",          "min",     "max",
+                                                   "string_agg", "stdev",     "var", "checksum_agg", "grouping"};
   if (aggregates.count(f)) {
     std::string name = f == "count_big" ? "count" : f == "string_agg" ? "group_concat" : f;
-    if (f == "stdev" || f == "var" || f == "checksum_agg" || f == "grouping") throw NotSupported("the " + f + " aggregate");
+    if (f == "stdev" || f == "var" || f == "checksum_agg" || f == "grouping")
+      throw NotSupported("the " + f + " aggregate");
     std::string inner = e.StarArgument ? "*" : (e.Distinct ? "DISTINCT " : "") + args();
     return name + "(" + inner + ")" + OverSql(e);
   }
@@ -491,36 +516,85 @@ std::string Translator::Function(const Expr& e) {
   if (f == "sysdatetime") return "qm_getdate('datetime2')";
   if (f == "sysutcdatetime") return "qm_getdate('utc2')";
   if (f == "sysdatetimeoffset") return "qm_getdate('datetimeoffset')";
-  if (f == "isnull") { need(2, 2); return "ifnull(" + args() + ")"; }
-  if (f == "coalesce") { if (e.Args.size() < 2) need(2, 99); return "coalesce(" + args() + ")"; }
-  if (f == "nullif" || f == "abs" || f == "upper" || f == "lower" || f == "replace" || f == "sqrt" ||
-      f == "exp" || f == "sign" || f == "sin" || f == "cos" || f == "tan" || f == "atan" || f == "asin" || f == "acos" ||
-      f == "pi" || f == "radians" || f == "degrees" || f == "unicode" || f == "iif")
+  if (f == "isnull") {
+    need(2, 2);
+    return "ifnull(" + args() + ")";
+  }
+  if (f == "coalesce") {
+    if (e.Args.size() < 2) need(2, 99);
+    return "coalesce(" + args() + ")";
+  }
+  if (f == "nullif" || f == "abs" || f == "upper" || f == "lower" || f == "replace" || f == "sqrt" || f == "exp" ||
+      f == "sign" || f == "sin" || f == "cos" || f == "tan" || f == "atan" || f == "asin" || f == "acos" || f == "pi" ||
+      f == "radians" || f == "degrees" || f == "unicode" || f == "iif")
     return f + "(" + args() + ")";
-  if (f == "char" || f == "nchar") { need(1, 1); return "char(" + arg(0) + ")"; }
-  if (f == "ascii") { need(1, 1); return "unicode(" + arg(0) + ")"; }
+  if (f == "char" || f == "nchar") {
+    need(1, 1);
+    return "char(" + arg(0) + ")";
+  }
+  if (f == "ascii") {
+    need(1, 1);
+    return "unicode(" + arg(0) + ")";
+  }
   if (f == "log") return e.Args.size() == 2 ? "(ln(" + arg(0) + ") / ln(" + arg(1) + "))" : "ln(" + arg(0) + ")";
   if (f == "log10") return "log10(" + arg(0) + ")";
-  if (f == "power") { need(2, 2); return "pow(" + args() + ")"; }
-  if (f == "square") { need(1, 1); return "(" + arg(0) + " * " + arg(0) + ")"; }
+  if (f == "power") {
+    need(2, 2);
+    return "pow(" + args() + ")";
+  }
+  if (f == "square") {
+    need(1, 1);
+    return "(" + arg(0) + " * " + arg(0) + ")";
+  }
   if (f == "rand") return "(abs(random()) % 1000000000) / 1000000000.0";
-  if (f == "ltrim" || f == "rtrim" || f == "trim") return f + "(" + arg(0) + (e.Args.size() > 1 ? ", " + arg(1) : "") + ")";
-  if (f == "len") { need(1, 1); return "qm_len(" + arg(0) + ")"; }
+  if (f == "ltrim" || f == "rtrim" || f == "trim")
+    return f + "(" + arg(0) + (e.Args.size() > 1 ? ", " + arg(1) : "") + ")";
+  if (f == "len") {
+    need(1, 1);
+    return "qm_len(" + arg(0) + ")";
+  }
   if (f == "datalength") {
     need(1, 1);
     auto t = InferType(*e.Args[0]);
     bool unicode = !t || !t->IsCharacter() || t->IsUnicode();
     return "qm_datalength(" + arg(0) + ", " + (unicode ? "1" : "0") + ")";
   }
-  if (f == "substring") { need(3, 3); return "substr(" + args() + ")"; }
-  if (f == "left") { need(2, 2); return "substr(" + arg(0) + ", 1, " + arg(1) + ")"; }
-  if (f == "right") { need(2, 2); return "qm_right(" + args() + ")"; }
-  if (f == "charindex") { need(2, 3); return "qm_charindex(" + args() + ")"; }
-  if (f == "patindex") { need(2, 2); return "qm_charindex(replace(" + arg(0) + ", '%', ''), " + arg(1) + ")"; }
-  if (f == "replicate") { need(2, 2); return "qm_replicate(" + args() + ")"; }
-  if (f == "space") { need(1, 1); return "qm_replicate(' ', " + arg(0) + ")"; }
-  if (f == "reverse") { need(1, 1); return "qm_reverse(" + arg(0) + ")"; }
-  if (f == "quotename") { need(1, 2); return "qm_quotename(" + args() + ")"; }
+  if (f == "substring") {
+    need(3, 3);
+    return "substr(" + args() + ")";
+  }
+  if (f == "left") {
+    need(2, 2);
+    return "substr(" + arg(0) + ", 1, " + arg(1) + ")";
+  }
+  if (f == "right") {
+    need(2, 2);
+    return "qm_right(" + args() + ")";
+  }
+  if (f == "charindex") {
+    need(2, 3);
+    return "qm_charindex(" + args() + ")";
+  }
+  if (f == "patindex") {
+    need(2, 2);
+    return "qm_charindex(replace(" + arg(0) + ", '%', ''), " + arg(1) + ")";
+  }
+  if (f == "replicate") {
+    need(2, 2);
+    return "qm_replicate(" + args() + ")";
+  }
+  if (f == "space") {
+    need(1, 1);
+    return "qm_replicate(' ', " + arg(0) + ")";
+  }
+  if (f == "reverse") {
+    need(1, 1);
+    return "qm_reverse(" + arg(0) + ")";
+  }
+  if (f == "quotename") {
+    need(1, 2);
+    return "qm_quotename(" + args() + ")";
+  }
   if (f == "concat") return "qm_concat(" + args() + ")";
   if (f == "concat_ws") {
     std::string s = "qm_concat(";
@@ -528,13 +602,34 @@ std::string Translator::Function(const Expr& e) {
     return s + ")";
   }
   if (f == "newid" || f == "newsequentialid") return "qm_newid()";
-  if (f == "round") { need(2, 3); return "qm_round(" + args() + ")"; }
-  if (f == "ceiling") { need(1, 1); return "qm_ceiling(" + arg(0) + ")"; }
-  if (f == "floor") { need(1, 1); return "qm_floor(" + arg(0) + ")"; }
-  if (f == "dateadd") { need(3, 3); return "qm_dateadd(" + args() + ")"; }
-  if (f == "datediff" || f == "datediff_big") { need(3, 3); return "qm_datediff(" + args() + ")"; }
-  if (f == "datepart") { need(2, 2); return "qm_datepart(" + args() + ")"; }
-  if (f == "year" || f == "month" || f == "day") { need(1, 1); return "qm_datepart('" + f + "', " + arg(0) + ")"; }
+  if (f == "round") {
+    need(2, 3);
+    return "qm_round(" + args() + ")";
+  }
+  if (f == "ceiling") {
+    need(1, 1);
+    return "qm_ceiling(" + arg(0) + ")";
+  }
+  if (f == "floor") {
+    need(1, 1);
+    return "qm_floor(" + arg(0) + ")";
+  }
+  if (f == "dateadd") {
+    need(3, 3);
+    return "qm_dateadd(" + args() + ")";
+  }
+  if (f == "datediff" || f == "datediff_big") {
+    need(3, 3);
+    return "qm_datediff(" + args() + ")";
+  }
+  if (f == "datepart") {
+    need(2, 2);
+    return "qm_datepart(" + args() + ")";
+  }
+  if (f == "year" || f == "month" || f == "day") {
+    need(1, 1);
+    return "qm_datepart('" + f + "', " + arg(0) + ")";
+  }
   if (f == "eomonth") {
     need(1, 1);
     return "qm_cast(qm_dateadd('day', -1, qm_dateadd('month', 1, qm_cast(qm_cast(" + arg(0) +
@@ -546,21 +641,36 @@ std::string Translator::Function(const Expr& e) {
   }
   if (f == "isdate") return "qm_isdate(" + arg(0) + ")";
   if (f == "isnumeric") return "qm_isnumeric(" + arg(0) + ")";
-  if (f == "object_id") { need(1, 2); return "qm_object_id(" + args() + ")"; }
+  if (f == "object_id") {
+    need(1, 2);
+    return "qm_object_id(" + args() + ")";
+  }
   if (f == "object_name") return "qm_object_name(" + args() + ")";
   if (f == "db_name") return "qm_db_name(" + args() + ")";
   if (f == "db_id") return "qm_db_id(" + args() + ")";
   if (f == "schema_name") return "qm_schema_name(" + args() + ")";
   if (f == "schema_id") return "qm_schema_id(" + args() + ")";
-  if (f == "columnproperty") { need(3, 3); return "qm_columnproperty(" + args() + ")"; }
-  if (f == "objectproperty") { need(2, 2); return "qm_objectproperty(" + args() + ")"; }
-  if (f == "serverproperty") { need(1, 1); return "qm_serverproperty(" + arg(0) + ")"; }
+  if (f == "columnproperty") {
+    need(3, 3);
+    return "qm_columnproperty(" + args() + ")";
+  }
+  if (f == "objectproperty") {
+    need(2, 2);
+    return "qm_objectproperty(" + args() + ")";
+  }
+  if (f == "serverproperty") {
+    need(1, 1);
+    return "qm_serverproperty(" + arg(0) + ")";
+  }
   if (f == "user_name" || f == "current_user" || f == "session_user") return "qm_user_name()";
   if (f == "suser_sname" || f == "suser_name" || f == "original_login") return "qm_suser_sname()";
   if (f == "host_name") return "qm_host_name()";
   if (f == "app_name") return "qm_app_name()";
   if (f == "scope_identity") return "qm_scope_identity()";
-  if (f == "ident_current") { need(1, 1); return "qm_ident_current(" + arg(0) + ")"; }
+  if (f == "ident_current") {
+    need(1, 1);
+    return "qm_ident_current(" + arg(0) + ")";
+  }
   if (f == "@@identity") return "qm_scope_identity()";
   if (f == "error_message" || f == "error_number") return "NULL";
   if (f == "choose") {
@@ -571,7 +681,8 @@ std::string Translator::Function(const Expr& e) {
   if (f == "fulltextserviceproperty") return "0";
   if (f == "databasepropertyex") {
     need(2, 2);
-    return "CASE lower(" + arg(1) + ") WHEN 'status' THEN 'ONLINE' WHEN 'collation' THEN 'SQL_Latin1_General_CP1_CI_AS' "
+    return "CASE lower(" + arg(1) +
+           ") WHEN 'status' THEN 'ONLINE' WHEN 'collation' THEN 'SQL_Latin1_General_CP1_CI_AS' "
            "WHEN 'recovery' THEN 'SIMPLE' WHEN 'updateability' THEN 'READ_WRITE' WHEN 'useraccess' THEN 'MULTI_USER' "
            "ELSE NULL END";
   }
@@ -639,7 +750,8 @@ std::string Translator::TranslateExpr(const Expr& e) {
       return "(" + sql + "))";
     }
     case Expr::Kind::InSelect:
-      return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " NOT IN (" : " IN (") + Query(*e.Query, nullptr, nullptr) + "))";
+      return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " NOT IN (" : " IN (") + Query(*e.Query, nullptr, nullptr) +
+             "))";
     case Expr::Kind::Between:
       return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " NOT BETWEEN " : " BETWEEN ") + TranslateExpr(*e.Args[1]) +
              " AND " + TranslateExpr(*e.Args[2]) + ")";
@@ -664,11 +776,13 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
     }
     case Expr::Kind::SystemVariable:
       if (e.Text == "version") return SqlType{TypeId::NVarChar, 300};
-      if (e.Text == "servername" || e.Text == "servicename" || e.Text == "language") return SqlType{TypeId::NVarChar, 128};
+      if (e.Text == "servername" || e.Text == "servicename" || e.Text == "language")
+        return SqlType{TypeId::NVarChar, 128};
       if (e.Text == "identity") return SqlType{TypeId::Numeric, 0, 38, 0};
       if (e.Text == "spid" || e.Text == "langid" || e.Text == "datefirst") return SqlType{TypeId::SmallInt};
       if (e.Text == "dbts") return SqlType{TypeId::VarBinary, 8};
-      if (e.Text == "textsize" || e.Text == "rowcount" || e.Text == "trancount" || e.Text == "error") return SqlType{TypeId::Int};
+      if (e.Text == "textsize" || e.Text == "rowcount" || e.Text == "trancount" || e.Text == "error")
+        return SqlType{TypeId::Int};
       return std::nullopt;
     case Expr::Kind::Cast: return e.CastType;
     case Expr::Kind::Paren: return InferType(*e.Args[0]);
@@ -702,12 +816,16 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
       for (const Expr* b : branches) {
         auto t = InferType(*b);
         if (!t) continue;
-        if (!result) { result = t; continue; }
+        if (!result) {
+          result = t;
+          continue;
+        }
         if (IsStringType(result) && IsStringType(t)) {
           bool unicode = result->IsUnicode() || t->IsUnicode();
           bool max = result->IsMax() || t->IsMax() || result->IsLob() || t->IsLob();
           int length = std::max(result->Length, t->Length);
-          result = SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar, max ? kMaxLength : std::min(length, unicode ? 4000 : 8000)};
+          result = SqlType{unicode ? TypeId::NVarChar : TypeId::VarChar,
+                           max ? kMaxLength : std::min(length, unicode ? 4000 : 8000)};
         } else if (IsNumberType(result) && IsNumberType(t)) {
           result = ArithmeticResult(*result, *t);
         } else if (!(*result == *t)) {
@@ -747,7 +865,8 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
       if (f == "sum") {
         auto t = first();
         if (!t) return std::nullopt;
-        if (t->Id == TypeId::TinyInt || t->Id == TypeId::SmallInt || t->Id == TypeId::Int || t->Id == TypeId::Bit) return SqlType{TypeId::Int};
+        if (t->Id == TypeId::TinyInt || t->Id == TypeId::SmallInt || t->Id == TypeId::Int || t->Id == TypeId::Bit)
+          return SqlType{TypeId::Int};
         if (t->Id == TypeId::Decimal || t->Id == TypeId::Numeric) return SqlType{t->Id, 0, 38, t->Scale};
         if (t->Id == TypeId::SmallMoney) return SqlType{TypeId::Money};
         if (t->Id == TypeId::Real) return SqlType{TypeId::Float};
@@ -756,8 +875,10 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
       if (f == "avg") {
         auto t = first();
         if (!t) return std::nullopt;
-        if (t->Id == TypeId::TinyInt || t->Id == TypeId::SmallInt || t->Id == TypeId::Int || t->Id == TypeId::Bit) return SqlType{TypeId::Int};
-        if (t->Id == TypeId::Decimal || t->Id == TypeId::Numeric) return SqlType{TypeId::Decimal, 0, 38, std::max(6, t->Scale)};
+        if (t->Id == TypeId::TinyInt || t->Id == TypeId::SmallInt || t->Id == TypeId::Int || t->Id == TypeId::Bit)
+          return SqlType{TypeId::Int};
+        if (t->Id == TypeId::Decimal || t->Id == TypeId::Numeric)
+          return SqlType{TypeId::Decimal, 0, 38, std::max(6, t->Scale)};
         if (t->Id == TypeId::Real) return SqlType{TypeId::Float};
         return t;
       }
@@ -769,16 +890,24 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
           auto t = InferType(*e.Args[2]);
           return t && t->IsDateTime() ? t : SqlType{TypeId::DateTime};
         }
-        if (f == "replace") { auto t = first(); if (t && t->IsCharacter() && !t->IsMax()) return SqlType{t->IsUnicode() ? TypeId::NVarChar : TypeId::VarChar, t->IsUnicode() ? 4000 : 8000}; return t; }
+        if (f == "replace") {
+          auto t = first();
+          if (t && t->IsCharacter() && !t->IsMax())
+            return SqlType{t->IsUnicode() ? TypeId::NVarChar : TypeId::VarChar, t->IsUnicode() ? 4000 : 8000};
+          return t;
+        }
         return first();
       }
       if (f == "coalesce") {
-        for (const auto& a : e.Args) if (auto t = InferType(*a)) return t;
+        for (const auto& a : e.Args)
+          if (auto t = InferType(*a)) return t;
         return std::nullopt;
       }
       if (f == "substring" || f == "left" || f == "right") {
         auto t = first();
-        if (t && t->IsCharacter()) return SqlType{t->IsUnicode() ? TypeId::NVarChar : TypeId::VarChar, t->IsMax() ? kMaxLength : std::max(1, t->Length)};
+        if (t && t->IsCharacter())
+          return SqlType{t->IsUnicode() ? TypeId::NVarChar : TypeId::VarChar,
+                         t->IsMax() ? kMaxLength : std::max(1, t->Length)};
         return t;
       }
       if (f == "concat" || f == "concat_ws" || f == "string_agg") {

@@ -30,16 +30,27 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--port") { options.Port = std::atoi(value().c_str()); havePort = true; }
-    else if (arg == "--host") options.Host = value();
+    if (arg == "--port") {
+      options.Port = std::atoi(value().c_str());
+      havePort = true;
+    } else if (arg == "--host") options.Host = value();
     else if (arg == "--user") pendingUser = value();
     else if (arg == "--password") {
-      if (pendingUser.empty()) { std::cerr << "tds-test-server: --password must follow --user\n"; return 2; }
+      if (pendingUser.empty()) {
+        std::cerr << "tds-test-server: --password must follow --user\n";
+        return 2;
+      }
       options.Accounts.push_back({pendingUser, value()});
       pendingUser.clear();
     } else if (arg == "--script") options.Scripts.push_back(value());
-    else if (arg == "--help" || arg == "-h") { Usage(); return 0; }
-    else { std::cerr << "tds-test-server: unknown argument " << arg << "\n"; Usage(); return 2; }
+    else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      std::cerr << "tds-test-server: unknown argument " << arg << "\n";
+      Usage();
+      return 2;
+    }
   }
   if (!pendingUser.empty()) options.Accounts.push_back({pendingUser, ""});
   if (!havePort || options.Accounts.empty() || options.Port <= 0 || options.Port > 65535) {
