@@ -134,7 +134,15 @@ class PrivateServer:
         for s in scripts:
             args += ["--script", s]
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.ready_line = self.process.stdout.readline().strip()
+        # The server may say things about its start-up scripts before it is ready.
+        self.output_lines = []
+        self.ready_line = ""
+        for line in self.process.stdout:
+            line = line.strip()
+            if line == "ready":
+                self.ready_line = line
+                break
+            self.output_lines.append(line)
 
     def connect(self, **kwargs):
         return pytds.connect(server="127.0.0.1", port=self.port, user=self.user, password=self.password,

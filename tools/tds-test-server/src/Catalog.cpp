@@ -41,13 +41,14 @@ CREATE TABLE IF NOT EXISTS qm_columns(
   char_max_len INTEGER int, char_octet_len INTEGER int, numeric_precision INTEGER tinyint,
   numeric_precision_radix INTEGER smallint, numeric_scale INTEGER int, datetime_precision INTEGER smallint,
   collation_name TEXT nvarchar(128) COLLATE QMCI, character_set_name TEXT nvarchar(128) COLLATE QMCI,
-  is_rowguidcol INTEGER bit);
+  is_rowguidcol INTEGER bit, type_alias TEXT nvarchar(128) COLLATE QMCI);
 CREATE INDEX IF NOT EXISTS qm_columns_id ON qm_columns(object_id, column_id);
 CREATE INDEX IF NOT EXISTS qm_columns_name ON qm_columns(db, schema_name, table_name);
 CREATE TABLE IF NOT EXISTS qm_indexes(
   db TEXT nvarchar(128) COLLATE QMCI, object_id INTEGER int, index_id INTEGER int, name TEXT nvarchar(128) COLLATE QMCI,
   type INTEGER tinyint, type_desc TEXT nvarchar(60) COLLATE QMCI, is_unique INTEGER bit, is_primary_key INTEGER bit,
-  is_unique_constraint INTEGER bit, constraint_object_id INTEGER int, storage_name TEXT nvarchar(400));
+  is_unique_constraint INTEGER bit, constraint_object_id INTEGER int, storage_name TEXT nvarchar(400),
+  filter_definition TEXT nvarchar(-1));
 CREATE INDEX IF NOT EXISTS qm_indexes_id ON qm_indexes(object_id);
 CREATE TABLE IF NOT EXISTS qm_index_columns(
   db TEXT nvarchar(128) COLLATE QMCI, object_id INTEGER int, index_id INTEGER int, index_column_id INTEGER int,
@@ -56,7 +57,8 @@ CREATE INDEX IF NOT EXISTS qm_index_columns_id ON qm_index_columns(object_id, in
 CREATE TABLE IF NOT EXISTS qm_foreign_keys(
   db TEXT nvarchar(128) COLLATE QMCI, object_id INTEGER int, name TEXT nvarchar(128) COLLATE QMCI,
   parent_object_id INTEGER int, referenced_object_id INTEGER int, delete_action INTEGER tinyint,
-  delete_action_desc TEXT nvarchar(60), update_action INTEGER tinyint, update_action_desc TEXT nvarchar(60));
+  delete_action_desc TEXT nvarchar(60), update_action INTEGER tinyint, update_action_desc TEXT nvarchar(60),
+  key_index_id INTEGER int, is_disabled INTEGER bit, is_not_trusted INTEGER bit);
 CREATE TABLE IF NOT EXISTS qm_fk_columns(
   db TEXT nvarchar(128) COLLATE QMCI, constraint_object_id INTEGER int, constraint_column_id INTEGER int,
   parent_object_id INTEGER int, parent_column_id INTEGER int, referenced_object_id INTEGER int,
@@ -65,7 +67,14 @@ CREATE TABLE IF NOT EXISTS qm_types(
   name TEXT nvarchar(128) COLLATE QMCI, system_type_id INTEGER tinyint, user_type_id INTEGER int,
   schema_id INTEGER int, max_length INTEGER smallint, precision INTEGER tinyint, scale INTEGER tinyint,
   collation_name TEXT nvarchar(128), is_nullable INTEGER bit, is_user_defined INTEGER bit,
-  is_assembly_type INTEGER bit);
+  is_assembly_type INTEGER bit, db TEXT nvarchar(128) COLLATE QMCI, type_decl TEXT varchar(64));
+CREATE TABLE IF NOT EXISTS qm_check_constraints(
+  db TEXT nvarchar(128) COLLATE QMCI, object_id INTEGER int, parent_object_id INTEGER int,
+  parent_column_id INTEGER int, definition TEXT nvarchar(-1), is_disabled INTEGER bit, is_not_trusted INTEGER bit,
+  is_system_named INTEGER bit);
+CREATE TABLE IF NOT EXISTS qm_modules(
+  db TEXT nvarchar(128) COLLATE QMCI, object_id INTEGER int, uses_quoted_identifier INTEGER bit,
+  is_instead_of_trigger INTEGER bit, trigger_events TEXT varchar(40), return_type TEXT varchar(64));
 )SQL";
 
 const char* kSystemSchemas[] = {"dbo",
@@ -176,7 +185,7 @@ void Catalog::Initialize(sqlite3* db) {
                      {"nchar", "nchar(4000)"},
                      {"xml", "xml"},
                      {"sysname", "nvarchar(128)"}};
-  SqliteStatement ins(db, "INSERT INTO qm_types VALUES (?,?,?,4,?,?,?,?,1,0,0)");
+  SqliteStatement ins(db, "INSERT INTO qm_types VALUES (?,?,?,4,?,?,?,?,1,0,0,NULL,?)");
   for (const auto& t : types) {
     SqlType st = *ParseSqlTypeText(t.Decl);
     TypeFacts f = FactsOf(st);
@@ -186,6 +195,7 @@ void Catalog::Initialize(sqlite3* db) {
     ins.Bind(4, int64_t(st.IsMax() ? -1 : f.MaxLength)).Bind(5, int64_t(f.Precision)).Bind(6, int64_t(f.Scale));
     if (st.IsCharacter() && st.Id != TypeId::Xml) ins.Bind(7, std::string("SQL_Latin1_General_CP1_CI_AS"));
     else ins.BindNull(7);
+    ins.Bind(8, std::string(t.Decl));
     ins.Run();
   }
 }
@@ -219,7 +229,7 @@ void Catalog::DropDatabase(const std::string& name) {
     d.Bind(1, name).Run();
   }
   for (const char* table : {"qm_schemas", "qm_objects", "qm_columns", "qm_indexes", "qm_index_columns",
-                            "qm_foreign_keys", "qm_fk_columns"}) {
+                            "qm_foreign_keys", "qm_fk_columns", "qm_types", "qm_check_constraints", "qm_modules"}) {
     SqliteStatement d(db_, std::string("DELETE FROM ") + table + " WHERE db = ?");
     d.Bind(1, name).Run();
   }
@@ -267,7 +277,8 @@ std::vector<ColumnInfo> Catalog::ColumnsOf(int64_t objectId) {
   SqliteStatement q(
       db_,
       "SELECT column_id, name, type_decl, is_nullable, is_identity, seed_value, increment_value, "
-      "column_default, default_name, is_rowguidcol FROM qm_columns WHERE object_id = ? ORDER BY column_id");
+      "column_default, default_name, is_rowguidcol, type_alias, user_type_id, system_type_id FROM qm_columns "
+      "WHERE object_id = ? ORDER BY column_id");
   q.Bind(1, objectId);
   while (q.Step()) {
     ColumnInfo c;
@@ -281,6 +292,8 @@ std::vector<ColumnInfo> Catalog::ColumnsOf(int64_t objectId) {
     c.DefaultDefinition = q.Text(7);
     c.DefaultName = q.Text(8);
     c.RowGuidCol = q.Int(9) != 0;
+    c.TypeAlias = q.Text(10);
+    if (!c.TypeAlias.empty()) c.UserTypeId = q.Int(11);
     cols.push_back(std::move(c));
   }
   return cols;
@@ -314,7 +327,7 @@ std::optional<TableInfo> Catalog::FindTableById(int64_t objectId) {
 void Catalog::InsertColumn(const TableInfo& table, const ColumnInfo& c) {
   TypeFacts f = FactsOf(c.Type);
   SqliteStatement ins(db_,
-                      "INSERT INTO qm_columns VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                      "INSERT INTO qm_columns VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int k = 1;
   auto text = [&](const std::string& v) {
     ins.Bind(k, v);
@@ -341,7 +354,7 @@ void Catalog::InsertColumn(const TableInfo& table, const ColumnInfo& c) {
   text(TypeDeclaration(c.Type));
   text(TypeName(c.Type));
   num(f.SystemTypeId);
-  num(f.SystemTypeId);
+  num(c.UserTypeId ? c.UserTypeId : f.SystemTypeId);
   num(f.MaxLength);
   num(f.Precision);
   num(f.Scale);
@@ -372,6 +385,8 @@ void Catalog::InsertColumn(const TableInfo& table, const ColumnInfo& c) {
   if (collated) text(c.Type.IsUnicode() ? "UNICODE" : "iso_1");
   else null();
   num(c.RowGuidCol ? 1 : 0);
+  if (c.TypeAlias.empty()) null();
+  else text(c.TypeAlias);
   ins.Run();
 }
 
@@ -398,7 +413,7 @@ int64_t Catalog::AddTable(const std::string& db, const std::string& schema, cons
   t.ObjectId = id;
   for (const auto& c : columns) InsertColumn(t, c);
   if (!isView) {
-    SqliteStatement heap(db_, "INSERT INTO qm_indexes VALUES (?,?,0,NULL,0,'HEAP',0,0,0,NULL,NULL)");
+    SqliteStatement heap(db_, "INSERT INTO qm_indexes VALUES (?,?,0,NULL,0,'HEAP',0,0,0,NULL,NULL,NULL)");
     heap.Bind(1, db).Bind(2, id).Run();
   }
   return id;
@@ -422,7 +437,10 @@ void Catalog::ChangeColumn(const TableInfo& table, const ColumnInfo& column) {
 void Catalog::DropObject(int64_t objectId) {
   // The object, its constraint objects, columns, indexes and foreign keys.
   for (const char* sql :
-       {"DELETE FROM qm_objects WHERE object_id = ?1 OR parent_object_id = ?1",
+       {"DELETE FROM qm_modules WHERE object_id = ?1 OR object_id IN (SELECT object_id FROM qm_objects WHERE "
+        "parent_object_id = ?1)",
+        "DELETE FROM qm_check_constraints WHERE parent_object_id = ?1",
+        "DELETE FROM qm_objects WHERE object_id = ?1 OR parent_object_id = ?1",
         "DELETE FROM qm_columns WHERE object_id = ?1", "DELETE FROM qm_indexes WHERE object_id = ?1",
         "DELETE FROM qm_index_columns WHERE object_id = ?1", "DELETE FROM qm_foreign_keys WHERE parent_object_id = ?1",
         "DELETE FROM qm_fk_columns WHERE parent_object_id = ?1"}) {
@@ -467,13 +485,16 @@ void Catalog::AddIndex(const TableInfo& table, const IndexInfo& index, const std
     SqliteStatement d(db_, "DELETE FROM qm_indexes WHERE object_id = ? AND index_id = 0");
     d.Bind(1, table.ObjectId).Run();
   }
-  SqliteStatement ins(db_, "INSERT INTO qm_indexes VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+  SqliteStatement ins(db_, "INSERT INTO qm_indexes VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
   ins.Bind(1, table.Db).Bind(2, table.ObjectId).Bind(3, int64_t(index.IndexId)).Bind(4, index.Name);
   ins.Bind(5, int64_t(clustered ? 1 : 2)).Bind(6, std::string(clustered ? "CLUSTERED" : "NONCLUSTERED"));
   ins.Bind(7, int64_t(index.Unique)).Bind(8, int64_t(index.PrimaryKey)).Bind(9, int64_t(index.UniqueConstraint));
   if (constraintId) ins.Bind(10, constraintId);
   else ins.BindNull(10);
-  ins.Bind(11, index.StorageName).Run();
+  ins.Bind(11, index.StorageName);
+  if (index.FilterDefinition.empty()) ins.BindNull(12);
+  else ins.Bind(12, index.FilterDefinition);
+  ins.Run();
   SqliteStatement col(db_, "INSERT INTO qm_index_columns VALUES (?,?,?,?,?,?,?,?)");
   int n = 0;
   for (const auto& [columnId, desc] : keys) {
@@ -493,8 +514,8 @@ void Catalog::AddIndex(const TableInfo& table, const IndexInfo& index, const std
 std::vector<IndexInfo> Catalog::Indexes(int64_t objectId) {
   std::vector<IndexInfo> out;
   SqliteStatement q(db_,
-                    "SELECT index_id, name, is_unique, is_primary_key, is_unique_constraint, storage_name "
-                    "FROM qm_indexes WHERE object_id = ? AND index_id > 0 ORDER BY index_id");
+                    "SELECT index_id, name, is_unique, is_primary_key, is_unique_constraint, storage_name, "
+                    "filter_definition FROM qm_indexes WHERE object_id = ? AND index_id > 0 ORDER BY index_id");
   q.Bind(1, objectId);
   while (q.Step()) {
     IndexInfo i;
@@ -505,6 +526,7 @@ std::vector<IndexInfo> Catalog::Indexes(int64_t objectId) {
     i.PrimaryKey = q.Int(3) != 0;
     i.UniqueConstraint = q.Int(4) != 0;
     i.StorageName = q.Text(5);
+    i.FilterDefinition = q.Text(6);
     SqliteStatement c(db_,
                       "SELECT column_id FROM qm_index_columns WHERE object_id = ? AND index_id = ? "
                       "AND is_included_column = 0 ORDER BY key_ordinal");
@@ -533,7 +555,7 @@ void Catalog::DropIndex(int64_t objectId, int indexId) {
     SqliteStatement db(db_, "SELECT db FROM qm_objects WHERE object_id = ?");
     db.Bind(1, objectId);
     if (db.Step()) {
-      SqliteStatement heap(db_, "INSERT INTO qm_indexes VALUES (?,?,0,NULL,0,'HEAP',0,0,0,NULL,NULL)");
+      SqliteStatement heap(db_, "INSERT INTO qm_indexes VALUES (?,?,0,NULL,0,'HEAP',0,0,0,NULL,NULL,NULL)");
       heap.Bind(1, db.Text(0)).Bind(2, objectId).Run();
     }
   }
@@ -549,12 +571,13 @@ std::optional<std::pair<std::string, int64_t>> Catalog::FindConstraint(const Tab
   return std::make_pair(type, q.Int(1));
 }
 
-void Catalog::AddForeignKey(const ForeignKeyInfo& fk, const std::string& db, int deleteAction, int updateAction) {
+void Catalog::AddForeignKey(const ForeignKeyInfo& fk, const std::string& db) {
   static const char* names[] = {"NO_ACTION", "CASCADE", "SET_NULL", "SET_DEFAULT"};
-  SqliteStatement ins(db_, "INSERT INTO qm_foreign_keys VALUES (?,?,?,?,?,?,?,?,?)");
+  SqliteStatement ins(db_, "INSERT INTO qm_foreign_keys VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
   ins.Bind(1, db).Bind(2, fk.ObjectId).Bind(3, fk.Name).Bind(4, fk.ParentObjectId).Bind(5, fk.ReferencedObjectId);
-  ins.Bind(6, int64_t(deleteAction)).Bind(7, std::string(names[deleteAction]));
-  ins.Bind(8, int64_t(updateAction)).Bind(9, std::string(names[updateAction])).Run();
+  ins.Bind(6, int64_t(fk.DeleteAction)).Bind(7, std::string(names[fk.DeleteAction]));
+  ins.Bind(8, int64_t(fk.UpdateAction)).Bind(9, std::string(names[fk.UpdateAction]));
+  ins.Bind(10, int64_t(fk.KeyIndexId)).Bind(11, int64_t(fk.Disabled)).Bind(12, int64_t(fk.NotTrusted)).Run();
   SqliteStatement col(db_, "INSERT INTO qm_fk_columns VALUES (?,?,?,?,?,?,?)");
   for (size_t k = 0; k < fk.ParentColumns.size(); ++k) {
     sqlite3_reset(col.Get());
@@ -566,11 +589,17 @@ void Catalog::AddForeignKey(const ForeignKeyInfo& fk, const std::string& db, int
   }
 }
 
+void Catalog::SetForeignKeyState(int64_t objectId, bool disabled, bool notTrusted) {
+  SqliteStatement u(db_, "UPDATE qm_foreign_keys SET is_disabled = ?, is_not_trusted = ? WHERE object_id = ?");
+  u.Bind(1, int64_t(disabled)).Bind(2, int64_t(notTrusted)).Bind(3, objectId).Run();
+}
+
 namespace {
 std::vector<ForeignKeyInfo> ReadForeignKeys(sqlite3* db, const char* where, int64_t id) {
   std::vector<ForeignKeyInfo> out;
   SqliteStatement q(
-      db, std::string("SELECT object_id, name, parent_object_id, referenced_object_id FROM qm_foreign_keys WHERE ") +
+      db, std::string("SELECT object_id, name, parent_object_id, referenced_object_id, delete_action, update_action, "
+                      "key_index_id, is_disabled, is_not_trusted FROM qm_foreign_keys WHERE ") +
               where);
   q.Bind(1, id);
   while (q.Step()) {
@@ -579,6 +608,11 @@ std::vector<ForeignKeyInfo> ReadForeignKeys(sqlite3* db, const char* where, int6
     f.Name = q.Text(1);
     f.ParentObjectId = q.Int(2);
     f.ReferencedObjectId = q.Int(3);
+    f.DeleteAction = int(q.Int(4));
+    f.UpdateAction = int(q.Int(5));
+    f.KeyIndexId = int(q.Int(6));
+    f.Disabled = q.Int(7) != 0;
+    f.NotTrusted = q.Int(8) != 0;
     SqliteStatement c(db,
                       "SELECT parent_column_id, referenced_column_id FROM qm_fk_columns WHERE constraint_object_id = ? "
                       "ORDER BY constraint_column_id");
@@ -601,6 +635,170 @@ std::vector<ForeignKeyInfo> Catalog::ForeignKeysOf(int64_t objectId) {
   return ReadForeignKeys(db_, "parent_object_id = ?", objectId);
 }
 
+std::optional<ForeignKeyInfo> Catalog::ForeignKeyById(int64_t objectId) {
+  auto found = ReadForeignKeys(db_, "object_id = ?", objectId);
+  if (found.empty()) return std::nullopt;
+  return found[0];
+}
+
+int64_t Catalog::AddCheck(const TableInfo& table, const CheckInfo& check) {
+  int64_t id = AddConstraintObject(table, check.Name, "C");
+  SqliteStatement ins(db_, "INSERT INTO qm_check_constraints VALUES (?,?,?,?,?,?,?,?)");
+  ins.Bind(1, table.Db).Bind(2, id).Bind(3, table.ObjectId).Bind(4, int64_t(check.ParentColumnId));
+  ins.Bind(5, check.Definition).Bind(6, int64_t(check.Disabled)).Bind(7, int64_t(check.NotTrusted));
+  ins.Bind(8, int64_t(check.SystemNamed)).Run();
+  return id;
+}
+
+std::vector<CheckInfo> Catalog::ChecksOf(int64_t tableObjectId) {
+  std::vector<CheckInfo> out;
+  SqliteStatement q(db_,
+                    "SELECT k.object_id, o.name, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted, "
+                    "k.is_system_named FROM qm_check_constraints k JOIN qm_objects o ON o.object_id = k.object_id "
+                    "WHERE k.parent_object_id = ? ORDER BY k.object_id");
+  q.Bind(1, tableObjectId);
+  while (q.Step()) {
+    CheckInfo c;
+    c.ObjectId = q.Int(0);
+    c.Name = q.Text(1);
+    c.ParentObjectId = tableObjectId;
+    c.ParentColumnId = int(q.Int(2));
+    c.Definition = q.Text(3);
+    c.Disabled = q.Int(4) != 0;
+    c.NotTrusted = q.Int(5) != 0;
+    c.SystemNamed = q.Int(6) != 0;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void Catalog::SetCheckState(int64_t objectId, bool disabled, bool notTrusted) {
+  SqliteStatement u(db_, "UPDATE qm_check_constraints SET is_disabled = ?, is_not_trusted = ? WHERE object_id = ?");
+  u.Bind(1, int64_t(disabled)).Bind(2, int64_t(notTrusted)).Bind(3, objectId).Run();
+}
+
+void Catalog::DropCheck(int64_t objectId) {
+  for (const char* sql :
+       {"DELETE FROM qm_check_constraints WHERE object_id = ?", "DELETE FROM qm_objects WHERE object_id = ?"}) {
+    SqliteStatement d(db_, sql);
+    d.Bind(1, objectId).Run();
+  }
+}
+
+std::optional<AliasTypeInfo> Catalog::FindAliasType(const std::string& db, const std::string& schema,
+                                                    const std::string& name) {
+  SqliteStatement q(db_,
+                    "SELECT t.name, t.user_type_id, t.type_decl, t.is_nullable, s.name FROM qm_types t "
+                    "JOIN qm_schemas s ON s.db = t.db AND s.schema_id = t.schema_id "
+                    "WHERE t.db = ? AND s.name = ? AND t.name = ?");
+  q.Bind(1, db).Bind(2, schema).Bind(3, name);
+  if (!q.Step()) return std::nullopt;
+  AliasTypeInfo t;
+  t.Db = db;
+  t.Name = q.Text(0);
+  t.UserTypeId = q.Int(1);
+  t.Base = ParseSqlTypeText(q.Text(2)).value_or(SqlType{});
+  t.Nullable = q.Int(3) != 0;
+  t.Schema = q.Text(4);
+  return t;
+}
+
+void Catalog::AddAliasType(const AliasTypeInfo& type) {
+  SqliteStatement sid(db_, "SELECT schema_id FROM qm_schemas WHERE db = ? AND name = ?");
+  sid.Bind(1, type.Db).Bind(2, type.Schema);
+  int64_t schemaId = sid.Step() ? sid.Int(0) : 1;
+  TypeFacts f = FactsOf(type.Base);
+  SqliteStatement ins(db_, "INSERT INTO qm_types VALUES (?,?,?,?,?,?,?,?,?,1,0,?,?)");
+  ins.Bind(1, type.Name).Bind(2, int64_t(f.SystemTypeId)).Bind(3, type.UserTypeId).Bind(4, schemaId);
+  ins.Bind(5, int64_t(type.Base.IsMax() ? -1 : f.MaxLength)).Bind(6, int64_t(f.Precision)).Bind(7, int64_t(f.Scale));
+  if (type.Base.IsCharacter() && type.Base.Id != TypeId::Xml) ins.Bind(8, std::string("SQL_Latin1_General_CP1_CI_AS"));
+  else ins.BindNull(8);
+  ins.Bind(9, int64_t(type.Nullable)).Bind(10, type.Db).Bind(11, TypeDeclaration(type.Base)).Run();
+}
+
+void Catalog::DropAliasType(const AliasTypeInfo& type) {
+  SqliteStatement d(db_, "DELETE FROM qm_types WHERE db = ? AND user_type_id = ?");
+  d.Bind(1, type.Db).Bind(2, type.UserTypeId).Run();
+}
+
+std::string Catalog::AliasTypeUser(const AliasTypeInfo& type) {
+  SqliteStatement q(db_, "SELECT table_name, name FROM qm_columns WHERE db = ? AND user_type_id = ? LIMIT 1");
+  q.Bind(1, type.Db).Bind(2, type.UserTypeId);
+  return q.Step() ? q.Text(0) + "." + q.Text(1) : std::string();
+}
+
+namespace {
+const char* ModuleTypeDescription(const std::string& type) {
+  if (type == "P") return "SQL_STORED_PROCEDURE";
+  if (type == "FN") return "SQL_SCALAR_FUNCTION";
+  if (type == "IF") return "SQL_INLINE_TABLE_VALUED_FUNCTION";
+  if (type == "TF") return "SQL_TABLE_VALUED_FUNCTION";
+  return "SQL_TRIGGER";
+}
+}  // namespace
+
+int64_t Catalog::AddModule(const ModuleInfo& m) {
+  int64_t id = NewObjectId();
+  SqliteStatement sid(db_, "SELECT schema_id FROM qm_schemas WHERE db = ? AND name = ?");
+  sid.Bind(1, m.Db).Bind(2, m.Schema);
+  int64_t schemaId = sid.Step() ? sid.Int(0) : 1;
+  std::string now = Now();
+  SqliteStatement ins(db_, "INSERT INTO qm_objects VALUES (?,?,?,?,?,?,?,?,?,?,NULL,?,NULL)");
+  ins.Bind(1, m.Db).Bind(2, id).Bind(3, m.Name).Bind(4, m.Schema).Bind(5, schemaId).Bind(6, m.ParentObjectId);
+  ins.Bind(7, m.Type.size() == 1 ? m.Type + " " : m.Type).Bind(8, std::string(ModuleTypeDescription(m.Type)));
+  ins.Bind(9, now).Bind(10, now).Bind(11, m.Definition).Run();
+  SqliteStatement mod(db_, "INSERT INTO qm_modules VALUES (?,?,?,?,?,?)");
+  mod.Bind(1, m.Db).Bind(2, id).Bind(3, int64_t(m.UsesQuotedIdentifier)).Bind(4, int64_t(m.InsteadOf));
+  if (m.Events.empty()) mod.BindNull(5);
+  else mod.Bind(5, m.Events);
+  if (m.ReturnType.empty()) mod.BindNull(6);
+  else mod.Bind(6, m.ReturnType);
+  mod.Run();
+  return id;
+}
+
+std::optional<ModuleInfo> Catalog::FindModule(const std::string& db, const std::string& schema,
+                                              const std::string& name) {
+  SqliteStatement q(db_,
+                    "SELECT o.object_id, o.name, o.schema_name, o.type, o.parent_object_id, o.definition, "
+                    "m.uses_quoted_identifier, m.is_instead_of_trigger, m.trigger_events, m.return_type "
+                    "FROM qm_objects o JOIN qm_modules m ON m.object_id = o.object_id "
+                    "WHERE o.db = ? AND o.schema_name = ? AND o.name = ?");
+  q.Bind(1, db).Bind(2, schema).Bind(3, name);
+  if (!q.Step()) return std::nullopt;
+  ModuleInfo m;
+  m.Db = db;
+  m.ObjectId = q.Int(0);
+  m.Name = q.Text(1);
+  m.Schema = q.Text(2);
+  m.Type = q.Text(3);
+  while (!m.Type.empty() && m.Type.back() == ' ') m.Type.pop_back();
+  m.ParentObjectId = q.Int(4);
+  m.Definition = q.Text(5);
+  m.UsesQuotedIdentifier = q.Int(6) != 0;
+  m.InsteadOf = q.Int(7) != 0;
+  m.Events = q.Text(8);
+  m.ReturnType = q.Text(9);
+  return m;
+}
+
+void Catalog::ChangeModule(const ModuleInfo& m) {
+  SqliteStatement o(db_,
+                    "UPDATE qm_objects SET definition = ?, modify_date = ?, type = ?, type_desc = ? "
+                    "WHERE object_id = ?");
+  o.Bind(1, m.Definition).Bind(2, Now()).Bind(3, m.Type.size() == 1 ? m.Type + " " : m.Type);
+  o.Bind(4, std::string(ModuleTypeDescription(m.Type))).Bind(5, m.ObjectId).Run();
+  SqliteStatement u(db_,
+                    "UPDATE qm_modules SET uses_quoted_identifier = ?, is_instead_of_trigger = ?, trigger_events = ?, "
+                    "return_type = ? WHERE object_id = ?");
+  u.Bind(1, int64_t(m.UsesQuotedIdentifier)).Bind(2, int64_t(m.InsteadOf));
+  if (m.Events.empty()) u.BindNull(3);
+  else u.Bind(3, m.Events);
+  if (m.ReturnType.empty()) u.BindNull(4);
+  else u.Bind(4, m.ReturnType);
+  u.Bind(5, m.ObjectId).Run();
+}
+
 std::vector<TableInfo> Catalog::TablesOfDatabase(const std::string& db) {
   std::vector<int64_t> ids;
   SqliteStatement q(db_, "SELECT object_id FROM qm_objects WHERE db = ? AND type IN ('U','V') ORDER BY type DESC");
@@ -616,160 +814,6 @@ std::string Catalog::StorageNameOfIndex(int64_t objectId, int indexId) {
   SqliteStatement q(db_, "SELECT storage_name FROM qm_indexes WHERE object_id = ? AND index_id = ?");
   q.Bind(1, objectId).Bind(2, int64_t(indexId));
   return q.Step() ? q.Text(0) : std::string();
-}
-
-std::optional<std::string> CatalogViewSql(const std::string& schemaIn, const std::string& nameIn,
-                                          const std::string& dbName) {
-  auto lower = [](std::string s) {
-    for (auto& c : s) c = char(tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  std::string schema = lower(schemaIn), name = lower(nameIn);
-  std::string db = QuoteSqliteText(dbName);
-  std::string sql;
-  if (schema == "information_schema") {
-    if (name == "columns")
-      sql =
-          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, "
-          "column_id AS ORDINAL_POSITION, column_default AS COLUMN_DEFAULT, is_nullable_text AS IS_NULLABLE, "
-          "data_type AS DATA_TYPE, char_max_len AS CHARACTER_MAXIMUM_LENGTH, char_octet_len AS CHARACTER_OCTET_LENGTH, "
-          "numeric_precision AS NUMERIC_PRECISION, numeric_precision_radix AS NUMERIC_PRECISION_RADIX, "
-          "numeric_scale AS NUMERIC_SCALE, datetime_precision AS DATETIME_PRECISION, "
-          "NULL AS CHARACTER_SET_CATALOG, NULL AS CHARACTER_SET_SCHEMA, character_set_name AS CHARACTER_SET_NAME, "
-          "NULL AS COLLATION_CATALOG, NULL AS COLLATION_SCHEMA, collation_name AS COLLATION_NAME, "
-          "NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME FROM qm_columns WHERE db = " +
-          db + " ORDER BY object_id, column_id";
-    else if (name == "tables")
-      sql =
-          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, table_type AS TABLE_TYPE "
-          "FROM qm_objects WHERE type IN ('U','V') AND name NOT LIKE '#%' AND db = " +
-          db;
-    else if (name == "views")
-      sql =
-          "SELECT db AS TABLE_CATALOG, schema_name AS TABLE_SCHEMA, name AS TABLE_NAME, definition AS VIEW_DEFINITION, "
-          "'NONE' AS CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM qm_objects WHERE type = 'V' AND db = " +
-          db;
-    else if (name == "schemata")
-      sql =
-          "SELECT db AS CATALOG_NAME, name AS SCHEMA_NAME, owner AS SCHEMA_OWNER, NULL AS "
-          "DEFAULT_CHARACTER_SET_CATALOG, "
-          "NULL AS DEFAULT_CHARACTER_SET_SCHEMA, 'iso_1' AS DEFAULT_CHARACTER_SET_NAME FROM qm_schemas WHERE db = " +
-          db + " ORDER BY schema_id";
-    else if (name == "table_constraints")
-      sql =
-          "SELECT c.db AS CONSTRAINT_CATALOG, c.schema_name AS CONSTRAINT_SCHEMA, c.name AS CONSTRAINT_NAME, "
-          "t.db AS TABLE_CATALOG, t.schema_name AS TABLE_SCHEMA, t.name AS TABLE_NAME, "
-          "CASE c.type WHEN 'PK' THEN 'PRIMARY KEY' WHEN 'UQ' THEN 'UNIQUE' WHEN 'F' THEN 'FOREIGN KEY' ELSE 'CHECK' "
-          "END "
-          "AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED FROM qm_objects c "
-          "JOIN qm_objects t ON t.object_id = c.parent_object_id WHERE c.type IN ('PK','UQ','F','C') AND c.db = " +
-          db;
-    else if (name == "key_column_usage")
-      sql =
-          "SELECT o.db AS CONSTRAINT_CATALOG, o.schema_name AS CONSTRAINT_SCHEMA, i.name AS CONSTRAINT_NAME, "
-          "o.db AS TABLE_CATALOG, o.schema_name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
-          "ic.key_ordinal AS ORDINAL_POSITION FROM qm_indexes i JOIN qm_objects o ON o.object_id = i.object_id "
-          "JOIN qm_index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
-          "JOIN qm_columns c ON c.object_id = i.object_id AND c.column_id = ic.column_id "
-          "WHERE (i.is_primary_key = 1 OR i.is_unique_constraint = 1) AND ic.is_included_column = 0 AND i.db = " +
-          db +
-          " UNION ALL SELECT o.db, o.schema_name, f.name, o.db, o.schema_name, o.name, c.name, fc.constraint_column_id "
-          "FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = f.parent_object_id "
-          "JOIN qm_fk_columns fc ON fc.constraint_object_id = f.object_id "
-          "JOIN qm_columns c ON c.object_id = f.parent_object_id AND c.column_id = fc.parent_column_id WHERE f.db = " +
-          db;
-    else return std::nullopt;
-  } else if (schema == "sys" || schema == "dbo" || schema.empty()) {
-    if (name == "schemas")
-      sql = "SELECT name, schema_id, principal_id FROM qm_schemas WHERE db = " + db + " ORDER BY schema_id";
-    else if (name == "objects" || name == "all_objects" || name == "tables" || name == "views")
-      sql =
-          "SELECT name, object_id, NULL AS principal_id, schema_id, parent_object_id, type, type_desc, create_date, "
-          "modify_date, 0 AS is_ms_shipped, 0 AS is_published, 0 AS is_schema_published" +
-          std::string(name == "tables" ? ", 0 AS lob_data_space_id, 0 AS is_memory_optimized, 0 AS temporal_type"
-                                       : "") +
-          " FROM qm_objects WHERE db = " + db +
-          (name == "tables"  ? " AND type = 'U'"
-           : name == "views" ? " AND type = 'V'"
-                             : "");
-    else if (name == "columns" || name == "all_columns" || name == "identity_columns")
-      sql =
-          "SELECT object_id, name, column_id, system_type_id, user_type_id, max_length, precision, scale, "
-          "collation_name, "
-          "is_nullable, 0 AS is_ansi_padded, is_rowguidcol, is_identity, 0 AS is_computed, default_object_id" +
-          std::string(name == "identity_columns" ? ", seed_value, increment_value, NULL AS last_value" : "") +
-          " FROM qm_columns WHERE db = " + db + (name == "identity_columns" ? " AND is_identity = 1" : "") +
-          " ORDER BY object_id, column_id";
-    else if (name == "indexes")
-      sql =
-          "SELECT object_id, name, index_id, type, type_desc, is_unique, 1 AS data_space_id, 0 AS ignore_dup_key, "
-          "is_primary_key, is_unique_constraint, 0 AS fill_factor, 0 AS is_padded, 0 AS is_disabled, "
-          "0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks, 0 AS has_filter FROM qm_indexes WHERE db "
-          "= " +
-          db;
-    else if (name == "index_columns")
-      sql =
-          "SELECT object_id, index_id, index_column_id, column_id, key_ordinal, 0 AS partition_ordinal, "
-          "is_descending_key, is_included_column FROM qm_index_columns WHERE db = " +
-          db;
-    else if (name == "types" || name == "systypes")
-      sql =
-          "SELECT name, system_type_id, user_type_id, schema_id, NULL AS principal_id, max_length, precision, scale, "
-          "collation_name, is_nullable, is_user_defined, is_assembly_type, 0 AS default_object_id, 0 AS "
-          "rule_object_id, "
-          "0 AS is_table_type FROM qm_types";
-    else if (name == "databases")
-      sql =
-          "SELECT name, database_id, NULL AS source_database_id, 1 AS owner_sid, create_date, compatibility_level, "
-          "collation_name, 0 AS user_access, 'MULTI_USER' AS user_access_desc, 0 AS is_read_only, 0 AS state, "
-          "state_desc, 0 AS is_in_standby FROM qm_databases ORDER BY database_id";
-    else if (name == "sysdatabases")
-      sql =
-          "SELECT name, database_id AS dbid, 1 AS sid, 0 AS mode, 0 AS status, 0 AS status2, create_date AS crdate, "
-          "create_date AS reserved, 0 AS category, compatibility_level AS cmptlevel, NULL AS filename, 904 AS version "
-          "FROM qm_databases ORDER BY database_id";
-    else if (name == "foreign_keys")
-      sql =
-          "SELECT f.name, f.object_id, NULL AS principal_id, o.schema_id, f.parent_object_id, 'F' AS type, "
-          "'FOREIGN_KEY_CONSTRAINT' AS type_desc, f.referenced_object_id, 0 AS is_disabled, 0 AS is_not_trusted, "
-          "f.delete_action, f.delete_action_desc, f.update_action, f.update_action_desc FROM qm_foreign_keys f "
-          "JOIN qm_objects o ON o.object_id = f.object_id WHERE f.db = " +
-          db;
-    else if (name == "foreign_key_columns")
-      sql =
-          "SELECT constraint_object_id, constraint_column_id, parent_object_id, parent_column_id, "
-          "referenced_object_id, "
-          "referenced_column_id FROM qm_fk_columns WHERE db = " +
-          db;
-    else if (name == "default_constraints")
-      sql =
-          "SELECT c.default_name AS name, c.default_object_id AS object_id, o.schema_id, c.object_id AS "
-          "parent_object_id, "
-          "'D' AS type, 'DEFAULT_CONSTRAINT' AS type_desc, c.column_id AS parent_column_id, c.column_default AS "
-          "definition "
-          "FROM qm_columns c JOIN qm_objects o ON o.object_id = c.object_id WHERE c.column_default IS NOT NULL AND "
-          "c.db = " +
-          db;
-    else if (name == "key_constraints")
-      sql =
-          "SELECT o.name, o.object_id, o.schema_id, o.parent_object_id, o.type, o.type_desc, i.index_id AS "
-          "unique_index_id "
-          "FROM qm_objects o JOIN qm_indexes i ON i.constraint_object_id = o.object_id WHERE o.type IN ('PK','UQ') AND "
-          "o.db = " +
-          db;
-    else if (name == "sysobjects")
-      sql =
-          "SELECT name, object_id AS id, type AS xtype, 1 AS uid, parent_object_id AS parent_obj, type, create_date AS "
-          "crdate "
-          "FROM qm_objects WHERE db = " +
-          db;
-    else return std::nullopt;
-    if (schema == "dbo" && name != "sysdatabases" && name != "sysobjects" && name != "systypes") return std::nullopt;
-    if (schema.empty() && name != "sysdatabases" && name != "sysobjects") return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  return "(" + sql + ")";
 }
 
 void IdentityRegistry::Register(int64_t objectId, int64_t seed, int64_t increment) {

@@ -1,6 +1,6 @@
-// The catalog: which databases, schemas, tables, views, columns, indexes and constraints exist,
-// kept in SQLite tables beside the data (so DDL and catalog change in one transaction), and the
-// SQL Server catalog views (INFORMATION_SCHEMA, sys.*) as queries over those tables.
+// The catalog: which databases, schemas, tables, views, columns, indexes, constraints, alias types
+// and modules (procedures, functions, triggers) exist, kept in SQLite tables beside the data (so
+// DDL and catalog change in one transaction). CatalogViews.h turns them into SQL Server's views.
 #pragma once
 
 #include <sqlite3.h>
@@ -24,6 +24,8 @@ struct ColumnInfo {
   std::string DefaultDefinition;  // SQL Server's stored form, e.g. ((0)); empty when none
   std::string DefaultName;
   bool RowGuidCol = false;
+  std::string TypeAlias;   // the alias type the column was declared with (its base type is Type), or empty
+  int64_t UserTypeId = 0;  // the alias type's user_type_id; 0 when the column has a system type
 };
 
 struct TableInfo {
@@ -45,13 +47,51 @@ struct IndexInfo {
   bool Unique = false, PrimaryKey = false, UniqueConstraint = false;
   std::string StorageName;
   std::vector<int> KeyColumnIds;
+  std::string FilterDefinition;  // a filtered index's WHERE in SQL Server's stored form, or empty
 };
+
+// Referential actions as sys.foreign_keys numbers them.
+enum ReferentialAction { kNoAction = 0, kCascade = 1, kSetNull = 2, kSetDefault = 3 };
 
 struct ForeignKeyInfo {
   int64_t ObjectId = 0;
   std::string Name;
   int64_t ParentObjectId = 0, ReferencedObjectId = 0;
   std::vector<int> ParentColumns, ReferencedColumns;
+  int DeleteAction = kNoAction, UpdateAction = kNoAction;
+  int KeyIndexId = 0;  // the unique index of the referenced table the key points at
+  bool Disabled = false, NotTrusted = false;
+};
+
+// A CHECK constraint: its SQL Server stored definition, e.g. ([qty]>(0)).
+struct CheckInfo {
+  int64_t ObjectId = 0;
+  std::string Name;
+  int64_t ParentObjectId = 0;
+  int ParentColumnId = 0;  // the column of a column-level constraint, 0 for a table-level one
+  std::string Definition;
+  bool Disabled = false, NotTrusted = false, SystemNamed = false;
+};
+
+// An alias type (sp_addtype, CREATE TYPE ... FROM).
+struct AliasTypeInfo {
+  std::string Db, Schema, Name;
+  int64_t UserTypeId = 0;
+  SqlType Base;
+  bool Nullable = true;
+};
+
+// A procedure, function or trigger: stored with its text, never run.
+struct ModuleInfo {
+  std::string Db, Schema, Name;
+  int64_t ObjectId = 0;
+  std::string Type;            // P, FN, IF, TF or TR
+  int64_t ParentObjectId = 0;  // a trigger's table
+  std::string Definition;      // the text of the batch that created it
+  bool UsesQuotedIdentifier = true;
+  bool InsteadOf = false;  // INSTEAD OF trigger
+  std::string Events;      // a trigger's events, "INSERT,UPDATE"
+  std::string ReturnType;  // a scalar function's return type declaration; TABLE for the others
 };
 
 class Catalog {
@@ -95,9 +135,27 @@ class Catalog {
   void DropIndex(int64_t objectId, int indexId);
   // A constraint of the table by name: its type (PK, UQ, F, D, C) and object id.
   std::optional<std::pair<std::string, int64_t>> FindConstraint(const TableInfo& table, const std::string& name);
-  void AddForeignKey(const ForeignKeyInfo& fk, const std::string& db, int deleteAction, int updateAction);
+  void AddForeignKey(const ForeignKeyInfo& fk, const std::string& db);
   std::vector<ForeignKeyInfo> ForeignKeysReferencing(int64_t objectId);
   std::vector<ForeignKeyInfo> ForeignKeysOf(int64_t objectId);
+  std::optional<ForeignKeyInfo> ForeignKeyById(int64_t objectId);
+  void SetForeignKeyState(int64_t objectId, bool disabled, bool notTrusted);
+
+  int64_t AddCheck(const TableInfo& table, const CheckInfo& check);
+  std::vector<CheckInfo> ChecksOf(int64_t tableObjectId);
+  void SetCheckState(int64_t objectId, bool disabled, bool notTrusted);
+  void DropCheck(int64_t objectId);
+
+  std::optional<AliasTypeInfo> FindAliasType(const std::string& db, const std::string& schema, const std::string& name);
+  void AddAliasType(const AliasTypeInfo& type);
+  void DropAliasType(const AliasTypeInfo& type);
+  // A column of some table declared with the alias type, as "table.column"; empty when none.
+  std::string AliasTypeUser(const AliasTypeInfo& type);
+
+  // Adds a procedure, function or trigger; returns its object id.
+  int64_t AddModule(const ModuleInfo& module);
+  std::optional<ModuleInfo> FindModule(const std::string& db, const std::string& schema, const std::string& name);
+  void ChangeModule(const ModuleInfo& module);
   std::vector<TableInfo> TablesOfDatabase(const std::string& db);
   std::string StorageNameOfIndex(int64_t objectId, int indexId);
 
@@ -108,10 +166,6 @@ class Catalog {
   void InsertColumn(const TableInfo& table, const ColumnInfo& c);
   sqlite3* db_;
 };
-
-// The subquery that stands for a catalog view, such as INFORMATION_SCHEMA.COLUMNS or
-// sys.indexes, in database db; nullopt when schema.name is not a catalog view.
-std::optional<std::string> CatalogViewSql(const std::string& schema, const std::string& name, const std::string& db);
 
 // Quotes an identifier for SQLite ("a""b").
 std::string QuoteSqliteName(const std::string& name);

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "DefinitionText.h"
+#include "ExecutorSupport.h"
 #include "SqlFunctions.h"
 #include "Storage.h"
 #include "TsqlParser.h"
@@ -45,10 +47,6 @@ struct ReturnSignal {};
 // The batch stops here; the error has been reported already.
 struct BatchAborted {};
 
-std::string Q(const std::string& s) { return QuoteSqliteName(s); }
-std::string T(const std::string& s) { return QuoteSqliteText(s); }
-bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 // Errors after which SQL Server stops the whole batch rather than only the statement.
 bool AbortsBatch(const SqlError& e) {
   static const std::set<int> batchLevel = {102,  105,  113,  137,   156,   174, 195,  206,  207,
@@ -56,38 +54,6 @@ bool AbortsBatch(const SqlError& e) {
                                            4121, 8114, 8169, 40000, 40001, 134, 2812, 3902, 3903};
   return batchLevel.count(e.Number) > 0 || e.Severity >= 20;
 }
-
-// One statement's changes, all or nothing. Outside a user transaction the statement takes the
-// write lock before it reads (BEGIN IMMEDIATE): a deferred transaction that reads first and then
-// writes cannot wait for another writer and would fail at once as a deadlock victim.
-class Savepoint {
- public:
-  explicit Savepoint(sqlite3* db) : db_(db), ownsTransaction_(sqlite3_get_autocommit(db) != 0) {
-    Exec(ownsTransaction_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_statement");
-  }
-  ~Savepoint() {
-    if (done_) return;
-    if (ownsTransaction_) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else {
-      sqlite3_exec(db_, "ROLLBACK TO qm_statement", nullptr, nullptr, nullptr);
-      sqlite3_exec(db_, "RELEASE qm_statement", nullptr, nullptr, nullptr);
-    }
-  }
-  void Commit() {
-    Exec(ownsTransaction_ ? "COMMIT" : "RELEASE qm_statement");
-    done_ = true;
-  }
-
- private:
-  void Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
-  }
-  sqlite3* db_;
-  bool ownsTransaction_;
-  bool done_ = false;
-};
 
 std::string Collation(const SqlType& t) {
   if (t.IsCharacter() && t.Id != TypeId::Xml) return " COLLATE QMCI";
@@ -101,14 +67,6 @@ std::string Hex(uint64_t v, int digits) {
   std::string s;
   for (int k = digits - 1; k >= 0; --k) s.push_back(h[(v >> (4 * k)) & 0xF]);
   return s;
-}
-
-std::string ValueText(const Value& v) {
-  switch (v.K) {
-    case Value::Kind::Null: return "";
-    case Value::Kind::Text: return v.S;
-    default: return ConvertToType(v, SqlType{TypeId::NVarChar, kMaxLength}).S;
-  }
 }
 
 }  // namespace
@@ -131,6 +89,8 @@ void Executor::ResetSession() {
   state_.Variables.clear();
   state_.IdentityInsertObject = 0;
   state_.NoCount = false;
+  state_.QuotedIdentifier = true;
+  state_.DateFormat = DateOrder::MDY;
   state_.TextSize = state_.DefaultTextSize;
   fmtOnly_ = false;
   rowCountLimit_ = 0;
@@ -143,10 +103,11 @@ void Executor::ExecuteBatch(const std::string& sql) {
 }
 
 void Executor::ExecuteWithParameters(const std::string& sql, std::vector<Parameter>& params) {
+  SetThreadDateOrder(state_.DateFormat);
   int errorLine = 1;
   std::vector<StatementPtr> statements;
   try {
-    statements = ParseBatch(sql, errorLine);
+    statements = ParseBatch(sql, errorLine, state_.QuotedIdentifier);
   } catch (const SqlError& e) {
     sink_.Error(e, errorLine);
     sink_.Done(kDoneError, kCmdNone, 0);
@@ -256,6 +217,9 @@ void Executor::Run(const Statement& s) {
       Done(kCmdNone, 0, false);
       break;
     }
+    case K::CreateModule: RunCreateModule(static_cast<const ModuleStatement&>(s)); break;
+    case K::DropObjects: RunDropObjects(static_cast<const DropObjectsStatement&>(s)); break;
+    case K::CreateType: RunCreateType(static_cast<const CreateTypeStatement&>(s)); break;
     case K::Ignored: Done(kCmdNone, 0, false); break;
   }
 }
@@ -866,16 +830,7 @@ void Executor::RunCreateTable(const CreateTableStatement& s) {
       if (Same(c.Name, d.Name))
         throw SqlError(2705, "Column names in each table must be unique. Column name '" + d.Name + "' in table '" +
                                  s.Name.back() + "' is specified more than once.");
-    ColumnInfo c;
-    c.ColumnId = int(columns.size()) + 1;
-    c.Name = d.Name;
-    c.Type = d.Type;
-    c.Nullable = d.Nullable;
-    c.Identity = d.Identity;
-    c.Seed = d.Seed;
-    c.Increment = d.Increment;
-    c.DefaultDefinition = d.DefaultText;
-    c.RowGuidCol = d.RowGuidCol;
+    ColumnInfo c = ColumnOf(d, int(columns.size()) + 1);
     if (c.Identity) {
       ++identities;
       bool integral = c.Type.IsInteger() && c.Type.Id != TypeId::Bit;
@@ -918,156 +873,17 @@ void Executor::RunCreateTable(const CreateTableStatement& s) {
   for (const auto& c : s.Constraints)
     if (c.K == ConstraintDef::Kind::Unique) AddKeyConstraint(table, c, false);
   for (const auto& c : s.Constraints)
-    if (c.K == ConstraintDef::Kind::ForeignKey) AddForeignKey(table, c);
+    if (c.K == ConstraintDef::Kind::ForeignKey) AddForeignKey(table, c, true);
+  for (const auto& c : s.Constraints)
+    if (c.K == ConstraintDef::Kind::Check) AddCheckConstraint(table, c, true);
   sp.Commit();
   for (const auto& c : columns)
     if (c.Identity) IdentityRegistry::Register(id, c.Seed, c.Increment);
   Done(kCmdCreate, 0, false);
 }
 
-void Executor::AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool primary) {
-  std::string name = c.Name.empty() ? NewConstraintName(primary ? "PK" : "UQ", table.Name, "") : c.Name;
-  if (catalog_.ObjectNameTaken(table.Db, table.Schema, name))
-    throw SqlError(2714, "There is already an object named '" + name + "' in the database.");
-  auto indexes = catalog_.Indexes(table.ObjectId);
-  if (primary)
-    for (const auto& i : indexes)
-      if (i.PrimaryKey) throw SqlError(1779, "Table '" + table.Name + "' already has a primary key defined on it.");
-  std::vector<std::pair<int, bool>> keys;
-  std::string cols;
-  for (const auto& [colName, desc] : c.Columns) {
-    const ColumnInfo* col = table.FindColumn(colName);
-    if (!col) throw SqlError(1911, "Column name '" + colName + "' does not exist in the target table or view.");
-    if (primary && col->Nullable)
-      throw SqlError(8111, "Cannot define PRIMARY KEY constraint on nullable column in table '" + table.Name + "'.");
-    keys.emplace_back(col->ColumnId, desc);
-    cols += (cols.empty() ? "" : ", ") + Q(col->Name) + (desc ? " DESC" : "");
-  }
-  bool hasClustered = std::any_of(indexes.begin(), indexes.end(), [&](const IndexInfo& i) {
-    return catalog_.StorageNameOfIndex(table.ObjectId, i.IndexId).size() > 0 && i.IndexId == 1;
-  });
-  bool clustered = c.ClusteredSpecified ? c.Clustered : (primary && !hasClustered);
-  if (clustered && hasClustered)
-    throw SqlError(1902, "Cannot create more than one clustered index on table '" + table.Name + "'.");
-  int indexId = clustered ? 1 : 2;
-  for (const auto& i : indexes) indexId = std::max(indexId, i.IndexId + 1);
-  if (clustered) indexId = 1;
-  IndexInfo idx;
-  idx.ObjectId = table.ObjectId;
-  idx.IndexId = indexId;
-  idx.Name = name;
-  idx.Unique = true;
-  idx.PrimaryKey = primary;
-  idx.UniqueConstraint = !primary;
-  idx.StorageName = table.StorageName + "." + name;
-  try {
-    ExecMany("CREATE UNIQUE INDEX " + Q(idx.StorageName) + " ON " + Q(table.StorageName) + " (" + cols + ")");
-  } catch (const SqlError& e) {
-    if (std::string(e.what()).find("UNIQUE constraint failed") != std::string::npos)
-      throw SqlError(
-          1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
-                    table.Schema + "." + table.Name + "' and the index name '" + name + "'.");
-    throw;
-  }
-  int64_t cid = catalog_.AddConstraintObject(table, name, primary ? "PK" : "UQ");
-  catalog_.AddIndex(table, idx, keys, {}, clustered, cid);
-}
-
-void Executor::AddForeignKey(TableInfo& table, const ConstraintDef& c) {
-  Translator tr(state_, catalog_);
-  TableInfo ref = tr.RequireTable(c.RefTable);
-  std::string name =
-      c.Name.empty() ? NewConstraintName("FK", table.Name, c.Columns.empty() ? "" : c.Columns[0].first) : c.Name;
-  if (catalog_.ObjectNameTaken(table.Db, table.Schema, name))
-    throw SqlError(2714, "There is already an object named '" + name + "' in the database.");
-  ForeignKeyInfo fk;
-  fk.Name = name;
-  fk.ParentObjectId = table.ObjectId;
-  fk.ReferencedObjectId = ref.ObjectId;
-  std::vector<std::string> refCols = c.RefColumns;
-  if (refCols.empty()) {
-    for (const auto& i : catalog_.Indexes(ref.ObjectId))
-      if (i.PrimaryKey)
-        for (int id : i.KeyColumnIds)
-          for (const auto& col : ref.Columns)
-            if (col.ColumnId == id) refCols.push_back(col.Name);
-  }
-  if (refCols.size() != c.Columns.size())
-    throw SqlError(8139,
-                   "Number of referencing columns in foreign key differs from number of referenced columns, table '" +
-                       table.Name + "'.");
-  std::string childCols, parentCols, condNew, condOld;
-  for (size_t k = 0; k < c.Columns.size(); ++k) {
-    const ColumnInfo* pc = table.FindColumn(c.Columns[k].first);
-    const ColumnInfo* rc = ref.FindColumn(refCols[k]);
-    if (!pc)
-      throw SqlError(1769, "Foreign key '" + name + "' references invalid column '" + c.Columns[k].first +
-                               "' in referencing table '" + table.Name + "'.");
-    if (!rc)
-      throw SqlError(1770, "Foreign key '" + name + "' references invalid column '" + refCols[k] +
-                               "' in referenced table '" + ref.Name + "'.");
-    fk.ParentColumns.push_back(pc->ColumnId);
-    fk.ReferencedColumns.push_back(rc->ColumnId);
-    condNew += (k ? " AND " : "") + std::string("p.") + Q(rc->Name) + " = NEW." + Q(pc->Name);
-    condOld += (k ? " AND " : "") + std::string("c.") + Q(pc->Name) + " = OLD." + Q(rc->Name);
-    childCols += (k ? " OR " : "") + std::string("NEW.") + Q(pc->Name) + " IS NULL";
-  }
-  fk.ObjectId = catalog_.AddConstraintObject(table, name, "F");
-  int del = c.OnDelete == "CASCADE" ? 1 : c.OnDelete == "SET_NULL" ? 2 : c.OnDelete == "SET_DEFAULT" ? 3 : 0;
-  int upd = c.OnUpdate == "CASCADE" ? 1 : c.OnUpdate == "SET_NULL" ? 2 : c.OnUpdate == "SET_DEFAULT" ? 3 : 0;
-  catalog_.AddForeignKey(fk, table.Db, del, upd);
-  // Enforcement through triggers: a child row needs its parent; a parent row with children stays.
-  std::string firstRef = ref.FindColumn(refCols[0])->Name;
-  auto raise = [&](const std::string& verb, const std::string& tableName, const std::string& column,
-                   bool reference = false) {
-    std::string msg = "QMERR|547|16|0|The " + verb + " statement conflicted with the " +
-                      (reference ? std::string("REFERENCE") : std::string("FOREIGN KEY")) + " constraint \"" + name +
-                      "\". The conflict occurred in database \"" + table.Db + "\", table \"" + tableName +
-                      "\", column '" + column + "'.";
-    return "SELECT RAISE(ABORT, " + T(msg) + ")";
-  };
-  std::string childName = table.Schema + "." + table.Name, parentName = ref.Schema + "." + ref.Name;
-  std::string childFirst = table.FindColumn(c.Columns[0].first)->Name;
-  std::string check =
-      "WHEN NOT (" + childCols + ") AND NOT EXISTS (SELECT 1 FROM " + Q(ref.StorageName) + " p WHERE " + condNew + ")";
-  std::string prefix = table.StorageName + "." + name;
-  ExecMany("CREATE TRIGGER " + Q(prefix + ".ins") + " BEFORE INSERT ON " + Q(table.StorageName) + " " + check +
-           " BEGIN " + raise("INSERT", parentName, firstRef) + "; END");
-  ExecMany("CREATE TRIGGER " + Q(prefix + ".upd") + " BEFORE UPDATE ON " + Q(table.StorageName) + " " + check +
-           " BEGIN " + raise("UPDATE", parentName, firstRef) + "; END");
-  std::string children = "EXISTS (SELECT 1 FROM " + Q(table.StorageName) + " c WHERE " + condOld + ")";
-  // A referenced key that changes while rows still point at it.
-  std::string keyChanged;
-  for (size_t k = 0; k < refCols.size(); ++k) {
-    std::string col = Q(ref.FindColumn(refCols[k])->Name);
-    keyChanged += (k ? " OR " : "") + std::string("OLD.") + col + " IS NOT NEW." + col;
-  }
-  ExecMany("CREATE TRIGGER " + Q(prefix + ".key") + " BEFORE UPDATE ON " + Q(ref.StorageName) + " WHEN (" + keyChanged +
-           ") AND " + children + " BEGIN " + raise("UPDATE", childName, childFirst, true) + "; END");
-  if (del == 1) {
-    ExecMany("CREATE TRIGGER " + Q(prefix + ".del") + " AFTER DELETE ON " + Q(ref.StorageName) + " BEGIN DELETE FROM " +
-             Q(table.StorageName) + " AS c WHERE " + condOld + "; END");
-  } else {
-    ExecMany("CREATE TRIGGER " + Q(prefix + ".del") + " BEFORE DELETE ON " + Q(ref.StorageName) + " WHEN " + children +
-             " BEGIN " + raise("DELETE", childName, childFirst, true) + "; END");
-  }
-}
-
-void Executor::DropForeignKeyTriggers(const std::string& fkName, int64_t fkId) {
-  SqliteStatement q(state_.Db,
-                    "SELECT o.storage_name FROM qm_foreign_keys f JOIN qm_objects o ON o.object_id = "
-                    "f.parent_object_id WHERE f.object_id = ?");
-  q.Bind(1, fkId);
-  if (!q.Step()) return;
-  std::string prefix = q.Text(0) + "." + fkName;
-  for (const char* suffix : {".ins", ".upd", ".del", ".key"}) ExecMany("DROP TRIGGER IF EXISTS " + Q(prefix + suffix));
-  ExecMany("DELETE FROM qm_foreign_keys WHERE object_id = " + std::to_string(fkId) +
-           "; DELETE FROM qm_fk_columns WHERE constraint_object_id = " + std::to_string(fkId) +
-           "; DELETE FROM qm_objects WHERE object_id = " + std::to_string(fkId));
-}
-
 TableInfo Executor::DropTableStorage(const TableInfo& t) {
-  for (const auto& fk : catalog_.ForeignKeysOf(t.ObjectId)) DropForeignKeyTriggers(fk.Name, fk.ObjectId);
+  for (const auto& fk : catalog_.ForeignKeysOf(t.ObjectId)) DropForeignKey(fk);
   ExecMany(std::string(t.IsView ? "DROP VIEW " : "DROP TABLE ") + Q(t.StorageName));
   catalog_.DropObject(t.ObjectId);
   return t;
@@ -1131,10 +947,20 @@ void Executor::RunCreateIndex(const CreateIndexStatement& s) {
   if (!s.Clustered)
     for (const auto& i : indexes) idx.IndexId = std::max(idx.IndexId, i.IndexId + 1);
   idx.StorageName = table.StorageName + "." + s.Name;
+  std::string where;
+  if (s.Filter) {
+    // A filtered index: SQLite's partial index keeps it, and its uniqueness, to the rows it covers.
+    if (s.Clustered) throw SqlError(10927, "Filtered clustered indexes are not supported.", 16);
+    RequireScalarCondition(*s.Filter);
+    for (const auto& name : ReferencedColumns(*s.Filter))
+      if (!table.FindColumn(name)) throw InvalidColumn(name);
+    idx.FilterDefinition = CheckDefinitionText(*s.Filter);
+    where = " WHERE " + ConditionSql(table, idx.FilterDefinition, "");
+  }
   Savepoint sp(state_.Db);
   try {
     ExecMany(std::string("CREATE ") + (s.Unique ? "UNIQUE " : "") + "INDEX " + Q(idx.StorageName) + " ON " +
-             Q(table.StorageName) + " (" + cols + ")");
+             Q(table.StorageName) + " (" + cols + ")" + where);
   } catch (const SqlError& e) {
     if (std::string(e.what()).find("UNIQUE constraint failed") != std::string::npos)
       throw SqlError(
@@ -1200,9 +1026,13 @@ void Executor::RebuildStorage(const TableInfo& table) {
                       "ic.index_id = ? AND ic.is_included_column = 0 ORDER BY ic.key_ordinal");
     c.Bind(1, table.ObjectId).Bind(2, int64_t(i.IndexId));
     while (c.Step()) cols += (cols.empty() ? "" : ", ") + Q(c.Text(0)) + (c.Int(1) ? " DESC" : "");
+    std::string where =
+        i.FilterDefinition.empty() ? std::string() : " WHERE " + ConditionSql(table, i.FilterDefinition, "");
     ExecMany(std::string("CREATE ") + (i.Unique ? "UNIQUE " : "") + "INDEX " + Q(i.StorageName) + " ON " +
-             Q(table.StorageName) + " (" + cols + ")");
+             Q(table.StorageName) + " (" + cols + ")" + where);
   }
+  // Dropping the old storage dropped the triggers that enforce keys and checks.
+  RestoreTriggers(table);
 }
 
 void Executor::RunAlterTable(const AlterTableStatement& s) {
@@ -1217,7 +1047,7 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
         switch (c.K) {
           case ConstraintDef::Kind::PrimaryKey: AddKeyConstraint(table, c, true); break;
           case ConstraintDef::Kind::Unique: AddKeyConstraint(table, c, false); break;
-          case ConstraintDef::Kind::ForeignKey: AddForeignKey(table, c); break;
+          case ConstraintDef::Kind::ForeignKey: AddForeignKey(table, c, !s.NoCheck); break;
           case ConstraintDef::Kind::Default: {
             const ColumnInfo* col = table.FindColumn(c.ForColumn);
             if (!col) throw InvalidColumn(c.ForColumn);
@@ -1229,7 +1059,7 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
             catalog_.SetDefault(table, col->ColumnId, name, c.DefaultText, cid);
             break;
           }
-          case ConstraintDef::Kind::Check: break;
+          case ConstraintDef::Kind::Check: AddCheckConstraint(table, c, !s.NoCheck); break;
         }
         table = *catalog_.FindTableById(table.ObjectId);
       }
@@ -1259,7 +1089,11 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
             if (Same(c.DefaultName, name)) catalog_.SetDefault(table, c.ColumnId, "", "", 0);
           ExecMany("DELETE FROM qm_objects WHERE object_id = " + std::to_string(id));
         } else if (type == "F") {
-          DropForeignKeyTriggers(name, id);
+          if (auto fk = catalog_.ForeignKeyById(id)) DropForeignKey(*fk);
+        } else if (type == "C") {
+          for (const auto& c : catalog_.ChecksOf(table.ObjectId))
+            if (c.ObjectId == id) DropCheckTriggers(table, c);
+          catalog_.DropCheck(id);
         } else {
           ExecMany("DELETE FROM qm_objects WHERE object_id = " + std::to_string(id));
         }
@@ -1279,7 +1113,10 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
         if (table.FindColumn(d.Name))
           throw SqlError(2705, "Column names in each table must be unique. Column name '" + d.Name + "' in table '" +
                                    table.Name + "' is specified more than once.");
-        if (!d.Nullable && d.DefaultText.empty() && !d.Identity && rows > 0)
+        ColumnInfo c = ColumnOf(d, ++next);
+        c.Nullable = c.Nullable && !d.Identity;
+        bool rowVersion = c.Type.Id == TypeId::Timestamp;
+        if (!c.Nullable && d.DefaultText.empty() && !d.Identity && !rowVersion && rows > 0)
           throw SqlError(4901,
                          "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT "
                          "definition specified, or the column being added is an identity or timestamp column, or "
@@ -1287,15 +1124,6 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
                          "allow addition of this column. Column '" +
                              d.Name + "' cannot be added to non-empty table '" + table.Name +
                              "' because it does not satisfy these conditions.");
-        ColumnInfo c;
-        c.ColumnId = ++next;
-        c.Name = d.Name;
-        c.Type = d.Type;
-        c.Nullable = d.Nullable && !d.Identity;
-        c.Identity = d.Identity;
-        c.Seed = d.Seed;
-        c.Increment = d.Increment;
-        c.DefaultDefinition = d.DefaultText;
         added.push_back(c);
       }
       catalog_.AddColumns(table, added);
@@ -1317,8 +1145,19 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
         if (c->Identity)
           Exec("UPDATE " + Q(table.StorageName) + " SET " + Q(c->Name) + " = qm_identity_next(" +
                std::to_string(table.ObjectId) + ")");
-        else if (!c->DefaultDefinition.empty() && !d.Nullable)
+        else if (!c->DefaultDefinition.empty() && !c->Nullable)
           Exec("UPDATE " + Q(table.StorageName) + " SET " + Q(c->Name) + " = " + DefaultExpressionSql(*c, table));
+      }
+      // Constraints written with the new columns.
+      for (const auto& c : s.Constraints) {
+        switch (c.K) {
+          case ConstraintDef::Kind::PrimaryKey: AddKeyConstraint(table, c, true); break;
+          case ConstraintDef::Kind::Unique: AddKeyConstraint(table, c, false); break;
+          case ConstraintDef::Kind::ForeignKey: AddForeignKey(table, c, !s.NoCheck); break;
+          case ConstraintDef::Kind::Check: AddCheckConstraint(table, c, !s.NoCheck); break;
+          case ConstraintDef::Kind::Default: break;
+        }
+        table = *catalog_.FindTableById(table.ObjectId);
       }
       break;
     }
@@ -1330,12 +1169,7 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
           throw SqlError(4924, "ALTER TABLE DROP COLUMN failed because column '" + name +
                                    "' does not exist in table '" + table.Name + "'.");
         }
-        SqliteStatement used(state_.Db,
-                             "SELECT i.name FROM qm_index_columns ic JOIN qm_indexes i ON i.object_id = ic.object_id "
-                             "AND i.index_id = ic.index_id WHERE ic.object_id = ? AND ic.column_id = ?");
-        used.Bind(1, table.ObjectId).Bind(2, int64_t(c->ColumnId));
-        if (used.Step())
-          throw SqlError(5074, "The index '" + used.Text(0) + "' is dependent on column '" + c->Name + "'.");
+        RequireColumnUnused(table, *c);
         if (!c->DefaultName.empty())
           throw SqlError(5074, "The object '" + c->DefaultName + "' is dependent on column '" + c->Name + "'.");
         catalog_.DropColumn(table, c->Name);
@@ -1349,8 +1183,17 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
       if (!c)
         throw SqlError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + d.Name +
                                  "' does not exist in table '" + table.Name + "'.");
+      for (const auto& check : catalog_.ChecksOf(table.ObjectId)) {
+        ExprPtr e = ParseExpression(check.Definition);
+        for (const auto& name : ReferencedColumns(*e))
+          if (Same(name, c->Name))
+            throw SqlError(5074, "The object '" + check.Name + "' is dependent on column '" + c->Name + "'.");
+      }
       ColumnInfo changed = *c;
-      changed.Type = d.Type;
+      ColumnInfo declared = ColumnOf(d, c->ColumnId);
+      changed.Type = declared.Type;
+      changed.TypeAlias = declared.TypeAlias;
+      changed.UserTypeId = declared.UserTypeId;
       changed.Nullable = d.NullSpecified ? d.Nullable : true;
       if (c->Identity) changed.Nullable = false;
       catalog_.ChangeColumn(table, changed);
@@ -1358,6 +1201,8 @@ void Executor::RunAlterTable(const AlterTableStatement& s) {
       RebuildStorage(table);
       break;
     }
+    case A::EnableConstraints:
+    case A::DisableConstraints: SetConstraintsEnabled(table, s); break;
     case A::Ignore: break;
   }
   sp.Commit();
@@ -1465,6 +1310,8 @@ void Executor::RunDropDatabase(const NameStatement& s) {
 
 void Executor::RunUse(const NameStatement& s) {
   auto canonical = catalog_.DatabaseName(s.Names[0]);
+  // USE DEFAULT, as old install scripts write it: the login's default database (master here).
+  if (!canonical && Same(s.Names[0], "default")) canonical = catalog_.DatabaseName("master");
   if (!canonical)
     throw SqlError(911, "Database '" + s.Names[0] + "' does not exist. Make sure that the name is entered correctly.",
                    16, 1);
@@ -1490,8 +1337,16 @@ void Executor::RunSetOption(const SetOptionStatement& s) {
       rowCountLimit_ = std::atoll(s.Value.c_str());
     } else if (o == "language") {
       state_.Language = s.Value;
+      if (Same(s.Value, "british")) state_.DateFormat = DateOrder::DMY;
+      else if (Same(s.Value, "us_english") || Same(s.Value, "english")) state_.DateFormat = DateOrder::MDY;
+      SetThreadDateOrder(state_.DateFormat);
+    } else if (o == "dateformat") {
+      auto order = ParseDateOrder(s.Value);
+      if (!order) throw SqlError(2741, "SET DATEFORMAT date order '" + s.Value + "' is invalid.");
+      state_.DateFormat = *order;
+      SetThreadDateOrder(state_.DateFormat);
     }
-    // Other options (ANSI_*, ARITHABORT, DATEFORMAT, LOCK_TIMEOUT, STATISTICS ...) are accepted.
+    // Other options (ANSI_*, ARITHABORT, LOCK_TIMEOUT, STATISTICS ...) are accepted.
   }
   state_.RowCount = 0;
 }
@@ -1525,8 +1380,9 @@ void Executor::RunDeclare(const DeclareStatement& s) {
           "The variable name '" + v.Name +
               "' has already been declared. Variable names must be unique within a query batch or stored procedure.",
           15);
-    state_.Variables[v.Name] = VariableSlot{v.Type, Value::Null()};
-    if (v.Init) state_.Variables[v.Name].Current = ConvertToType(Evaluate(*v.Init), v.Type);
+    SqlType type = DeclaredType(v.Type, v.TypeAlias);
+    state_.Variables[v.Name] = VariableSlot{type, Value::Null()};
+    if (v.Init) state_.Variables[v.Name].Current = ConvertToType(Evaluate(*v.Init), type);
   }
 }
 
@@ -1686,15 +1542,23 @@ void Executor::RunExec(const ExecStatement& s) {
     RunQuery(sql, hints, true);
     return;
   }
+  if (RunSystemProcedure(proc, s)) return;
   if (proc == "sp_databases") {
     RunQuery("SELECT name AS DATABASE_NAME, 0 AS DATABASE_SIZE, NULL AS REMARKS FROM qm_databases ORDER BY name",
              {SqlType{TypeId::NVarChar, 128}, SqlType{TypeId::Int}, SqlType{TypeId::VarChar, 254}}, true);
     return;
   }
+  {
+    Translator tr(state_, catalog_);
+    ResolvedName n = tr.Resolve(s.Procedure);
+    if (auto m = catalog_.FindModule(n.Db, n.Schema, n.Name); m && m->Type == "P")
+      throw NotSupported("running stored procedures (" + m->Schema + "." + m->Name + ")");
+  }
   throw SqlError(2812, "Could not find stored procedure '" + s.Procedure.back() + "'.", 16, 62);
 }
 
 int64_t Executor::BulkInsert(const std::vector<std::string>& columnNames, const std::vector<std::vector<Value>>& rows) {
+  SetThreadDateOrder(state_.DateFormat);
   Translator tr(state_, catalog_);
   TableInfo table = tr.RequireTable(bulkTable_);
   std::vector<const ColumnInfo*> targets;

@@ -69,6 +69,19 @@ class Executor {
   void RunTransaction(const Statement& s);
   void RunMessage(const MessageStatement& s);
   void RunExec(const ExecStatement& s);
+  // System procedures scripts call (sp_addtype, sp_droptype, sp_dboption); false when name is none.
+  bool RunSystemProcedure(const std::string& name, const ExecStatement& s);
+
+  // Procedures, functions, triggers and alias types (ExecutorModules.cpp).
+  void RunCreateModule(const ModuleStatement& s);
+  void RunDropObjects(const DropObjectsStatement& s);
+  void RunCreateType(const CreateTypeStatement& s);
+  void AddAliasType(const std::vector<std::string>& name, const SqlType& base, bool nullable);
+  void DropAliasType(const std::vector<std::string>& name, bool ifExists);
+  AliasTypeInfo RequireAliasType(const std::vector<std::string>& name);
+  // The type a column or variable is declared with: the system type, or the alias type's base.
+  ColumnInfo ColumnOf(const ColumnDef& d, int columnId);
+  SqlType DeclaredType(const SqlType& type, const std::vector<std::string>& alias);
 
   // Streams a query's rows to the sink (or into variables); returns the row count.
   int64_t RunQuery(const std::string& sql, const std::vector<std::optional<SqlType>>& hints, bool hintsComplete,
@@ -84,10 +97,24 @@ class Executor {
 
   // DDL helpers.
   void CreateStorageTable(const std::string& storageName, const std::vector<ColumnInfo>& columns);
-  void AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool primary);
-  void AddForeignKey(TableInfo& table, const ConstraintDef& c);
-  void DropForeignKeyTriggers(const std::string& fkName, int64_t fkId);
   void RebuildStorage(const TableInfo& table);
+  // The SQLite condition of a stored CHECK or filter definition over table's columns.
+  std::string ConditionSql(const TableInfo& table, const std::string& definition, const std::string& rowPrefix);
+
+  // Keys and constraints (ExecutorConstraints.cpp). Enforcement lives in SQLite triggers, which
+  // a rebuild of a table's storage drops; RestoreTriggers puts them back from the catalog.
+  void AddKeyConstraint(TableInfo& table, const ConstraintDef& c, bool primary);
+  void AddForeignKey(TableInfo& table, const ConstraintDef& c, bool checkExisting);
+  void CreateForeignKeyTriggers(const ForeignKeyInfo& fk);
+  void DropForeignKeyTriggers(const ForeignKeyInfo& fk);
+  void DropForeignKey(const ForeignKeyInfo& fk);
+  void AddCheckConstraint(TableInfo& table, const ConstraintDef& c, bool checkExisting);
+  void CreateCheckTriggers(const TableInfo& table, const CheckInfo& check);
+  void DropCheckTriggers(const TableInfo& table, const CheckInfo& check);
+  void SetConstraintsEnabled(const TableInfo& table, const AlterTableStatement& s);
+  void RestoreTriggers(const TableInfo& table);
+  // A constraint that depends on the column (CHECK, index), as SQL Server's error 5074 names it.
+  void RequireColumnUnused(const TableInfo& table, const ColumnInfo& column);
   std::string DefaultExpressionSql(const ColumnInfo& c, const TableInfo& table);
   std::string AssignSql(const ColumnInfo& c, const TableInfo& table, const std::string& valueSql);
   std::string NewConstraintName(const char* prefix, const std::string& table, const std::string& column);

@@ -30,6 +30,7 @@ struct SessionState {
   int TranCount = 0;
   bool NoCount = false;
   bool QuotedIdentifier = true;
+  DateOrder DateFormat = DateOrder::MDY;  // SET DATEFORMAT; us_english reads 6/12/91 as June 12
   bool XactAbort = false;
   // SQL Server answers DB-Library style logins with a TEXTSIZE of 4096 bytes, ODBC ones unlimited.
   int64_t DefaultTextSize = 4096;

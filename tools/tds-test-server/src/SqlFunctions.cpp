@@ -10,6 +10,7 @@
 #include <random>
 
 #include "Catalog.h"
+#include "LikePattern.h"
 #include "SqlError.h"
 #include "Storage.h"
 #include "TdsBytes.h"
@@ -39,6 +40,16 @@ std::string TextArg(sqlite3_value* v) {
 }
 
 bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ToUpperAscii(std::string s) {
+  for (auto& c : s) c = char(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // Parsed type of a constant type argument, cached by SQLite between rows.
 const SqlType* TypeArg(sqlite3_context* ctx, sqlite3_value** argv, int index) {
@@ -279,6 +290,69 @@ void IdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else sqlite3_result_null(ctx);
 }
 
+// The identity value a table last handed out (sys.identity_columns.last_value), NULL before its first.
+void IdentLast(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int64_t id = sqlite3_value_int64(argv[0]);
+  if (!IdentityRegistry::Known(id)) {
+    try {
+      LoadIdentity(*State(ctx), id);
+    } catch (const SqlError& e) {
+      RaiseError(ctx, e);
+      return;
+    }
+  }
+  auto v = IdentityRegistry::Current(id);
+  if (v) sqlite3_result_int64(ctx, *v);
+  else sqlite3_result_null(ctx);
+}
+
+// IDENT_SEED and IDENT_INCR: the identity column's declared seed or increment.
+void IdentProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  int64_t id = ResolveObjectId(*State(ctx), TextArg(argv[0]), "");
+  bool seed = TextArg(argv[1]) == "seed";
+  SqliteStatement q(State(ctx)->Db, std::string("SELECT ") + (seed ? "seed_value" : "increment_value") +
+                                        " FROM qm_columns WHERE object_id = ? AND is_identity = 1");
+  q.Bind(1, id);
+  if (id && q.Step()) sqlite3_result_int64(ctx, q.Int(0));
+  else sqlite3_result_null(ctx);
+}
+
+// qm_type_fact(declaration, fact): a catalog fact of a type written as text (routines, domains).
+void TypeFact(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto t = IsNull(argv[0]) ? std::nullopt : ParseSqlTypeText(TextArg(argv[0]));
+  if (!t) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string fact = TextArg(argv[1]);
+  TypeFacts f = FactsOf(*t);
+  std::optional<int> number;
+  bool collated = t->IsCharacter() && t->Id != TypeId::Xml;
+  if (fact == "name") {
+    std::string n = TypeName(*t);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+    return;
+  }
+  if (fact == "collation" || fact == "charset") {
+    if (!collated) sqlite3_result_null(ctx);
+    else if (fact == "collation") sqlite3_result_text(ctx, "SQL_Latin1_General_CP1_CI_AS", -1, SQLITE_STATIC);
+    else sqlite3_result_text(ctx, t->IsUnicode() ? "UNICODE" : "iso_1", -1, SQLITE_STATIC);
+    return;
+  }
+  if (fact == "char_max_len") number = f.CharMaxLength;
+  else if (fact == "char_octet_len") number = f.CharOctetLength;
+  else if (fact == "numeric_precision") number = f.NumericPrecision;
+  else if (fact == "numeric_precision_radix") number = f.NumericPrecisionRadix;
+  else if (fact == "numeric_scale") number = f.NumericScale;
+  else if (fact == "datetime_precision") number = f.DatetimePrecision;
+  if (number) sqlite3_result_int64(ctx, *number);
+  else sqlite3_result_null(ctx);
+}
+
 void ObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (IsNull(argv[0])) {
     sqlite3_result_null(ctx);
@@ -302,6 +376,38 @@ void ObjectName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
   } else sqlite3_result_null(ctx);
 }
+
+// COL_NAME(object id, column id).
+void ColName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  SqliteStatement q(State(ctx)->Db, "SELECT name FROM qm_columns WHERE object_id = ? AND column_id = ?");
+  q.Bind(1, sqlite3_value_int64(argv[0])).Bind(2, sqlite3_value_int64(argv[1]));
+  if (!IsNull(argv[0]) && !IsNull(argv[1]) && q.Step()) {
+    std::string n = q.Text(0);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+  } else sqlite3_result_null(ctx);
+}
+
+// TYPE_NAME(user type id) and TYPE_ID(name): system types and the alias types of the database.
+void TypeNameOrId(sqlite3_context* ctx, int, sqlite3_value** argv, bool byName) {
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  SqliteStatement q(State(ctx)->Db,
+                    byName ? "SELECT user_type_id FROM qm_types WHERE name = ?1 AND (db IS NULL OR db = ?2)"
+                           : "SELECT name FROM qm_types WHERE user_type_id = ?1 AND (db IS NULL OR db = ?2)");
+  if (byName) q.Bind(1, TextArg(argv[0]));
+  else q.Bind(1, sqlite3_value_int64(argv[0]));
+  q.Bind(2, State(ctx)->Database);
+  if (!q.Step()) sqlite3_result_null(ctx);
+  else if (byName) sqlite3_result_int64(ctx, q.Int(0));
+  else {
+    std::string n = q.Text(0);
+    sqlite3_result_text(ctx, n.data(), int(n.size()), SQLITE_TRANSIENT);
+  }
+}
+void TypeNameOf(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TypeNameOrId(ctx, argc, argv, false); }
+void TypeIdOf(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TypeNameOrId(ctx, argc, argv, true); }
 
 void DbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc == 0 || IsNull(argv[0])) {
@@ -373,28 +479,73 @@ void ColumnProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else sqlite3_result_null(ctx);
 }
 
+// OBJECTPROPERTY and OBJECTPROPERTYEX for the properties install scripts and tools test.
 void ObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (IsNull(argv[0])) {
     sqlite3_result_null(ctx);
     return;
   }
-  std::string prop = TextArg(argv[1]);
-  SqliteStatement q(State(ctx)->Db, "SELECT type FROM qm_objects WHERE object_id = ?");
-  q.Bind(1, sqlite3_value_int64(argv[0]));
+  int64_t id = sqlite3_value_int64(argv[0]);
+  std::string prop = Lower(TextArg(argv[1]));
+  sqlite3* db = State(ctx)->Db;
+  SqliteStatement q(db,
+                    "SELECT o.type, m.trigger_events, m.is_instead_of_trigger, k.is_disabled FROM qm_objects o "
+                    "LEFT JOIN qm_modules m ON m.object_id = o.object_id "
+                    "LEFT JOIN qm_check_constraints k ON k.object_id = o.object_id WHERE o.object_id = ?");
+  q.Bind(1, id);
   if (!q.Step()) {
     sqlite3_result_null(ctx);
     return;
   }
   std::string type = q.Text(0);
   while (!type.empty() && type.back() == ' ') type.pop_back();
+  std::string events = q.Text(1);
+  bool insteadOf = q.Int(2) != 0;
+  // A child object of the table of the given type exists (TableHasForeignKey and such).
+  auto hasChild = [&](const char* childType) {
+    SqliteStatement c(db, "SELECT 1 FROM qm_objects WHERE parent_object_id = ? AND type = ?");
+    c.Bind(1, id).Bind(2, std::string(childType));
+    return type == "U" && c.Step();
+  };
+  bool isFunction = type == "FN" || type == "IF" || type == "TF";
   int r = 0;
-  if (strcasecmp(prop.c_str(), "IsUserTable") == 0 || strcasecmp(prop.c_str(), "IsTable") == 0) r = type == "U";
-  else if (strcasecmp(prop.c_str(), "IsView") == 0) r = type == "V";
-  else if (strcasecmp(prop.c_str(), "IsPrimaryKey") == 0) r = type == "PK";
-  else if (strcasecmp(prop.c_str(), "IsMSShipped") == 0) r = 0;
-  else if (strcasecmp(prop.c_str(), "TableHasIdentity") == 0) {
-    SqliteStatement i(State(ctx)->Db, "SELECT 1 FROM qm_columns WHERE object_id = ? AND is_identity = 1");
-    i.Bind(1, sqlite3_value_int64(argv[0]));
+  if (prop == "isusertable" || prop == "istable") r = type == "U";
+  else if (prop == "isview") r = type == "V";
+  else if (prop == "isprocedure") r = type == "P";
+  else if (prop == "istrigger") r = type == "TR";
+  else if (prop == "isscalarfunction") r = type == "FN";
+  else if (prop == "istablefunction") r = type == "IF" || type == "TF";
+  else if (prop == "isinlinefunction") r = type == "IF";
+  else if (prop == "isprimarykey") r = type == "PK";
+  else if (prop == "isuniquecnst") r = type == "UQ";
+  else if (prop == "isforeignkey") r = type == "F";
+  else if (prop == "ischeckcnst") r = type == "C";
+  else if (prop == "isdefaultcnst" || prop == "isdefault") r = type == "D";
+  else if (prop == "isconstraint") r = type == "PK" || type == "UQ" || type == "F" || type == "C" || type == "D";
+  else if (prop == "isexecuted") r = type == "P" || type == "TR" || isFunction;
+  else if (prop == "ismsshipped" || prop == "issystemtable" || prop == "isencrypted" || prop == "isschemabound") r = 0;
+  else if (prop == "ownerid") r = 1;
+  else if (prop == "cnstisdisabled") r = !q.IsNull(3) && q.Int(3) != 0;
+  else if (prop == "execisinserttrigger") r = type == "TR" && events.find("INSERT") != std::string::npos;
+  else if (prop == "execisupdatetrigger") r = type == "TR" && events.find("UPDATE") != std::string::npos;
+  else if (prop == "execisdeletetrigger") r = type == "TR" && events.find("DELETE") != std::string::npos;
+  else if (prop == "execisaftertrigger") r = type == "TR" && !insteadOf;
+  else if (prop == "execisinsteadoftrigger") r = type == "TR" && insteadOf;
+  else if (prop == "execistriggerdisabled") r = 0;
+  else if (prop == "tablehasprimarykey") r = hasChild("PK");
+  else if (prop == "tablehasforeignkey") r = hasChild("F");
+  else if (prop == "tablehascheckcnst") r = hasChild("C");
+  else if (prop == "tablehasdefaultcnst") r = hasChild("D");
+  else if (prop == "tablehasuniquecnst") r = hasChild("UQ");
+  else if (prop == "tablehasinserttrigger" || prop == "tablehasupdatetrigger" || prop == "tablehasdeletetrigger") {
+    SqliteStatement t(db,
+                      "SELECT 1 FROM qm_objects o JOIN qm_modules m ON m.object_id = o.object_id "
+                      "WHERE o.parent_object_id = ? AND instr(m.trigger_events, ?) > 0");
+    t.Bind(1, id).Bind(2, ToUpperAscii(prop.substr(8, prop.size() - 15)));
+    r = type == "U" && t.Step();
+  } else if (prop == "tablehasidentity") {
+    SqliteStatement i(db, "SELECT 1 FROM qm_columns WHERE object_id = ? AND is_identity = 1");
+    i.Bind(1, id);
     r = i.Step();
   } else {
     sqlite3_result_null(ctx);
@@ -884,6 +1035,24 @@ void Floor(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::floor(sqlite3_value_double(argv[0])));
 }
 
+// qm_like(value, pattern[, escape]): SQL Server's LIKE; NULL when an operand is NULL.
+void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int k = 0; k < argc; ++k)
+    if (IsNull(argv[k])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+  auto text = [](sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT) return TextArg(v);
+    return ConvertToType(ValueOf(v), SqlType{TypeId::NVarChar, kMaxLength}).S;
+  };
+  std::optional<std::string> escape;
+  if (argc > 2) escape = text(argv[2]);
+  std::optional<std::string_view> escapeView;
+  if (escape) escapeView = *escape;
+  sqlite3_result_int(ctx, LikeMatch(text(argv[0]), text(argv[1]), escapeView) ? 1 : 0);
+}
+
 // qm_raise(number, message): an error raised inside a statement (division by zero and such).
 void Raise(sqlite3_context* ctx, int, sqlite3_value** argv) {
   RaiseError(ctx, SqlError(sqlite3_value_int(argv[0]), TextArg(argv[1])));
@@ -992,8 +1161,14 @@ void RegisterFunctions(sqlite3* db, SessionState* state) {
       {"qm_identity_seen", 2, IdentitySeen, false},
       {"qm_scope_identity", 0, ScopeIdentity, false},
       {"qm_ident_current", 1, IdentCurrent, false},
+      {"qm_ident_last", 1, IdentLast, false},
+      {"qm_ident_property", 2, IdentProperty, false},
+      {"qm_type_fact", 2, TypeFact, true},
       {"qm_object_id", -1, ObjectId, false},
       {"qm_object_name", -1, ObjectName, false},
+      {"qm_col_name", 2, ColName, false},
+      {"qm_type_name", 1, TypeNameOf, false},
+      {"qm_type_id", 1, TypeIdOf, false},
       {"qm_db_name", -1, DbName, false},
       {"qm_db_id", -1, DbId, false},
       {"qm_schema_name", -1, SchemaName, false},
@@ -1023,6 +1198,7 @@ void RegisterFunctions(sqlite3* db, SessionState* state) {
       {"qm_ceiling", 1, Ceiling, true},
       {"qm_floor", 1, Floor, true},
       {"qm_raise", 2, Raise, false},
+      {"qm_like", -1, Like, true},
       {"qm_div", 2, Divide, true},
   };
   for (const auto& f : fns) {

@@ -1094,12 +1094,130 @@ bool ParseTimePart(std::string_view s, size_t& i, DateTimeParts& p) {
 
 }  // namespace
 
+namespace {
+
+thread_local DateOrder gDateOrder = DateOrder::MDY;
+
+int FullYear(int year, int digits) {
+  if (digits > 2) return year;
+  return year < 50 ? 2000 + year : 1900 + year;
+}
+
+// A run of 1 to 4 digits; its value and length.
+bool Field(std::string_view s, size_t& i, int& value, int& digits) {
+  digits = 0;
+  value = 0;
+  while (i < s.size() && digits < 4 && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    value = value * 10 + (s[i++] - '0');
+    ++digits;
+  }
+  return digits > 0 && !(i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])));
+}
+
+// The month an English month name or its first three letters stand for; 0 when none.
+int MonthNamed(std::string_view s, size_t& i) {
+  static const char* names[] = {"january", "february", "march",     "april",   "may",      "june",
+                                "july",    "august",   "september", "october", "november", "december"};
+  size_t end = i;
+  while (end < s.size() && std::isalpha(static_cast<unsigned char>(s[end]))) ++end;
+  std::string word = Lower(s.substr(i, end - i));
+  if (word.size() < 3) return 0;
+  for (int m = 0; m < 12; ++m) {
+    std::string full = names[m];
+    if (word == full || word == full.substr(0, 3)) {
+      i = end;
+      return m + 1;
+    }
+  }
+  return 0;
+}
+
+void SkipBlanks(std::string_view s, size_t& i) {
+  while (i < s.size() && s[i] == ' ') ++i;
+}
+
+// Alphabetic forms: "Jun 12 1991", "June 12, 1991", "12 Jun 1991", "12 June, 91".
+bool AlphabeticDate(std::string_view s, size_t& i, DateTimeParts& p) {
+  size_t j = i;
+  int value, digits;
+  if (int m = MonthNamed(s, j)) {
+    SkipBlanks(s, j);
+    if (!Field(s, j, p.Day, digits) || digits > 2) return false;
+    if (j < s.size() && s[j] == ',') ++j;
+    SkipBlanks(s, j);
+    if (!Field(s, j, value, digits) || digits == 3) return false;
+    p.Month = m;
+    p.Year = FullYear(value, digits);
+  } else {
+    if (!Field(s, j, p.Day, digits) || digits > 2) return false;
+    SkipBlanks(s, j);
+    int month = MonthNamed(s, j);
+    if (!month) return false;
+    if (j < s.size() && s[j] == ',') ++j;
+    SkipBlanks(s, j);
+    if (!Field(s, j, value, digits) || digits == 3) return false;
+    p.Month = month;
+    p.Year = FullYear(value, digits);
+  }
+  i = j;
+  p.HasDate = true;
+  return true;
+}
+
+// Numeric forms with separators whose order the session's DATEFORMAT decides: 6/12/91, 12.06.1991.
+bool NumericDate(std::string_view s, size_t& i, DateTimeParts& p) {
+  size_t j = i;
+  int v[3], n[3];
+  char sep = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (!Field(s, j, v[k], n[k])) return false;
+    if (k < 2) {
+      if (j >= s.size() || (s[j] != '/' && s[j] != '-' && s[j] != '.')) return false;
+      if (k == 1 && s[j] != sep) return false;
+      sep = s[j++];
+    }
+  }
+  int y = 0, m = 0, d = 0, yd = 0;
+  switch (gDateOrder) {
+    case DateOrder::MDY: m = v[0], d = v[1], y = v[2], yd = n[2]; break;
+    case DateOrder::DMY: d = v[0], m = v[1], y = v[2], yd = n[2]; break;
+    case DateOrder::YMD: y = v[0], yd = n[0], m = v[1], d = v[2]; break;
+    case DateOrder::YDM: y = v[0], yd = n[0], d = v[1], m = v[2]; break;
+    case DateOrder::MYD: m = v[0], y = v[1], yd = n[1], d = v[2]; break;
+    case DateOrder::DYM: d = v[0], y = v[1], yd = n[1], m = v[2]; break;
+  }
+  if (yd == 3) return false;
+  p.Year = FullYear(y, yd);
+  p.Month = m;
+  p.Day = d;
+  p.HasDate = true;
+  i = j;
+  return true;
+}
+
+}  // namespace
+
+std::optional<DateOrder> ParseDateOrder(std::string_view text) {
+  std::string t = Lower(Trim(text));
+  if (t == "mdy") return DateOrder::MDY;
+  if (t == "dmy") return DateOrder::DMY;
+  if (t == "ymd") return DateOrder::YMD;
+  if (t == "ydm") return DateOrder::YDM;
+  if (t == "myd") return DateOrder::MYD;
+  if (t == "dym") return DateOrder::DYM;
+  return std::nullopt;
+}
+
+void SetThreadDateOrder(DateOrder order) { gDateOrder = order; }
+DateOrder ThreadDateOrder() { return gDateOrder; }
+
 std::optional<DateTimeParts> ParseDateTime(std::string_view text) {
   std::string s = Trim(text);
   DateTimeParts p;
   size_t i = 0;
   int a = 0;
-  // Date part.
+  // Date part: a four-digit year first (ISO and yyyymmdd) reads year, month, day under every
+  // DATEFORMAT; the stored texts of every date type have this form.
   if (s.size() >= 8 && Digits(s, i, 4, a)) {
     if (i < s.size() && (s[i] == '-' || s[i] == '/' || s[i] == '.')) {
       char sep = s[i++];
@@ -1115,17 +1233,13 @@ std::optional<DateTimeParts> ParseDateTime(std::string_view text) {
     p.HasDate = true;
   } else {
     i = 0;
-    int first = 0;
-    size_t j = 0;
-    if (SmallNumber(s, j, first) && j < s.size() && (s[j] == '/' || s[j] == '-' || s[j] == '.')) {
-      // mdy, the us_english date order.
-      char sep = s[j++];
-      p.Month = first;
-      if (!SmallNumber(s, j, p.Day) || j >= s.size() || s[j] != sep) return std::nullopt;
-      ++j;
-      if (!Digits(s, j, 4, p.Year)) return std::nullopt;
-      i = j;
-      p.HasDate = true;
+    if (!NumericDate(s, i, p)) {
+      i = 0;
+      p = DateTimeParts{};
+      if (!AlphabeticDate(s, i, p)) {
+        i = 0;
+        p = DateTimeParts{};
+      }
     }
   }
   if (p.HasDate) {

@@ -146,7 +146,17 @@ struct DateTimeParts {
   int OffsetMinutes = 0;
   bool HasDate = false, HasTime = false, HasOffset = false;
 };
+// The order of month, day and year in numeric date texts such as 06/12/91 (SET DATEFORMAT).
+enum class DateOrder { MDY, DMY, YMD, YDM, MYD, DYM };
+std::optional<DateOrder> ParseDateOrder(std::string_view text);  // "mdy", "dmy"...
+// The order of the session whose statement runs on this thread: conversions deep inside SQLite
+// functions read it, so each session thread sets it when it starts a batch and on SET DATEFORMAT.
+void SetThreadDateOrder(DateOrder order);
+DateOrder ThreadDateOrder();
+
 // Parses the text forms SQL Server accepts for date and time literals; nullopt when invalid.
+// Numeric dates that do not start with a four-digit year follow the thread's DateOrder; two-digit
+// years up to 49 are 20xx, from 50 on 19xx, as SQL Server's two digit year cutoff makes them.
 std::optional<DateTimeParts> ParseDateTime(std::string_view text);
 // Days since 0001-01-01 and back.
 int64_t DaysFromCivil(int y, int m, int d);

@@ -125,6 +125,7 @@ struct ColumnDef {
   std::string DefaultName;
   bool RowGuidCol = false;
   int Line = 1;
+  std::vector<std::string> TypeAlias;  // a type name that is not a system type: an alias type to look up
 };
 
 struct ConstraintDef {
@@ -136,8 +137,9 @@ struct ConstraintDef {
   std::vector<std::string> RefTable;
   std::vector<std::string> RefColumns;
   std::string OnDelete, OnUpdate;
-  std::string DefaultText;  // Default: expression text
-  std::string ForColumn;    // Default: FOR column
+  std::string DefaultText;                // Default: expression text
+  std::string ForColumn;                  // Default: FOR column; Check: the column of a column-level constraint
+  std::shared_ptr<const Expr> CheckExpr;  // Check: the condition
 };
 
 struct Statement {
@@ -177,6 +179,9 @@ struct Statement {
     Continue,
     Return,
     InsertBulk,
+    CreateModule,
+    DropObjects,
+    CreateType,
   };
   explicit Statement(Kind k) : K(k) {}
   virtual ~Statement() = default;
@@ -245,16 +250,29 @@ struct CreateIndexStatement : Statement {
   std::vector<std::string> Table;
   std::vector<std::pair<std::string, bool>> Columns;
   std::vector<std::string> Include;
+  std::shared_ptr<const Expr> Filter;  // WHERE of a filtered index
 };
 
 struct AlterTableStatement : Statement {
   AlterTableStatement() : Statement(Kind::AlterTable) {}
   std::vector<std::string> Table;
-  enum class Action { AddConstraint, AddColumns, DropConstraint, DropColumn, AlterColumn, Ignore } A = Action::Ignore;
+  enum class Action {
+    AddConstraint,
+    AddColumns,
+    DropConstraint,
+    DropColumn,
+    AlterColumn,
+    EnableConstraints,   // CHECK CONSTRAINT
+    DisableConstraints,  // NOCHECK CONSTRAINT
+    Ignore
+  } A = Action::Ignore;
   std::vector<ConstraintDef> Constraints;
   std::vector<ColumnDef> Columns;
-  std::vector<std::string> Names;  // dropped constraints or columns
+  std::vector<std::string> Names;  // dropped, enabled or disabled constraints, dropped columns
   bool IfExists = false;
+  bool AllConstraints = false;  // CHECK/NOCHECK CONSTRAINT ALL
+  bool NoCheck = false;         // WITH NOCHECK: existing rows are not checked
+  bool WithCheck = false;       // WITH CHECK written: existing rows are checked
 };
 
 struct CreateViewStatement : Statement {
@@ -283,6 +301,7 @@ struct Variable {
   SqlType Type;
   ExprPtr Init;
   bool IsTable = false;
+  std::vector<std::string> TypeAlias;  // an alias type to look up instead of Type
 };
 
 struct DeclareStatement : Statement {
@@ -321,6 +340,38 @@ struct ExecStatement : Statement {
   std::vector<std::pair<std::string, ExprPtr>> Args;  // optional name (lower case), value
   std::vector<bool> Output;
   std::string ReturnVariable;  // EXEC @rc = proc
+};
+
+// CREATE/ALTER PROCEDURE, FUNCTION and TRIGGER: kept with their text, never run.
+struct ModuleStatement : Statement {
+  ModuleStatement() : Statement(Kind::CreateModule) {}
+  enum class Object { Procedure, Function, Trigger } What = Object::Procedure;
+  bool Alter = false, OrAlter = false;
+  std::vector<std::string> Name;
+  std::vector<std::string> Table;  // a trigger's table
+  std::string Events;              // a trigger's events: "INSERT,UPDATE"
+  bool InsteadOf = false;
+  std::string FunctionType;  // FN (scalar), IF (inline table), TF (multi-statement table)
+  std::optional<SqlType> ReturnType;
+  std::vector<std::string> ReturnAlias;  // a scalar function returning an alias type
+  std::string Text;                      // the batch that creates it, as written
+  bool QuotedIdentifier = true;          // the setting the batch was parsed with
+};
+
+// DROP PROCEDURE, FUNCTION, TRIGGER and TYPE.
+struct DropObjectsStatement : Statement {
+  DropObjectsStatement() : Statement(Kind::DropObjects) {}
+  std::string ObjectKind;  // procedure, function, trigger, type
+  std::vector<std::vector<std::string>> Names;
+  bool IfExists = false;
+};
+
+// CREATE TYPE name FROM base [NULL | NOT NULL].
+struct CreateTypeStatement : Statement {
+  CreateTypeStatement() : Statement(Kind::CreateType) {}
+  std::vector<std::string> Name;
+  SqlType Base;
+  bool Nullable = true;
 };
 
 struct InsertBulkStatement : Statement {

@@ -19,7 +19,7 @@ bool IsWordChar(unsigned char c) {
 
 }  // namespace
 
-std::vector<Token> Tokenize(const std::string& s) {
+std::vector<Token> Tokenize(const std::string& s, bool quotedIdentifier) {
   std::vector<Token> out;
   size_t i = 0;
   int line = 1;
@@ -31,6 +31,11 @@ std::vector<Token> Tokenize(const std::string& s) {
     t.Offset = start;
     t.EndOffset = i;
     out.push_back(std::move(t));
+    size_t n = out.size();
+    if (n >= 3 && out[n - 3].IsWord("set") && out[n - 2].IsWord("quoted_identifier")) {
+      if (out[n - 1].IsWord("on")) quotedIdentifier = true;
+      else if (out[n - 1].IsWord("off")) quotedIdentifier = false;
+    }
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -86,6 +91,27 @@ std::vector<Token> Tokenize(const std::string& s) {
         text.push_back(s[i++]);
       }
       push(national ? TokenKind::NString : TokenKind::String, std::move(text), start, startLine);
+      continue;
+    }
+    if (c == '"' && !quotedIdentifier) {
+      ++i;
+      std::string text;
+      for (;;) {
+        if (i >= s.size())
+          throw SqlError(105, "Unclosed quotation mark after the character string '" + text + "'.", 15);
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            text.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (s[i] == '\n') ++line;
+        text.push_back(s[i++]);
+      }
+      push(TokenKind::String, std::move(text), start, startLine);
       continue;
     }
     if (c == '[' || c == '"') {

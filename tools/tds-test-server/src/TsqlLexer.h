@@ -22,7 +22,9 @@ struct Token {
   bool IsOp(const char* op) const { return Kind == TokenKind::Operator && Text == op; }
 };
 
-// Throws SqlError 102/105 for unclosed strings, names or comments.
-std::vector<Token> Tokenize(const std::string& sql);
+// Throws SqlError 102/105 for unclosed strings, names or comments. With quotedIdentifier off,
+// "text" is a string literal, as SET QUOTED_IDENTIFIER OFF makes it; a SET QUOTED_IDENTIFIER
+// inside the text changes the rule for the tokens after it, as SQL Server's parser does.
+std::vector<Token> Tokenize(const std::string& sql, bool quotedIdentifier = true);
 
 }  // namespace tds

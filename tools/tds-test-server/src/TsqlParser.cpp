@@ -50,7 +50,8 @@ const std::set<std::string> kStatementStarts = {
 
 class Parser {
  public:
-  Parser(const std::string& src, std::vector<Token> toks) : src_(src), t_(std::move(toks)) {}
+  Parser(const std::string& src, std::vector<Token> toks, bool quotedIdentifier = true)
+      : src_(src), t_(std::move(toks)), quotedIdentifier_(quotedIdentifier) {}
 
   std::vector<StatementPtr> Batch() {
     std::vector<StatementPtr> out;
@@ -76,7 +77,7 @@ class Parser {
       Variable v;
       v.Name = ToLower(Next().Text);
       Word("as");
-      v.Type = TypeSpec();
+      v.Type = TypeSpec(&v.TypeAlias);
       if (Op("=")) v.Init = Expression();
       while (Word("output") || Word("out") || Word("readonly")) {
       }
@@ -184,6 +185,7 @@ class Parser {
   StatementPtr Statement() {
     DepthGuard guard(depth_);
     size_t start = pos_;
+    statementStart_ = start;
     int line = Peek().Line;
     StatementPtr s = StatementBody();
     s->Line = line;
@@ -206,6 +208,7 @@ class Parser {
     }
     if (w == "update") {
       Next();
+      if (Peek().IsWord("statistics") && !Peek(1).IsWord("set") && !Peek(1).IsOp(".")) return UpdateStatistics();
       return UpdateStmt({});
     }
     if (w == "delete") {
@@ -341,7 +344,8 @@ class Parser {
       Next();
       return ExecStmt();
     }
-    if (w == "checkpoint" || w == "grant" || w == "revoke" || w == "deny" || w == "dbcc" || w == "reconfigure") {
+    if (w == "grant" || w == "revoke" || w == "deny") return Permissions();
+    if (w == "checkpoint" || w == "dbcc" || w == "reconfigure") {
       return SkipToNextStatement();
     }
     if (w == "go") Fail();
@@ -350,6 +354,38 @@ class Parser {
     // A bare procedure name runs it when it is the first statement of a batch.
     if (pos_ == 0 && IsName(t)) return ExecStmt();
     Fail();
+  }
+
+  // UPDATE STATISTICS table [index | (index, ...)] [WITH options]: nothing to do here.
+  StatementPtr UpdateStatistics() {
+    ExpectWord("statistics");
+    MultiPartName();
+    if (Peek().IsOp("(")) SkipParens();
+    else if (IsName(Peek())) Next();
+    if (Word("with")) {
+      while (!Peek().Is(TokenKind::End) && !Peek().IsOp(";") && !(AtStatementStart() && !Peek().IsWord("set"))) Next();
+    }
+    return std::make_unique<::tds::Statement>(Statement::Kind::Ignored);
+  }
+
+  // GRANT/REVOKE/DENY permissions [ON object] TO|FROM principals [WITH GRANT OPTION] [AS principal]:
+  // permissions mean nothing here. The permission list holds statement words (EXECUTE, SELECT).
+  StatementPtr Permissions() {
+    Next();
+    while (!Peek().Is(TokenKind::End) && !Peek().IsOp(";") && !Peek().IsWord("to") && !Peek().IsWord("from")) Next();
+    if (Peek().Is(TokenKind::End) || Peek().IsOp(";")) Fail();
+    Next();
+    do {
+      Name();
+    } while (Op(","));
+    if (Peek().IsWord("with") && Peek(1).IsWord("grant")) {
+      Next();
+      Next();
+      ExpectWord("option");
+    }
+    if (Peek().IsWord("cascade")) Next();
+    if (Word("as")) Name();
+    return std::make_unique<::tds::Statement>(Statement::Kind::Ignored);
   }
 
   StatementPtr SkipToNextStatement() {
@@ -593,17 +629,104 @@ class Parser {
       return s;
     }
     if (Peek().IsWord("procedure") || Peek().IsWord("proc") || Peek().IsWord("function") || Peek().IsWord("trigger"))
-      throw NotSupported("CREATE " + ToLower(Peek().Text));
+      return ModuleStmt(false, orAlter);
+    if (Word("type")) return CreateTypeStmt();
     if (Peek().IsWord("login") || Peek().IsWord("user") || Peek().IsWord("role") || Peek().IsWord("statistics") ||
-        Peek().IsWord("synonym") || Peek().IsWord("type") || Peek().IsWord("sequence"))
-      throw NotSupported("CREATE " + ToLower(Peek().Text));
+        Peek().IsWord("synonym") || Peek().IsWord("sequence") || Peek().IsWord("rule") || Peek().IsWord("default"))
+      throw NotSupported("CREATE " + ToUpper(Peek().Text));
     Fail();
   }
 
-  SqlType TypeSpec() {
+  // CREATE/ALTER PROCEDURE, FUNCTION, TRIGGER: the header is read for the catalog, the body is
+  // kept as text to the end of the batch, as SQL Server takes it.
+  StatementPtr ModuleStmt(bool alter, bool orAlter) {
+    auto m = std::make_unique<ModuleStatement>();
+    m->Alter = alter;
+    m->OrAlter = orAlter;
+    std::string word = ToLower(Next().Text);
+    m->What = word == "function"  ? ModuleStatement::Object::Function
+              : word == "trigger" ? ModuleStatement::Object::Trigger
+                                  : ModuleStatement::Object::Procedure;
+    if (statementStart_ != 0) {
+      std::string what = m->What == ModuleStatement::Object::Procedure  ? "CREATE/ALTER PROCEDURE"
+                         : m->What == ModuleStatement::Object::Function ? "CREATE FUNCTION"
+                                                                        : "CREATE TRIGGER";
+      throw SqlError(111, "'" + what + "' must be the first statement in a query batch.", 15);
+    }
+    m->Name = MultiPartName();
+    if (m->What == ModuleStatement::Object::Trigger) {
+      ExpectWord("on");
+      if (Peek().IsWord("database") || Peek().IsWord("all")) throw NotSupported("DDL triggers");
+      m->Table = MultiPartName();
+      while (Word("with")) {
+        // ENCRYPTION, EXECUTE AS ..., SCHEMABINDING, NATIVE_COMPILATION
+        while (!Peek().Is(TokenKind::End) && !Peek().IsWord("for") && !Peek().IsWord("after") &&
+               !Peek().IsWord("instead"))
+          Next();
+      }
+      if (Word("instead")) {
+        ExpectWord("of");
+        m->InsteadOf = true;
+      } else if (!Word("for")) {
+        ExpectWord("after");
+      }
+      do {
+        std::string event = ToUpper(Name());
+        if (event != "INSERT" && event != "UPDATE" && event != "DELETE") Fail();
+        if (m->Events.find(event) == std::string::npos) m->Events += (m->Events.empty() ? "" : ",") + event;
+      } while (Op(","));
+      if (Word("with")) ExpectWord("append");
+      if (Peek().IsWord("not") && Peek(1).IsWord("for")) {
+        Next();
+        Next();
+        ExpectWord("replication");
+      }
+      ExpectWord("as");
+    } else if (m->What == ModuleStatement::Object::Function) {
+      SkipParens();
+      ExpectWord("returns");
+      if (Word("table")) {
+        m->FunctionType = "IF";
+      } else if (Peek().Is(TokenKind::Variable)) {
+        Next();
+        ExpectWord("table");
+        m->FunctionType = "TF";
+      } else {
+        m->FunctionType = "FN";
+        m->ReturnType = TypeSpec(&m->ReturnAlias);
+      }
+    }
+    size_t begin = src_.find_first_not_of(" \t\r\n");
+    size_t end = src_.find_last_not_of(" \t\r\n");
+    m->Text = begin == std::string::npos ? std::string() : src_.substr(begin, end - begin + 1);
+    m->QuotedIdentifier = quotedIdentifier_;
+    while (!Peek().Is(TokenKind::End)) Next();
+    return m;
+  }
+
+  // CREATE TYPE name FROM base [NULL | NOT NULL]; table and CLR types are refused.
+  StatementPtr CreateTypeStmt() {
+    auto s = std::make_unique<CreateTypeStatement>();
+    s->Name = MultiPartName();
+    if (Peek().IsWord("as")) throw NotSupported("table types");
+    if (Peek().IsWord("external")) throw NotSupported("CLR types");
+    ExpectWord("from");
+    s->Base = TypeSpec();
+    if (Word("null")) s->Nullable = true;
+    else if (Word("not")) {
+      ExpectWord("null");
+      s->Nullable = false;
+    }
+    return s;
+  }
+
+  // A type as written. A name that is no system type is an alias type when aliasOut is given:
+  // its parts go there for the executor to look up.
+  SqlType TypeSpec(std::vector<std::string>* aliasOut = nullptr) {
     std::vector<std::string> nameParts = MultiPartName();
     std::string name = nameParts.back();
-    if (nameParts.size() > 1 && ToLower(nameParts.front()) != "sys" && ToLower(nameParts.front()) != "dbo") Fail();
+    bool qualified = nameParts.size() > 1 && ToLower(nameParts.front()) != "sys";
+    if (qualified && !aliasOut && ToLower(nameParts.front()) != "dbo") Fail();
     std::string lower = ToLower(name);
     if (lower == "double" && Word("precision")) lower = "double precision";
     else if ((lower == "char" || lower == "character") && Word("varying")) lower = "character varying";
@@ -621,7 +744,11 @@ class Parser {
       } while (Op(","));
       ExpectOp(")");
     }
-    auto type = ParseSqlType(lower, args, castContext_);
+    auto type = qualified && aliasOut ? std::nullopt : ParseSqlType(lower, args, castContext_);
+    if (!type && aliasOut && args.empty()) {
+      *aliasOut = nameParts;
+      return SqlType{};
+    }
     if (!type) throw SqlError(2715, "Column, parameter, or variable #1: Cannot find data type " + name + ".", 16, 6);
     return *type;
   }
@@ -634,7 +761,7 @@ class Parser {
     c.Name = Name();
     if (Word("as"))
       throw SqlError(40000, "Computed column '" + c.Name + "' is not supported by the TDS test server.", 16);
-    c.Type = TypeSpec();
+    c.Type = TypeSpec(&c.TypeAlias);
     for (;;) {
       if (Word("identity")) {
         c.Identity = true;
@@ -705,16 +832,32 @@ class Parser {
         continue;
       }
       if (Word("check")) {
-        Word("not");
-        Word("for");
-        if (Peek().IsWord("replication")) Next();
-        SkipParens();
+        ConstraintDef k;
+        k.K = ConstraintDef::Kind::Check;
+        k.Name = constraintName;
+        k.ForColumn = c.Name;
+        k.CheckExpr = CheckCondition();
+        constraints.push_back(std::move(k));
+        owners.push_back(c.Name);
         continue;
       }
       if (!constraintName.empty()) Fail();
       break;
     }
     return c;
+  }
+
+  // [NOT FOR REPLICATION] (condition) of a CHECK constraint.
+  std::shared_ptr<const Expr> CheckCondition() {
+    if (Peek().IsWord("not")) {
+      Next();
+      ExpectWord("for");
+      ExpectWord("replication");
+    }
+    ExpectOp("(");
+    ExprPtr e = Expression();
+    ExpectOp(")");
+    return std::shared_ptr<const Expr>(std::move(e));
   }
 
   std::string SignedNumber() {
@@ -826,13 +969,8 @@ class Parser {
       k.Columns = IndexColumnList();
       References(k);
     } else if (Word("check")) {
-      if (Peek().IsWord("not")) {
-        Next();
-        ExpectWord("for");
-        ExpectWord("replication");
-      }
-      SkipParens();
       k.K = ConstraintDef::Kind::Check;
+      k.CheckExpr = CheckCondition();
     } else if (Word("default")) {
       k.K = ConstraintDef::Kind::Default;
       ExprPtr e = Expression();
@@ -898,7 +1036,7 @@ class Parser {
       } while (Op(","));
       ExpectOp(")");
     }
-    if (Word("where")) Expression();
+    if (Word("where")) s->Filter = std::shared_ptr<const Expr>(Expression());
     IndexOptions();
     return s;
   }
@@ -953,9 +1091,20 @@ class Parser {
       return s;
     }
     if (Peek().IsWord("procedure") || Peek().IsWord("proc") || Peek().IsWord("function") || Peek().IsWord("trigger") ||
-        Peek().IsWord("login") || Peek().IsWord("user") || Peek().IsWord("statistics") || Peek().IsWord("synonym") ||
-        Peek().IsWord("type") || Peek().IsWord("sequence"))
-      throw NotSupported("DROP " + ToLower(Peek().Text));
+        Peek().IsWord("type")) {
+      auto s = std::make_unique<DropObjectsStatement>();
+      s->ObjectKind = ToLower(Next().Text);
+      if (s->ObjectKind == "proc") s->ObjectKind = "procedure";
+      s->IfExists = IfExistsClause();
+      do {
+        s->Names.push_back(MultiPartName());
+      } while (s->ObjectKind != "type" && Op(","));
+      if (s->ObjectKind == "trigger" && Peek().IsWord("on")) throw NotSupported("DDL triggers");
+      return s;
+    }
+    if (Peek().IsWord("login") || Peek().IsWord("user") || Peek().IsWord("statistics") || Peek().IsWord("synonym") ||
+        Peek().IsWord("sequence") || Peek().IsWord("rule") || Peek().IsWord("default"))
+      throw NotSupported("DROP " + ToUpper(Peek().Text));
     Fail();
   }
 
@@ -964,11 +1113,17 @@ class Parser {
       Name();
       return SkipRestOfAlter();
     }
+    if (Peek().IsWord("procedure") || Peek().IsWord("proc") || Peek().IsWord("function") || Peek().IsWord("trigger"))
+      return ModuleStmt(true, false);
     if (Word("table")) {
       auto s = std::make_unique<AlterTableStatement>();
       s->Table = MultiPartName();
       if (Word("with")) {
-        if (!Word("check")) ExpectWord("nocheck");
+        if (Word("nocheck")) s->NoCheck = true;
+        else {
+          ExpectWord("check");
+          s->WithCheck = true;
+        }
       }
       if (Word("add")) {
         if (Peek().IsWord("constraint") || Peek().IsWord("primary") || Peek().IsWord("unique") ||
@@ -1005,7 +1160,7 @@ class Parser {
         s->A = AlterTableStatement::Action::AlterColumn;
         ColumnDef c;
         c.Name = Name();
-        c.Type = TypeSpec();
+        c.Type = TypeSpec(&c.TypeAlias);
         if (Word("collate")) Name();
         if (Word("null")) {
           c.Nullable = true;
@@ -1018,10 +1173,13 @@ class Parser {
         s->Columns.push_back(std::move(c));
         return s;
       }
-      if (Word("check") || Word("nocheck")) {
+      if (Peek().IsWord("check") || Peek().IsWord("nocheck")) {
+        s->A = Next().IsWord("check") ? AlterTableStatement::Action::EnableConstraints
+                                      : AlterTableStatement::Action::DisableConstraints;
         ExpectWord("constraint");
-        if (!Word("all")) do {
-            Name();
+        if (Word("all")) s->AllConstraints = true;
+        else do {
+            s->Names.push_back(Name());
           } while (Op(","));
         return s;
       }
@@ -1128,7 +1286,7 @@ class Parser {
       Word("as");
       if (Peek().IsWord("table")) throw NotSupported("table variables");
       if (Peek().IsWord("cursor")) throw NotSupported("cursors");
-      v.Type = TypeSpec();
+      v.Type = TypeSpec(&v.TypeAlias);
       if (Op("=")) v.Init = Expression();
       s->Variables.push_back(std::move(v));
     } while (Op(","));
@@ -1816,7 +1974,9 @@ class Parser {
 
   const std::string& src_;
   std::vector<Token> t_;
+  bool quotedIdentifier_ = true;
   size_t pos_ = 0;
+  size_t statementStart_ = 0;
   bool castContext_ = false;
   int depth_ = 0;
 };
@@ -1882,16 +2042,16 @@ std::string RenderDefault(const Expr& e) {
 
 }  // namespace
 
-std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine) {
+std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine, bool quotedIdentifier) {
   errorLine = 1;
   std::vector<Token> tokens;
   try {
-    tokens = Tokenize(sql);
+    tokens = Tokenize(sql, quotedIdentifier);
   } catch (const SqlError&) {
     errorLine = 1;
     throw;
   }
-  Parser p(sql, std::move(tokens));
+  Parser p(sql, std::move(tokens), quotedIdentifier);
   try {
     return p.Batch();
   } catch (const SqlError&) {

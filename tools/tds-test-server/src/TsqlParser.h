@@ -9,8 +9,9 @@
 
 namespace tds {
 
-// Parses a batch into statements; throws SqlError with the failing line in ErrorLine.
-std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine);
+// Parses a batch into statements; throws SqlError with the failing line in errorLine.
+// quotedIdentifier is the session's SET QUOTED_IDENTIFIER when the batch starts.
+std::vector<StatementPtr> ParseBatch(const std::string& sql, int& errorLine, bool quotedIdentifier = true);
 
 // Parses sp_executesql's parameter declarations ("@a int, @b nvarchar(10) OUTPUT").
 std::vector<Variable> ParseParameterDeclarations(const std::string& text);

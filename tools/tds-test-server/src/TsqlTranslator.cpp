@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "CatalogViews.h"
 #include "SqlError.h"
+#include "Storage.h"
 #include "TsqlParser.h"
 
 namespace tds {
@@ -47,6 +49,13 @@ SqlType ArithmeticResult(const SqlType& a, const SqlType& b) {
 }
 
 std::string Lower(std::string s) { return ToLower(std::move(s)); }
+
+// The integer value of a binary literal of at most eight bytes, as SQL Server converts 0x0F to 15.
+std::optional<std::string> IntegerOfBinary(const Expr& e) {
+  if (e.K != Expr::Kind::Literal || e.LiteralKind != TokenKind::Binary || e.Text.size() > 16) return std::nullopt;
+  uint64_t v = e.Text.empty() ? 0 : std::stoull(e.Text, nullptr, 16);
+  return std::to_string(int64_t(v));
+}
 
 }  // namespace
 
@@ -410,8 +419,18 @@ std::string Translator::TableSource(const TableRef& r) {
     }
     std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : std::string();
     if (auto view = CatalogViewSql(schema, parts.back(), db)) {
+      // Columns SQLite computes carry no type; the catalog's own names tell it.
       Source s;
       s.Alias = Lower(alias);
+      SqliteStatement probe(state_.Db, "SELECT * FROM " + *view + " LIMIT 0");
+      for (int k = 0; k < sqlite3_column_count(probe.Get()); ++k) {
+        std::string name = sqlite3_column_name(probe.Get(), k);
+        std::optional<SqlType> type;
+        if (const char* decl = sqlite3_column_decltype(probe.Get(), k)) type = ParseStorageDeclaration(decl);
+        if (!type) type = CatalogColumnType(name);
+        s.Columns.emplace_back(name, type);
+      }
+      s.ColumnsKnown = true;
       frames_.back().Sources.push_back(std::move(s));
       return *view + " AS " + Q(alias);
     }
@@ -494,9 +513,16 @@ std::string Translator::Function(const Expr& e) {
     if (e.Args.size() < lo || e.Args.size() > hi)
       throw SqlError(174, "The " + f + " function requires " + std::to_string(lo) + " argument(s).", 15);
   };
-  if (e.Parts.size() > 1 && Lower(e.Parts[e.Parts.size() - 2]) != "dbo" && Lower(e.Parts[e.Parts.size() - 2]) != "sys")
-    throw SqlError(4121, "Cannot find either column \"" + e.Parts[0] +
-                             "\" or the user-defined function or aggregate \"" + f + "\", or the name is ambiguous.");
+  if (e.Parts.size() > 1) {
+    // A function of the database: stored, but this server does not run it.
+    std::vector<std::string> name(e.Parts.begin(), e.Parts.end());
+    ResolvedName n = Resolve(name);
+    if (auto m = catalog_.FindModule(n.Db, n.Schema, n.Name); m && m->Type != "P" && m->Type != "TR")
+      throw NotSupported("running user-defined functions (" + m->Schema + "." + m->Name + ")");
+    if (Lower(e.Parts[e.Parts.size() - 2]) != "dbo" && Lower(e.Parts[e.Parts.size() - 2]) != "sys")
+      throw SqlError(4121, "Cannot find either column \"" + e.Parts[0] +
+                               "\" or the user-defined function or aggregate \"" + f + "\", or the name is ambiguous.");
+  }
   static const std::set<std::string> aggregates = {"count",      "count_big", "sum", "avg",          "min",     "max",
                                                    "string_agg", "stdev",     "var", "checksum_agg", "grouping"};
   if (aggregates.count(f)) {
@@ -646,6 +672,14 @@ std::string Translator::Function(const Expr& e) {
     return "qm_object_id(" + args() + ")";
   }
   if (f == "object_name") return "qm_object_name(" + args() + ")";
+  if (f == "col_name") {
+    need(2, 2);
+    return "qm_col_name(" + args() + ")";
+  }
+  if (f == "type_name" || f == "type_id") {
+    need(1, 1);
+    return "qm_" + f + "(" + arg(0) + ")";
+  }
   if (f == "db_name") return "qm_db_name(" + args() + ")";
   if (f == "db_id") return "qm_db_id(" + args() + ")";
   if (f == "schema_name") return "qm_schema_name(" + args() + ")";
@@ -654,7 +688,7 @@ std::string Translator::Function(const Expr& e) {
     need(3, 3);
     return "qm_columnproperty(" + args() + ")";
   }
-  if (f == "objectproperty") {
+  if (f == "objectproperty" || f == "objectpropertyex") {
     need(2, 2);
     return "qm_objectproperty(" + args() + ")";
   }
@@ -670,6 +704,10 @@ std::string Translator::Function(const Expr& e) {
   if (f == "ident_current") {
     need(1, 1);
     return "qm_ident_current(" + arg(0) + ")";
+  }
+  if (f == "ident_seed" || f == "ident_incr") {
+    need(1, 1);
+    return "qm_ident_property(" + arg(0) + ", '" + (f == "ident_seed" ? "seed" : "incr") + "')";
   }
   if (f == "@@identity") return "qm_scope_identity()";
   if (f == "error_message" || f == "error_number") return "NULL";
@@ -695,6 +733,7 @@ std::string Translator::TranslateExpr(const Expr& e) {
   switch (e.K) {
     case Expr::Kind::Literal: return LiteralSql(e);
     case Expr::Kind::Column: {
+      if (!RowPrefix.empty()) return RowPrefix + Q(e.Parts.back());
       if (e.Parts.size() == 1) return Q(e.Parts[0]);
       return Q(e.Parts[e.Parts.size() - 2]) + "." + Q(e.Parts.back());
     }
@@ -722,6 +761,11 @@ std::string Translator::TranslateExpr(const Expr& e) {
       const std::string& op = e.Text;
       if (op == "+" || op == "-") return Plus(e, op.c_str());
       std::string a = TranslateExpr(*e.Args[0]), b = TranslateExpr(*e.Args[1]);
+      if (op == "&" || op == "|" || op == "^" || op == "%" || op == "*") {
+        // A binary constant in arithmetic is the integer its bytes spell: sysstat & 0xf.
+        a = IntegerOfBinary(*e.Args[0]).value_or(a);
+        b = IntegerOfBinary(*e.Args[1]).value_or(b);
+      }
       if (op == "and") return "(" + a + " AND " + b + ")";
       if (op == "or") return "(" + a + " OR " + b + ")";
       if (op == "/") return "qm_div(" + a + ", " + b + ")";
@@ -756,8 +800,9 @@ std::string Translator::TranslateExpr(const Expr& e) {
       return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " NOT BETWEEN " : " BETWEEN ") + TranslateExpr(*e.Args[1]) +
              " AND " + TranslateExpr(*e.Args[2]) + ")";
     case Expr::Kind::Like:
-      return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " NOT LIKE " : " LIKE ") + TranslateExpr(*e.Args[1]) +
-             (e.Args.size() > 2 ? " ESCAPE " + TranslateExpr(*e.Args[2]) : std::string()) + ")";
+      // SQLite's LIKE knows no [0-9] classes; qm_like matches as SQL Server does.
+      return std::string(e.Not ? "(NOT " : "(") + "qm_like(" + TranslateExpr(*e.Args[0]) + ", " +
+             TranslateExpr(*e.Args[1]) + (e.Args.size() > 2 ? ", " + TranslateExpr(*e.Args[2]) : std::string()) + "))";
     case Expr::Kind::IsNull: return "(" + TranslateExpr(*e.Args[0]) + (e.Not ? " IS NOT NULL)" : " IS NULL)");
     case Expr::Kind::Paren: return "(" + TranslateExpr(*e.Args[0]) + ")";
     case Expr::Kind::Default: throw SqlError(156, "Incorrect syntax near the keyword 'DEFAULT'.", 15);
@@ -851,17 +896,20 @@ std::optional<SqlType> Translator::InferType(const Expr& e) {
       if (f == "sysdatetimeoffset") return SqlType{TypeId::DateTimeOffset, 0, 0, 7};
       if (f == "newid" || f == "newsequentialid") return SqlType{TypeId::UniqueIdentifier};
       if (f == "len" || f == "charindex" || f == "datediff" || f == "datepart" || f == "year" || f == "month" ||
-          f == "day" || f == "object_id" || f == "db_id" || f == "schema_id" || f == "columnproperty" ||
-          f == "objectproperty" || f == "isdate" || f == "isnumeric" || f == "row_number" || f == "rank" ||
-          f == "dense_rank" || f == "ntile" || f == "patindex" || f == "ascii" || f == "unicode")
+          f == "day" || f == "object_id" || f == "type_id" || f == "db_id" || f == "schema_id" ||
+          f == "columnproperty" || f == "objectproperty" || f == "objectpropertyex" || f == "isdate" ||
+          f == "isnumeric" || f == "row_number" || f == "rank" || f == "dense_rank" || f == "ntile" ||
+          f == "patindex" || f == "ascii" || f == "unicode")
         return SqlType{f == "row_number" || f == "rank" || f == "dense_rank" ? TypeId::BigInt : TypeId::Int};
       if (f == "datalength") return SqlType{TypeId::Int};
-      if (f == "db_name" || f == "object_name" || f == "schema_name" || f == "user_name" || f == "suser_sname" ||
-          f == "suser_name" || f == "host_name" || f == "app_name" || f == "current_user" || f == "original_login")
+      if (f == "db_name" || f == "object_name" || f == "schema_name" || f == "col_name" || f == "type_name" ||
+          f == "user_name" || f == "suser_sname" || f == "suser_name" || f == "host_name" || f == "app_name" ||
+          f == "current_user" || f == "original_login")
         return SqlType{TypeId::NVarChar, 128};
       if (f == "serverproperty") return SqlType{TypeId::SqlVariant};
       if (f == "quotename") return SqlType{TypeId::NVarChar, 258};
-      if (f == "scope_identity" || f == "ident_current") return SqlType{TypeId::Numeric, 0, 38, 0};
+      if (f == "scope_identity" || f == "ident_current" || f == "ident_seed" || f == "ident_incr")
+        return SqlType{TypeId::Numeric, 0, 38, 0};
       if (f == "sum") {
         auto t = first();
         if (!t) return std::nullopt;

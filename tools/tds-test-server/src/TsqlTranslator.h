@@ -52,6 +52,8 @@ class Translator {
   void PushFrame() { frames_.emplace_back(); }
   // SELECT ... INTO: the executor creates the table and the translation leaves INTO out.
   bool AllowInto = false;
+  // Inside a SQLite trigger: every column is a column of the row, NEW."c".
+  std::string RowPrefix;
 
  private:
   struct Source {
