@@ -1017,7 +1017,10 @@ void Executor::RebuildStorage(const TableInfo& table) {
   } catch (const SqlError& e) {
     MapConstraintError(e, table, "ALTER TABLE");
   }
-  ExecMany("DROP TABLE " + Q(table.StorageName) + "; ALTER TABLE " + Q(temp) + " RENAME TO " + Q(table.StorageName));
+  // Triggers and views of other tables name this one; with the legacy rule SQLite renames the new
+  // storage into the old name without checking them against the moment it has none.
+  ExecMany("PRAGMA legacy_alter_table = ON; DROP TABLE " + Q(table.StorageName) + "; ALTER TABLE " + Q(temp) +
+           " RENAME TO " + Q(table.StorageName) + "; PRAGMA legacy_alter_table = OFF");
   for (const auto& i : catalog_.Indexes(table.ObjectId)) {
     std::string cols;
     SqliteStatement c(state_.Db,
