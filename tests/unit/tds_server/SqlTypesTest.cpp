@@ -92,6 +92,66 @@ TEST(SqlTypes, RefusesValuesOutsideTheType) {
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.Type, c.Input), c.Number) << c.Type << " " << c.Input;
 }
 
+TEST(SqlTypes, DateFormatOrdersNumericDatesOnly) {
+  struct DateCase {
+    DateOrder Order;
+    const char* Input;
+    const char* Expected;  // stored datetime, or empty when the text is no date in that order
+  };
+  const DateCase cases[] = {
+      {DateOrder::MDY, "06/12/91", "1991-06-12 00:00:00.000"},
+      {DateOrder::DMY, "06/12/91", "1991-12-06 00:00:00.000"},
+      {DateOrder::YMD, "91.06.12", "1991-06-12 00:00:00.000"},
+      {DateOrder::YDM, "91-12-06", "1991-06-12 00:00:00.000"},
+      {DateOrder::MYD, "6/1991/12", "1991-06-12 00:00:00.000"},
+      {DateOrder::DYM, "12/91/6", "1991-06-12 00:00:00.000"},
+      {DateOrder::MDY, "12/31/49 23:59:59.997", "2049-12-31 23:59:59.997"},
+      {DateOrder::MDY, "1/1/50", "1950-01-01 00:00:00.000"},
+      {DateOrder::DMY, "2024-03-04", "2024-03-04 00:00:00.000"},  // ISO forms ignore the order
+      {DateOrder::DMY, "20240304 10:00", "2024-03-04 10:00:00.000"},
+      {DateOrder::MDY, "Jun 12 1991 3:04PM", "1991-06-12 15:04:00.000"},
+      {DateOrder::DMY, "12 June, 91", "1991-06-12 00:00:00.000"},
+      {DateOrder::MDY, "13/06/91", ""},
+      {DateOrder::DMY, "06/13/91", ""},
+      {DateOrder::MDY, "02/30/2000", ""},
+      {DateOrder::MDY, "06/12/991", ""},
+  };
+  for (const auto& c : cases) {
+    SetThreadDateOrder(c.Order);
+    if (*c.Expected) EXPECT_EQ(Stored("datetime", c.Input), c.Expected) << c.Input;
+    else EXPECT_EQ(ErrorOf("datetime", c.Input), 241) << c.Input;
+  }
+  SetThreadDateOrder(DateOrder::MDY);
+  EXPECT_EQ(ParseDateOrder("DMY"), DateOrder::DMY);
+  EXPECT_FALSE(ParseDateOrder("xyz"));
+}
+
+TEST(SqlTypes, ConvertStylesOfDatesAndTimes) {
+  struct StyleCase {
+    const char* Type;
+    const char* Value;
+    int Style;
+    const char* Expected;
+  };
+  const StyleCase cases[] = {
+      {"datetime", "2024-01-02 03:04:05.123", 126, "2024-01-02T03:04:05.123"},
+      {"datetime", "2024-01-02 03:04:05", 126, "2024-01-02T03:04:05"},
+      {"datetime2(7)", "2024-01-02 03:04:05.1234567", 126, "2024-01-02T03:04:05.1234567"},
+      {"datetime2(0)", "2024-01-02 03:04:05", 126, "2024-01-02T03:04:05"},
+      {"date", "2024-02-03", 126, "2024-02-03"},
+      {"datetimeoffset(7)", "2024-01-02 03:04:05.123 +05:30", 127, "2024-01-02T03:04:05.1230000+05:30"},
+      {"datetimeoffset(3)", "2024-01-02 03:04:05.5 -00:00", 127, "2024-01-02T03:04:05.500Z"},
+      {"time(7)", "12:34:56.789", 114, "12:34:56:789"},
+      {"datetime", "2024-01-02 03:04:05.123", 114, "03:04:05:123"},
+      {"datetime", "2024-01-02 03:04:05.123", 120, "2024-01-02 03:04:05"},
+      {"datetime", "2024-01-02 03:04:05.123", 112, "20240102"},
+  };
+  for (const auto& c : cases) {
+    Value stored = ConvertToType(Value::String(c.Value), Type(c.Type));
+    EXPECT_EQ(ConvertWithStyle(stored, Type("varchar(40)"), c.Style).S, c.Expected) << c.Type << " " << c.Style;
+  }
+}
+
 TEST(SqlTypes, ParsesDeclarationsWithSqlServerDefaults) {
   EXPECT_EQ(TypeDeclaration(Type("varchar")), "varchar(1)");
   EXPECT_EQ(TypeDeclaration(Type("decimal")), "decimal(18,0)");

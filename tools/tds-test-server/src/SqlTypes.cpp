@@ -934,13 +934,43 @@ Value ConvertToType(const Value& v, const SqlType& t, const std::string& column)
 
 Value ConvertWithStyle(const Value& v, const SqlType& t, int style) {
   if (v.K == Value::Kind::Text && t.IsCharacter() && style != 0) {
-    // ISO styles of a date/time text: 23 date only, 108 time only, 112 yyyymmdd, 120 no fraction.
+    // Styles of a date/time text: 23 date only, 108 time only, 112 yyyymmdd, 114 hh:mi:ss:mmm,
+    // 120 no fraction, 126 and 127 ISO 8601. The stored text's shape tells the source type.
     auto p = ParseDateTime(v.S);
-    if (p && p->HasDate) {
+    if (p && (p->HasDate || style == 108 || style == 8 || style == 114 || style == 14)) {
       char buf[64];
+      size_t dot = v.S.find('.');
+      int digits = 0;
+      while (dot != std::string::npos && dot + 1 + digits < v.S.size() &&
+             std::isdigit(static_cast<unsigned char>(v.S[dot + 1 + digits])))
+        ++digits;
+      auto iso = [&](bool zone) {
+        std::string out;
+        if (p->HasDate) {
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p->Year, p->Month, p->Day);
+          out = buf;
+          if (!p->HasTime && !p->HasOffset) return out;
+          out += 'T';
+        }
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p->Hour, p->Minute, p->Second);
+        out += buf;
+        // datetime (three digits) leaves out a zero fraction; the others keep their digits.
+        if (digits > 0 && !(digits == 3 && p->Fraction == 0 && !p->HasOffset)) {
+          std::snprintf(buf, sizeof buf, ".%07lld", static_cast<long long>(p->Fraction));
+          out.append(buf, 1 + digits);
+        }
+        if (zone && p->HasOffset) {
+          int off = p->OffsetMinutes;
+          if (off == 0) out += 'Z';
+          else {
+            std::snprintf(buf, sizeof buf, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 60, std::abs(off) % 60);
+            out += buf;
+          }
+        }
+        return out;
+      };
       switch (style) {
         case 23:
-        case 126 + 1000:
           std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p->Year, p->Month, p->Day);
           return ConvertToType(Value::String(buf), t);
         case 112:
@@ -950,16 +980,18 @@ Value ConvertWithStyle(const Value& v, const SqlType& t, int style) {
         case 8:
           std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p->Hour, p->Minute, p->Second);
           return ConvertToType(Value::String(buf), t);
+        case 114:
+        case 14:
+          std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%03d", p->Hour, p->Minute, p->Second,
+                        int(p->Fraction / 10000));
+          return ConvertToType(Value::String(buf), t);
         case 120:
         case 20:
           std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p->Year, p->Month, p->Day, p->Hour, p->Minute,
                         p->Second);
           return ConvertToType(Value::String(buf), t);
-        case 126: {
-          std::string s = v.S;
-          if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-          return ConvertToType(Value::String(s), t);
-        }
+        case 126: return ConvertToType(Value::String(iso(false)), t);
+        case 127: return ConvertToType(Value::String(iso(true)), t);
         default: break;
       }
     }
