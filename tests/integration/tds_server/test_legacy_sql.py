@@ -178,6 +178,11 @@ class ScriptStatementTest(DatabaseTestCase):
             self.assertEqual([str(m[1]) for m in cur.messages], ["Now at the inserts to t ...."])
             cur.execute("SET ROWCOUNT 2 SELECT a FROM t ORDER BY a")
             self.assertEqual(cur.fetchall(), [(1,), (2,)])
+            # Old scripts delete in slices this way.
+            cur.execute("DELETE FROM t WHERE a > 0")
+            self.assertEqual(cur.rowcount, 2)
+            cur.execute("UPDATE t SET a = -a")
+            self.assertEqual(cur.rowcount, 1)
             cur.execute("SET ROWCOUNT 0 USE default SELECT db_name()")
             self.assertEqual(cur.fetchall(), [("master",)])
         self.assertSqlError(15010, "EXEC sp_dboption 'no_such_db', 'trunc. log on chkpt.', 'true'")

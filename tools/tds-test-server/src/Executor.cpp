@@ -720,10 +720,11 @@ void Executor::RunUpdate(const UpdateStatement& s) {
     std::string link = target ? "qm_target.rowid = " + Q(alias) + ".rowid" : std::string();
     if (!target) throw NotSupported("UPDATE ... FROM without the target table in FROM");
     sql += " WHERE " + link + (where.empty() ? "" : " AND (" + where + ")");
-  } else if (s.Top) {
-    // TOP (n): any n matching rows, as SQL Server picks them.
+  } else if (s.Top || rowCountLimit_) {
+    // TOP (n) or SET ROWCOUNT n: any n matching rows, as SQL Server picks them.
+    std::string limit = s.Top ? tr.TranslateExpr(*s.Top) : std::to_string(rowCountLimit_);
     sql += " WHERE rowid IN (SELECT rowid FROM " + Q(table.StorageName) + " AS " + Q(alias) +
-           (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + tr.TranslateExpr(*s.Top) + "))";
+           (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + limit + "))";
   } else if (!where.empty()) {
     sql += " WHERE " + where;
   }
@@ -759,14 +760,16 @@ void Executor::RunDelete(const DeleteStatement& s) {
     }
     std::string where = s.Where ? tr.TranslateExpr(*s.Where) : std::string();
     sql = ctes + "DELETE FROM " + Q(table.StorageName) + " WHERE rowid IN (SELECT " + Q(alias) + ".rowid FROM " + from +
-          (where.empty() ? "" : " WHERE " + where) + ")";
+          (where.empty() ? "" : " WHERE " + where) +
+          (rowCountLimit_ ? " LIMIT " + std::to_string(rowCountLimit_) : std::string()) + ")";
   } else {
     tr.PushTable(table, table.Name);
     sql = ctes + "DELETE FROM " + Q(table.StorageName) + " AS " + Q(table.Name);
     std::string where = s.Where ? tr.TranslateExpr(*s.Where) : std::string();
-    if (s.Top)
+    if (s.Top || rowCountLimit_)
       sql += " WHERE rowid IN (SELECT rowid FROM " + Q(table.StorageName) + " AS " + Q(table.Name) +
-             (where.empty() ? "" : " WHERE " + where) + " LIMIT (" + tr.TranslateExpr(*s.Top) + "))";
+             (where.empty() ? "" : " WHERE " + where) + " LIMIT (" +
+             (s.Top ? tr.TranslateExpr(*s.Top) : std::to_string(rowCountLimit_)) + "))";
     else if (!where.empty()) sql += " WHERE " + where;
   }
   int64_t n = Exec(sql);
