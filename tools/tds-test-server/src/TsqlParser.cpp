@@ -77,7 +77,7 @@ class Parser {
       Variable v;
       v.Name = ToLower(Next().Text);
       Word("as");
-      v.Type = TypeSpec(&v.TypeAlias);
+      v.Type = TypeSpec();
       if (Op("=")) v.Init = Expression();
       while (Word("output") || Word("out") || Word("readonly")) {
       }
