@@ -189,12 +189,15 @@ TNameValueList TUniDBDictionary::ReadFieldTypes(const std::string& sql) const {
   query->SetSQL(sql);
   query->Open();
   TNameValueList types;
+  TUniField* datetimePrecision = query->FindField("DATETIME_PRECISION");
   for (; !query->Eof(); query->Next())
     types.Add(query->FieldByName("COLUMN_NAME").AsString(),
               CatalogTypeText(query->FieldByName("DATA_TYPE").AsString(),
                               query->FieldByName("NUMERIC_PRECISION").AsString(),
                               query->FieldByName("NUMERIC_SCALE").AsString(),
-                              query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), true));
+                              query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
+                              datetimePrecision ? datetimePrecision->AsString() : std::string(),
+                              true));
   return types;
 }
 
@@ -202,6 +205,7 @@ void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) con
   auto columns = NewQuery();
   columns->SetSQL(sql);
   columns->Open();
+  TUniField* datetimePrecision = columns->FindField("DATETIME_PRECISION");
   for (; !columns->Eof(); columns->Next()) {
     std::string name = columns->FieldByName("COLUMN_NAME").AsString();
     info.FieldNames.push_back(name);
@@ -209,7 +213,9 @@ void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) con
         name, CatalogTypeText(columns->FieldByName("DATA_TYPE").AsString(),
                               columns->FieldByName("NUMERIC_PRECISION").AsString(),
                               columns->FieldByName("NUMERIC_SCALE").AsString(),
-                              columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(), false));
+                              columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
+                              datetimePrecision ? datetimePrecision->AsString() : std::string(),
+                              false));
     info.NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
     TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
     if (!defaultValue.IsNull()) info.Defaults.SetValue(name, defaultValue.AsString());

@@ -97,12 +97,15 @@ class TUniDBDictionary : public TDBDictionary {
  protected:
   // The values of one column over every row of a statement.
   std::vector<std::string> ColumnValues(const std::string& sql, const std::string& column) const;
-  // The kind's type text of one catalog row.
+  // The kind's type text of one catalog row (datetimePrecision: DATETIME_PRECISION, empty when
+  // the statement does not read it).
   virtual std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
                                       const std::string& scale, const std::string& maxLength,
+                                      const std::string& datetimePrecision,
                                       bool exactDecimal) const = 0;
   // Column name = type text from a statement with the columns COLUMN_NAME, DATA_TYPE,
-  // NUMERIC_PRECISION, NUMERIC_SCALE and CHARACTER_MAXIMUM_LENGTH.
+  // NUMERIC_PRECISION, NUMERIC_SCALE and CHARACTER_MAXIMUM_LENGTH (and, where the kind's types
+  // carry fractions of a second, DATETIME_PRECISION).
   TNameValueList ReadFieldTypes(const std::string& sql) const;
   // Names, types, nullability and defaults from a statement that also has COLUMN_DEFAULT and
   // IS_NULLABLE.

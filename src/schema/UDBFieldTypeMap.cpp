@@ -1,6 +1,7 @@
 // Column type translation between database kinds through the generic type vocabulary.
 #include "schema/UDBFieldTypeMap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -25,14 +26,16 @@ TNameValueList ListOf(const TEntries& entries) {
 
 const TEntries kMsSqlSource = {
     {"bigint", "bigint"}, {"binary", "raw"}, {"bit", "bit"}, {"char", "char"},
-    {"date", "date"}, {"datetime", "datetime"}, {"decimal", "decimal"}, {"float", "float"},
+    {"date", "date"}, {"datetime", "datetime"}, {"datetime2", "timestamp"},
+    {"datetimeoffset", "timestamptz"}, {"decimal", "decimal"}, {"float", "float"},
     {"image", "blob"}, {"int", "int"}, {"money", "money"}, {"nchar", "nchar"},
     {"ntext", "nclob"}, {"numeric", "numeric"}, {"nvarchar", "nvarchar"},
-    {"nvarchar(MAX)", "nclob"}, {"real", "real"}, {"smalldatetime", "datetime"},
-    {"smallint", "int"}, {"smallmoney", "money"}, {"sql_variant", "other"}, {"text", "clob"},
-    {"timestamp", "varchar"}, {"tinyint", "int"}, {"uniqueidentifier", "varchar"},
-    {"varbinary", "blob"}, {"varbinary(MAX)", "blob"}, {"varchar", "varchar"},
-    {"varchar(MAX)", "clob"}, {"xml", "xml"}};
+    {"nvarchar(MAX)", "nclob"}, {"real", "real"}, {"rowversion", "raw"},
+    {"smalldatetime", "datetime"}, {"smallint", "int"}, {"smallmoney", "money"},
+    {"sql_variant", "other"}, {"text", "clob"}, {"time", "time"}, {"timestamp", "raw"},
+    {"tinyint", "int"}, {"uniqueidentifier", "varchar"}, {"varbinary", "blob"},
+    {"varbinary(MAX)", "blob"}, {"varchar", "varchar"}, {"varchar(MAX)", "clob"},
+    {"xml", "xml"}};
 
 const TEntries kPostgresSource = {
     {"smallint", "int"}, {"integer", "int"}, {"bigint", "bigint"}, {"serial", "int"},
@@ -120,6 +123,10 @@ const TDestRow kDestRows[] = {
     {"timestamp",
      {"timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp", "datetime",
       "datetime"}},
+    // A date and time with its offset (SQL Server's datetimeoffset).
+    {"timestamptz",
+     {"timestamptz", "datetimeoffset", "datetime", "timestamp with time zone", "datetime",
+      "timestamp", "datetime", "datetime"}},
     {"real", {"real", "real", "real", "number", "real", "real", "real", "double"}},
     {"double", {"decimal", "real", "double", "number", "double", "double", "real", "double"}},
     {"decimal",
@@ -155,6 +162,18 @@ long long NumberInBrackets(const std::string& text, bool* isNumber = nullptr) {
   if (ec == std::errc::result_out_of_range) value = INT64_MAX;
   if (isNumber) *isNumber = true;
   return value;
+}
+
+// SQL Server's date/time types that declare their fraction digits.
+bool IsScaledTimeType(const std::string& base) {
+  return base == "datetime2" || base == "datetimeoffset" || base == "time";
+}
+
+// Destination types that take a number of fraction digits in brackets.
+bool TakesFractionDigits(const std::string& destType) {
+  for (const char* type : {"timestamp", "timestamptz", "time", "datetime2", "datetimeoffset"})
+    if (destType == type) return true;
+  return false;
 }
 
 std::string BracketText(const std::string& text) {
@@ -240,8 +259,19 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
 
   std::string result = FDestMap->Value(generic);
   if (result.empty()) result = FDestMap->Value("other");
-  if (params == "(,)") params.clear();
-  if (params == "(0)") params = "(255)";
+  if (FSourceSelector == "mssql" && IsScaledTimeType(base)) {
+    // The fraction digits go along where the destination type takes them, at most as many as it
+    // holds (PostgreSQL and MySQL: microseconds). Zero digits are zero digits, not a length.
+    bool isNumber = false;
+    long long digits = NumberInBrackets(params, &isNumber);
+    long long most = FDestSelector == "postgres" || FDestSelector == "mysql" ? 6 : 7;
+    params = isNumber && TakesFractionDigits(result)
+                 ? "(" + std::to_string(std::min(digits, most)) + ")"
+                 : std::string();
+  } else {
+    if (params == "(,)") params.clear();
+    if (params == "(0)") params = "(255)";
+  }
   result = AdjustLength(TrimBlanks(result + params));
 
   TLog::Global().Info("TDBFieldTypeMap.ConvertType: " + FSourceDBType + " " + t + " => " +

@@ -8,8 +8,11 @@
 
 std::string TMsSqlDBDictionary::TypeText(const std::string& dataType,
                                          const std::string& precision, const std::string& scale,
-                                         const std::string& maxLength, bool exactDecimal) {
+                                         const std::string& maxLength, bool exactDecimal,
+                                         const std::string& datetimePrecision) {
   std::string t = LowerCase(dataType);
+  if (t == "datetime2" || t == "datetimeoffset" || t == "time")
+    return datetimePrecision.empty() ? t : t + "(" + datetimePrecision + ")";
   bool isDecimal = exactDecimal ? (t == "decimal" || t == "numeric")
                                 : (t.find("decimal") != std::string::npos ||
                                    t.find("numeric") != std::string::npos);
@@ -43,8 +46,8 @@ std::vector<std::string> TMsSqlDBDictionary::GetDatabases() {
 TNameValueList TMsSqlDBDictionary::GetDBFieldTypes(const std::string& schema,
                                                    const std::string& table) {
   return ReadFieldTypes(
-      "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH "
-      "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
+      "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, "
+      "DATETIME_PRECISION FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
       " ORDER BY ORDINAL_POSITION");
 }
@@ -58,7 +61,8 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
 
   ReadColumns(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
-      "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+      "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, DATETIME_PRECISION FROM INFORMATION_SCHEMA.COLUMNS "
+      "WHERE "
       "TABLE_SCHEMA=" +
       NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
       " ORDER BY ORDINAL_POSITION",

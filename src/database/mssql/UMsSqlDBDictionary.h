@@ -18,17 +18,19 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
 
   // The type text of a catalog row: decimal and numeric with precision and scale, varchar,
   // nvarchar and varbinary with their length ("MAX" for -1), char and nchar with their length,
-  // every other type by its name alone. exactDecimal: the type must equal "decimal"/"numeric"
-  // rather than contain it.
+  // datetime2, datetimeoffset and time with their fraction digits (DATETIME_PRECISION, when
+  // given), every other type by its name alone. exactDecimal: the type must equal
+  // "decimal"/"numeric" rather than contain it.
   static std::string TypeText(const std::string& dataType, const std::string& precision,
                               const std::string& scale, const std::string& maxLength,
-                              bool exactDecimal);
+                              bool exactDecimal, const std::string& datetimePrecision = "");
 
  protected:
   std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
                               const std::string& scale, const std::string& maxLength,
+                              const std::string& datetimePrecision,
                               bool exactDecimal) const override {
-    return TypeText(dataType, precision, scale, maxLength, exactDecimal);
+    return TypeText(dataType, precision, scale, maxLength, exactDecimal, datetimePrecision);
   }
 
  private:

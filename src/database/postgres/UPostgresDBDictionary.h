@@ -26,6 +26,7 @@ class TPostgresDBDictionary : public TUniDBDictionary {
  protected:
   std::string CatalogTypeText(const std::string& dataType, const std::string& precision,
                               const std::string& scale, const std::string& maxLength,
+                              const std::string& datetimePrecision,
                               bool exactDecimal) const override {
     return TypeText(dataType, precision, scale, maxLength, exactDecimal);
   }

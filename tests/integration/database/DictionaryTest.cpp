@@ -115,7 +115,7 @@ TEST_P(DictionaryTest, TableInfoDescribesColumnsKeysAndIndexes) {
                                      "bytea", "numeric(18,2)", "timestamp without time zone",
                                      "text", "boolean", "numeric(,)"}
           : std::vector<std::string>{"int",  "varchar(20)",   "char(10)",  "nvarchar(MAX)",
-                                     "varbinary(MAX)", "decimal(18,2)", "datetime2", "text",
+                                     "varbinary(MAX)", "decimal(18,2)", "datetime2(7)", "text",
                                      "bit",  "float"};
   EXPECT_EQ(info->FieldTypes, Pairs(OrderColumns, types));
   EXPECT_EQ(info->NotNull,

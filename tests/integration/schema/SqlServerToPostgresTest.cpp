@@ -8,6 +8,8 @@
 #include "ServiceFactories.h"
 #include "TestServices.h"
 #include "dac/UUniConnection.h"
+#include "database/UDBDictionary.h"
+#include "database/UDBObjectFactory.h"
 #include "platform/UStrings.h"
 #include "schema/UCreateDestTableCommand.h"
 #include "schema/UDBFieldTypeMap.h"
@@ -189,6 +191,45 @@ TEST_F(SqlServerToPostgres, IdentityOutsideTheKeyAndADottedTableName) {
             }));
   EXPECT_EQ(TargetIndexes("Audit.Log"),
             std::vector<std::string>{"pk_audit_log unique primary Log ID,Source"});
+}
+
+// Date and time columns stay date and time columns with the source's fraction digits (PostgreSQL
+// keeps up to six); the row version is its eight bytes. The dictionary reads the digits from the
+// catalog as SQL Server gives them.
+TEST_F(SqlServerToPostgres, DateAndTimeTypesKeepTheirKindAndFractionDigits) {
+  if (!Ready()) return;
+  std::string moments = SourceTable("Moments");
+  RunOnSource({"create table " + moments +
+               " (id int not null primary key, dt datetime null, sdt smalldatetime null,"
+               " d date null, dt2 datetime2 null, dt2_3 datetime2(3) null,"
+               " dt2_0 datetime2(0) null, dto datetimeoffset(7) null,"
+               " dto_2 datetimeoffset(2) null, tm time(7) null, tm_0 time(0) null,"
+               " tm_4 time(4) null, rv rowversion)"});
+  if (HasFailure()) return;
+  EXPECT_EQ(Source->GetDBDictionary().GetDBFieldTypes(SourceSchema, "Moments").Text(", "),
+            "id=int, dt=datetime, sdt=smalldatetime, d=date, dt2=datetime2(7), "
+            "dt2_3=datetime2(3), dt2_0=datetime2(0), dto=datetimeoffset(7), "
+            "dto_2=datetimeoffset(2), tm=time(7), tm_0=time(0), tm_4=time(4), rv=timestamp");
+
+  TCreateDestTableCommand command(*Target, Source.get());
+  command.CreateFromSource("SQL Server", SourceSchema, "Moments", "PostgreSQL", TargetSchema,
+                           "Moments");
+  EXPECT_EQ(TargetColumns("Moments"),
+            (std::vector<std::string>{
+                "id | bigint | not null | -",
+                "dt | timestamp without time zone | null | -",
+                "sdt | timestamp without time zone | null | -",
+                "d | date | null | -",
+                "dt2 | timestamp(6) without time zone | null | -",
+                "dt2_3 | timestamp(3) without time zone | null | -",
+                "dt2_0 | timestamp(0) without time zone | null | -",
+                "dto | timestamp(6) with time zone | null | -",
+                "dto_2 | timestamp(2) with time zone | null | -",
+                "tm | time(6) without time zone | null | -",
+                "tm_0 | time(0) without time zone | null | -",
+                "tm_4 | time(4) without time zone | null | -",
+                "rv | bytea | null | -",
+            }));
 }
 
 // The destination SQL Server's version that decides about the old long types comes from the
