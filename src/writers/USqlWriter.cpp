@@ -27,6 +27,10 @@ void TSqlWriter::BeforeWork() {
   // A continued run adds its statements to the script the earlier runs began.
   OpenFile(Continuing());
   TTableStruct* tableStruct = FSqlCreator->GetTableStruct();
+  // Texts are written as standard literals: the script says so at its top, so that a backslash
+  // in a value keeps its meaning on a server or database that has the setting off.
+  if (FSqlCreator->IsPostgres() && !Continuing())
+    WriteText("SET standard_conforming_strings = on;\r\n");
   if (tableStruct && LowerCase(tableStruct->LoadType) == "replace" && !Continuing())
     WriteText(FSqlCreator->DeleteSql() + ";" + "\r\n");
   TSqlTemplate statement = FSqlCreator->WriteTemplate();

@@ -1,6 +1,7 @@
 // The SQL script writer: instead of writing into the destination it saves the statements the
-// database writer would run, every value written inline, to a text file (a Replace script starts
-// with the delete of the table's rows).
+// database writer would run, every value written inline, to a text file (a PostgreSQL script
+// starts by switching standard_conforming_strings on, a Replace script then deletes the table's
+// rows).
 #pragma once
 
 #include <memory>

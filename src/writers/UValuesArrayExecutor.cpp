@@ -1,13 +1,17 @@
-// Inserts of 100 rows.
+// Inserts of up to 100 rows.
 #include "writers/UValuesArrayExecutor.h"
+
+#include <algorithm>
 
 #include "dac/UUniParams.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
 
 void TValuesArrayExecutor::Start() {
-  FBatchSize = 100;
   Creator().Prepare();
+  // A statement carries at most 65535 parameters: a wide table gets fewer rows per insert.
+  size_t fields = std::max(1, Creator().FieldCount());
+  FBatchSize = static_cast<int>(std::clamp<size_t>(65535 / fields, 1, 100));
   StartBatches();
 }
 

@@ -138,7 +138,11 @@ void TPostgreSQLConnection::Open(const TDacConnectSettings& settings) {
   Close();
   std::string port = std::to_string(settings.Port > 0 ? settings.Port : 5432);
   std::string timeout = std::to_string(settings.Options.GetInt("LoginTimeout", 15));
-  std::string options = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex";
+  // standard_conforming_strings: a backslash in a literal the program writes is a backslash,
+  // whatever the server's or the database's own setting says.
+  std::string options =
+      "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex "
+      "-c standard_conforming_strings=on";
   std::string timeZone = TrimBlanks(settings.Options.GetValue("TimeZone"));
   if (!timeZone.empty()) options += " -c TimeZone=" + OptionValue(timeZone);
   std::vector<std::pair<const char*, std::string>> pairs = {

@@ -134,6 +134,21 @@ std::string E2eTest::WriteFile(const std::string& name, const std::string& text)
   return path;
 }
 
+void E2eTest::WriteImportSettings(const std::vector<std::string>& lines) {
+  std::filesystem::create_directories(Folder + "/config/Quillmoor");
+  std::string text = "[DBImport]\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFile("config/Quillmoor/config.ini", text);
+}
+
+TQuillmoorRun E2eTest::RunPsqlScript(const std::string& file, bool stopOnError) {
+  return RunProgram("/usr/bin/psql",
+                    {"-X", "-q", "-v", stopOnError ? "ON_ERROR_STOP=1" : "ON_ERROR_STOP=0", "-h",
+                     Pg.Host, "-p", std::to_string(Pg.Port), "-U", Pg.User, "-d", TargetDB, "-f",
+                     file},
+                    {"PGPASSWORD=" + Pg.Password});
+}
+
 std::string E2eTest::WriteSession(const std::string& name, const std::string& loadLines,
                                   bool withLogons) {
   std::string path = WriteFile(name, "[Load]\r\n" + ReplaceAll(loadLines, "\n", "\r\n"));

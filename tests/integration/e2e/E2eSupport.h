@@ -43,6 +43,12 @@ class E2eTest : public ::testing::Test {
   void AddLogonSections(const std::string& sessionFile, const std::string& sourcePassword,
                         const std::string& targetPassword, bool sourceThroughSsh = false);
   std::string WriteFile(const std::string& name, const std::string& text);
+  // Writes the user's config.ini (Quillmoor folder of the test's config folder) with these lines
+  // in its section "DBImport", such as "WriteMode=loader" and "NullTexts=1".
+  void WriteImportSettings(const std::vector<std::string>& lines);
+  // Runs an SQL script file on the target database with psql, stopping at the first error or
+  // running every statement on its own.
+  TQuillmoorRun RunPsqlScript(const std::string& file, bool stopOnError = true);
 
   // The long command-line logon keys of both test databases.
   std::vector<std::string> LogonParams(const std::string& sourcePassword = {},

@@ -160,7 +160,9 @@ TEST_F(RowCountsTest, SimilarTablesKeepTheirRowsWhenAnotherTableFails) {
       ASSERT_TRUE(std::filesystem::exists(sqlFile)) << run.Log;
       std::string script = ReadTextFile(sqlFile);
       EXPECT_EQ(Occurrences(script, "delete from"), 1) << script.substr(0, 300);
-      EXPECT_EQ(script.find("delete from"), 0u) << script.substr(0, 300);
+      EXPECT_EQ(script.find("SET standard_conforming_strings = on;\r\ndelete from"), 0u)
+          << script.substr(0, 300);
+      EXPECT_EQ(Occurrences(script, "SET standard_conforming_strings"), 1) << "once, at the top";
       EXPECT_EQ(Occurrences(script, "insert into"), 160) << run.Log;
       EXPECT_EQ(TargetCount("merged"), 1) << "a script run writes nothing into the target";
     } else {

@@ -177,8 +177,9 @@ TEST(Conversion, ReplaceScriptStartsWithItsDeleteAndRecreatesTheRows) {
   std::string written;
   for (const auto& entry : std::filesystem::directory_iterator(folders.Root()))
     if (entry.path().extension() == ".sql") written = ReadFileBytes(entry.path().string());
-  std::string deleteLine = "delete from \"" + schema + "\".\"t\";\r\n";
-  ASSERT_EQ(written.substr(0, deleteLine.size()), deleteLine);
+  std::string head = "SET standard_conforming_strings = on;\r\ndelete from \"" + schema +
+                     "\".\"t\";\r\n";
+  ASSERT_EQ(written.substr(0, head.size()), head);
   // Nothing reached the target while the script was written; running it replaces the rows.
   EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + schema + ".t"), "1");
   sides.Checker().Exec(written);

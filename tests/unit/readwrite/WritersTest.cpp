@@ -131,6 +131,7 @@ std::string WriteScript(const std::string& loadType, const std::vector<std::vect
 
 TEST(SqlWriter, InsertScript) {
   EXPECT_EQ(WriteScript("Append", {{"1", "2024-03-05", "it's"}, {"2", std::nullopt, ""}}),
+            "SET standard_conforming_strings = on;\r\n"
             "insert into \"public\".\"t\" (\"a\",\"d\",\"s\") \r\n"
             "  values (1,to_timestamp('2024-03-05','YYYY-MM-DD'),'it''s') ;\r\n"
             "insert into \"public\".\"t\" (\"a\",\"d\",\"s\") \r\n"
@@ -139,12 +140,17 @@ TEST(SqlWriter, InsertScript) {
 
 TEST(SqlWriter, ReplaceScriptStartsWithTheDelete) {
   std::string script = WriteScript("Replace", {{"1", "2024-03-05", "x"}});
-  EXPECT_EQ(script.rfind("delete from \"public\".\"t\";\r\ninsert into", 0), 0u) << script;
+  EXPECT_EQ(script.rfind("SET standard_conforming_strings = on;\r\n"
+                         "delete from \"public\".\"t\";\r\ninsert into",
+                         0),
+            0u)
+      << script;
 }
 
 TEST(SqlWriter, UpsertScriptAndAReaderWithFewerColumns) {
   // A value the reader does not have is NULL, not a marker left in the statement.
   EXPECT_EQ(WriteScript("Upsert", {{"7", "2024-03-05"}}),
+            "SET standard_conforming_strings = on;\r\n"
             "WITH upsert AS (UPDATE \"public\".\"t\" SET "
             "\"d\"=to_timestamp('2024-03-05','YYYY-MM-DD'),\"s\"=null WHERE \"a\"=7 RETURNING "
             "*)\r\nINSERT INTO \"public\".\"t\" (\"a\",\"d\",\"s\") SELECT "

@@ -1,0 +1,115 @@
+// What becomes of values that look like something else, in every write mode (multi-row inserts,
+// COPY, row by row, an SQL script run by psql): a backslash stays a backslash on a database whose
+// standard_conforming_strings is off; a table too wide for 100 rows per insert still arrives.
+#include <filesystem>
+
+#include "E2eSupport.h"
+#include "platform/UStrings.h"
+#include "platform/UTextFile.h"
+
+namespace {
+
+struct TModeCase {
+  std::string Name;
+  std::string WriteMode;  // values_array or loader
+  std::string LoadType;   // Upsert writes row by row
+  bool Script;            // an SQL script file, run by psql afterwards
+};
+
+const TModeCase kModes[] = {
+    {"ValuesArray", "values_array", "Replace", false},
+    {"Loader", "loader", "Replace", false},
+    {"RowByRow", "values_array", "Upsert", false},
+    {"Script", "values_array", "Replace", true},
+};
+
+std::string TableSession(const std::string& table, const TModeCase& mode,
+                         const std::string& destFields, const std::string& scriptFile) {
+  return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
+         "SourceSchema=dbo\nSourceTable=" + table + "\nDestSchema=public\nDestTable=" +
+         LowerCase(table) + "\nLoadType=" + (mode.LoadType == "Upsert" ? "3" : "1") +
+         "\nUpdateKey=id\nDestFields=" +
+         destFields + "\nSaveToSqlFile=" + (mode.Script ? scriptFile : "") +
+         "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=50\n";
+}
+
+class ValueRulesTest : public E2eTest {
+ protected:
+  // Runs the session in the mode; a script is then run by psql (statement by statement, as far
+  // as it goes, when stopOnError is off). The run's exit code.
+  int Convert(const std::string& table, const TModeCase& mode, const std::string& destFields,
+              TQuillmoorRun* run = nullptr, bool stopOnError = true) {
+    WriteImportSettings(Settings(mode));
+    std::string script = Folder + "/" + mode.Name + ".sql";
+    std::string session = WriteSession(table + ".uld", TableSession(table, mode, destFields, script));
+    TQuillmoorRun result = Run({"session=" + session});
+    if (run != nullptr) *run = result;
+    if (mode.Script && std::filesystem::exists(script)) {
+      TQuillmoorRun psql = RunPsqlScript(script, stopOnError);
+      EXPECT_EQ(psql.ExitCode, 0) << psql.Output << ReadTextFile(script);
+    }
+    return result.ExitCode;
+  }
+  std::vector<std::string> Settings(const TModeCase& mode) const {
+    return {"WriteMode=" + mode.WriteMode};
+  }
+};
+
+}  // namespace
+
+TEST_F(ValueRulesTest, ABackslashStaysABackslashWhereTheDatabaseReadsItAsAnEscape) {
+  TargetExec("alter database " + TargetDB + " set standard_conforming_strings = off");
+  SourceExec("CREATE TABLE dbo.Slash (id int NOT NULL PRIMARY KEY, t nvarchar(40) NULL)");
+  // Row 3 is refused by the target (a check), so the loads are written again row by row with
+  // their values inline.
+  SourceExec("INSERT INTO dbo.Slash VALUES (1, N'back\\slash'), (2, N'C:\\temp\\new\\x.txt'), "
+             "(3, N'refused'), (4, N'end\\')");
+  for (const TModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.Name);
+    TargetExec("drop table if exists public.slash");
+    TargetExec("create table public.slash (id integer primary key, "
+               "t varchar(40) check (t <> 'refused'))");
+    TQuillmoorRun run;
+    int exitCode = Convert("Slash", mode, "id;;;|t;;;", &run, false);
+    if (mode.Script) {
+      EXPECT_EQ(exitCode, 0) << run.Log;
+      std::string script = ReadTextFile(Folder + "/" + mode.Name + ".sql");
+      EXPECT_EQ(script.rfind("SET standard_conforming_strings = on;\r\n", 0), 0u) << script;
+    } else {
+      EXPECT_EQ(exitCode, 5) << run.Log;
+    }
+    EXPECT_EQ(TargetRows("select id, t from public.slash order by id"),
+              (TTextRows{{"1", "back\\slash"}, {"2", "C:\\temp\\new\\x.txt"}, {"4", "end\\"}}))
+        << run.Log;
+  }
+}
+
+TEST_F(ValueRulesTest, AWideTableFitsItsInsertsUnderTheParameterLimit) {
+  // 700 columns: 100 rows of them would be 70,000 parameters in one insert.
+  const int columns = 700, rows = 100;
+  std::string sourceColumns = "id int NOT NULL PRIMARY KEY", targetColumns = "id integer primary key";
+  std::string fields = "id;;;", values = "n";
+  for (int c = 1; c < columns; ++c) {
+    std::string name = "c" + std::to_string(c);
+    sourceColumns += ", " + name + " int NULL";
+    targetColumns += ", " + name + " integer";
+    fields += "|" + name + ";;;";
+    values += ", n * 1000 + " + std::to_string(c);
+  }
+  SourceExec("CREATE TABLE dbo.Wide (" + sourceColumns + ")");
+  SourceExec("CREATE TABLE dbo.Numbers (n int NOT NULL)");
+  std::string numbers;
+  for (int n = 1; n <= rows; ++n) numbers += (n > 1 ? ",(" : "(") + std::to_string(n) + ")";
+  SourceExec("INSERT INTO dbo.Numbers VALUES " + numbers);
+  SourceExec("INSERT INTO dbo.Wide SELECT " + values + " FROM dbo.Numbers");
+  for (const TModeCase& mode : {kModes[0], kModes[1]}) {
+    SCOPED_TRACE(mode.Name);
+    TargetExec("drop table if exists public.wide");
+    TargetExec("create table public.wide (" + targetColumns + ")");
+    TQuillmoorRun run;
+    ASSERT_EQ(Convert("Wide", mode, fields, &run), 0) << run.Log;
+    EXPECT_EQ(TargetRows("select count(*), sum(c1), sum(c699), min(c350), max(c350) "
+                         "from public.wide"),
+              (TTextRows{{"100", "5050100", "5119900", "1350", "100350"}}));
+  }
+}
