@@ -56,6 +56,8 @@ void TConvertItem::Prepare() {
     DestOptions->PrepareWriter();
     Step("DestOptions.DataWriter");
     Writer = DestOptions->Writer;
+    // Refused here, before anything is written (a Replace empties the table first).
+    if (Writer != nullptr && DestOptions->WritesData()) Writer->CheckWritable();
   }
   if (Reader == nullptr || Writer == nullptr)
     throw EQuillmoorError("TConvertItem.Prepare: no reader or no writer for the item");

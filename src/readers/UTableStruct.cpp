@@ -105,6 +105,23 @@ bool TTableStruct::NeedSourceSample() const {
   return false;
 }
 
+void TTableStruct::CheckUpdateKey() {
+  std::string loadType = LowerCase(TrimBlanks(LoadType));
+  if (loadType != "update" && loadType != "upsert") return;
+  std::string table = TrimBlanks(SchemaName).empty() ? TableName : SchemaName + "." + TableName;
+  std::string loadName = loadType == "update" ? "Update" : "Upsert";
+  if (TrimBlanks(UpdateKey).empty())
+    throw EQuillmoorError("Table " + table + ": load type " + loadName +
+                          " needs an update key, and none is set. Nothing was written.");
+  int index = IndexOfWriteField(UpdateKey);
+  if (index < 0)
+    throw EQuillmoorError("Table " + table + ": the update key " + UpdateKey +
+                          " is not among the written fields (" + JoinText(WriteFields, ", ") +
+                          "), so load type " + loadName +
+                          " would change every row. Nothing was written.");
+  UpdateKey = WriteFields[static_cast<size_t>(index)];
+}
+
 std::string TTableStruct::TimeWithFractionFormat(const TSampleRows& sample, size_t column) const {
   static const std::regex timeOfDay(R"(^\s*\d{1,2}:\d{2}:\d{2}\.\d+\s*$)");
   bool any = false;

@@ -57,6 +57,11 @@ class TTableStruct {
   int IndexOfWriteField(const std::string& name) const;
   // True when some date format is "auto detect" (letter case ignored).
   bool NeedSourceSample() const;
+  // For the load types Update and Upsert: raises unless the update key is one of the write fields
+  // (without it every statement would change every row of the table). The message names the
+  // table and the key. A key that differs from its field in letter case only takes the field's
+  // spelling.
+  void CheckUpdateKey();
 
   // Every "auto detect" date format becomes the format detected from its sample column, in the
   // destination's translation; explicit formats stay. Fails when a field lies beyond the sample.

@@ -16,6 +16,10 @@ bool TDBWriter::NeedSourceSample() const {
   return FTableStruct != nullptr && FTableStruct->NeedSourceSample();
 }
 
+void TDBWriter::CheckWritable() {
+  if (FTableStruct) FTableStruct->CheckUpdateKey();
+}
+
 void TDBWriter::ReadSourceSample(const TSampleRows& sampleRows) {
   if (FTableStruct) FTableStruct->ReadSourceSample(sampleRows);
 }

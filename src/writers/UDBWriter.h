@@ -19,6 +19,8 @@ class TDBWriter : public TDataWriter {
 
   std::vector<std::string> GetFieldNames() const override;
   bool NeedInitBySourceTableStruct() const override { return false; }
+  // The structure's update key check (Update and Upsert need a key among the write fields).
+  void CheckWritable() override;
   // True when some configured date format is "auto detect".
   bool NeedSourceSample() const override;
   void ReadSourceSample(const TSampleRows& sampleRows) override;

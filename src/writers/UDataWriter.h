@@ -31,6 +31,9 @@ class TDataWriter {
   virtual std::string GetDesc() const { return {}; }
   virtual bool NeedInitBySourceTableStruct() const { return true; }
   virtual void InitBySourceTableStruct(TTableStruct& sourceStruct) {}
+  // Raises when the destination cannot be written safely as configured (an update without a
+  // usable key); the item calls it while it is prepared, before anything is written.
+  virtual void CheckWritable() {}
   virtual bool NeedSourceSample() const { return false; }
   virtual void ReadSourceSample(const TSampleRows& sampleRows) {}
 

@@ -268,6 +268,9 @@ std::string TSqlCreator::UpdateSqlWith(const std::vector<std::string>& expressio
     else
       sets += assignment + ",";
   }
+  // An update without its key would change every row of the table: it is never built.
+  if (where.empty())
+    throw EQuillmoorError("The update key " + key + " is not among the fields to write");
   if (!sets.empty()) sets.pop_back();
   // A row of the key alone still needs something to set; the key set to itself changes nothing.
   if (sets.empty() && !where.empty()) sets = where.substr(6, where.size() - 7);

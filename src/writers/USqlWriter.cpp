@@ -14,6 +14,10 @@ void TSqlWriter::SetTableStruct(TTableStruct* tableStruct) {
   if (tableStruct) WriteFields = tableStruct->WriteFields;
 }
 
+void TSqlWriter::CheckWritable() {
+  if (TTableStruct* tableStruct = FSqlCreator->GetTableStruct()) tableStruct->CheckUpdateKey();
+}
+
 void TSqlWriter::InitBySourceTableStruct(TTableStruct& sourceStruct) {
   TFlatFileWriter::InitBySourceTableStruct(sourceStruct);
   FSqlCreator->SetNumericFieldsFromTypes(sourceStruct.FieldTypes);

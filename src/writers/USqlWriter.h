@@ -22,6 +22,8 @@ class TSqlWriter : public TFlatFileWriter {
   void BeginRecord() override;
   void SetValue(int fieldIndex, const TValueText& value) override;
   void Write() override;
+  // An update script without a usable key would change every row where it runs.
+  void CheckWritable() override;
   bool NeedSourceSample() const override { return true; }
   void ReadSourceSample(const TSampleRows& sampleRows) override;
   void InitBySourceTableStruct(TTableStruct& sourceStruct) override;

@@ -95,3 +95,60 @@ TEST_F(LoadTest, TheErrorLimitStopsTheItemAndBadRowsGoToTheBadFile) {
   EXPECT_EQ(TargetRows("select id from people order by id"), (TTextRows{{"1"}, {"3"}, {"5"}}));
   EXPECT_NE(run.Log.find("2 rows can not convert."), std::string::npos) << run.Log;
 }
+
+TEST_F(LoadTest, UpdateAndUpsertWithoutAUsableKeyAreRefusedBeforeAnythingIsWritten) {
+  TargetExec("insert into people values (1, 'old', 1), (9, 'keep', 9)");
+  struct Case {
+    std::string name, loadType, key, fields, scriptFile;
+    int exitCode;
+    std::string message;  // in the log
+  };
+  const std::string fields = "DestFields=id;;;|name;;;|age;;;\n";
+  const Case cases[] = {
+      {"no key", "2", "", fields, "", 5,
+       "Table public.people: load type Update needs an update key"},
+      {"unknown key", "3", "nokey", fields, "", 5,
+       "Table public.people: the update key nokey is not among the written fields (id, name, "
+       "age)"},
+      {"key not written", "2", "age", "DestFields=id;;;|name;;;\n", "", 5,
+       "the update key age is not among the written fields (id, name)"},
+      {"script without key", "2", "", fields, Folder + "/update.sql", 5,
+       "load type Update needs an update key"},
+      // A key that differs from its field in letter case only is that field.
+      {"key in other case", "3", "ID", fields, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string session = WriteSession(
+        "key.uld", "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                   "SourceStoreType=\nSourceSchema=dbo\nSourceTable=People\nDestSchema=public\n"
+                   "DestTable=people\nLoadType=" + c.loadType + "\nUpdateKey=" + c.key + "\n" +
+                       c.fields + "SaveToSqlFile=" + c.scriptFile + "\nErrorsToAllow=0\n");
+    TQuillmoorRun run = Run({"session=" + session});
+    EXPECT_EQ(run.ExitCode, c.exitCode) << run.Log;
+    if (c.exitCode == 0) continue;
+    EXPECT_NE(run.Log.find(c.message), std::string::npos) << run.Log;
+    EXPECT_NE(run.Log.find("Nothing was written."), std::string::npos) << run.Log;
+    EXPECT_EQ(TargetRows("select id, name, age from people order by id"),
+              (TTextRows{{"1", "old", "1"}, {"9", "keep", "9"}}));
+    if (!c.scriptFile.empty()) EXPECT_FALSE(std::filesystem::exists(c.scriptFile));
+  }
+  EXPECT_EQ(TargetRows("select id, name from people order by id"),
+            (TTextRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"},
+                       {"9", "keep"}}));
+
+  // Tables to tables has no key to give: an Update of it is refused per table.
+  TargetExec("create schema copy");
+  TargetExec("create table copy.people (id integer primary key, name varchar(40), age integer)");
+  TargetExec("insert into copy.people values (1, 'old', 1)");
+  TQuillmoorRun run = Run({"session=" + WriteSession(
+      "set.ula", "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                 "SourceStoreType=\nSourceSchema=dbo\nShowViews=0\nSelectedItems=People\n"
+                 "DestSchema=copy\nLoadType=Update\nTableMaps=-1;People;people\nFieldsMaps=\n"
+                 "ErrorsToAllow=50\n")});
+  EXPECT_EQ(run.ExitCode, 5) << run.Log;
+  EXPECT_NE(run.Log.find("Table copy.people: load type Update needs an update key"),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(TargetRows("select id, name from copy.people"), (TTextRows{{"1", "old"}}));
+}

@@ -190,3 +190,34 @@ TEST_F(RunControlWizardTest, CancelOnTheDestinationPageClosesTheWholeWizard) {
   EXPECT_TRUE(wizard.Closed());
   EXPECT_FALSE(wizard.Window().isVisible());
 }
+
+TEST_F(RunControlWizardTest, AnUpdateWhoseKeyIsNotWrittenIsRefusedBeforeAnythingIsWritten) {
+  std::string table = SourceTable("qm_Key", PeopleColumns, PeopleRows);
+  TargetExec("create table " + Schema + ".keyed (id integer primary key, name varchar(40), "
+             "amount numeric(10,2))");
+  TargetExec("insert into " + Schema + ".keyed values (1, 'old', 1), (7, 'keep', 7)");
+  // A session edited outside the wizard: the key "amount" is a column of the table, but no
+  // source column is written into it.
+  std::string sessionFile = Folders->Root() + "/keyed.uld";
+  std::ofstream(sessionFile)
+      << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+         "SourceStoreType=\r\nSourceSchema=dbo\r\nSourceTable=" << table
+      << "\r\nDestSchema=" << Schema
+      << "\r\nDestTable=keyed\r\nLoadType=2\r\nUpdateKey=amount\r\n"
+         "DestFields=id;;;|name;;;\r\nColumns=1|2\r\nSelectedColumnNames=Id|Name\r\n"
+         "ErrorsToAllow=0\r\n";
+  T1To1Wizard wizard("TableToTable");
+  DriveSession(wizard, sessionFile, [&](TWizardWindow& window) {
+    ASSERT_EQ(PageName(window), "PreviewSummaryDlg");
+    Click(window, "btnNext");
+    ASSERT_EQ(PageName(window), "OutputDlg");
+    std::string output = OutputText(window);
+    EXPECT_NE(output.find("Table " + Schema + ".keyed: the update key amount is not among the "
+                          "written fields (id, name)"),
+              std::string::npos)
+        << output;
+    Ui->Answers = {false};
+    Click(window, "btnClose");
+  });
+  EXPECT_EQ(TargetRows("keyed", "id, name, amount", "id"), "1|old|1.00;7|keep|7.00");
+}

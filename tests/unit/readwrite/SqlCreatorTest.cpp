@@ -49,6 +49,9 @@ TEST(SqlCreator, StatementsOfTheLoadTypes) {
             "  values (:p_a_0,to_timestamp(:p_d_0,'YYYY-MM-DD HH24:MI:SS')) ");
   EXPECT_EQ(insert.Sql.TruncateSql(), "truncate table \"public\".\"t\"");
   EXPECT_EQ(insert.Sql.DeleteSql(), "delete from \"public\".\"t\"");
+  // An update without its key would change every row: it is never built.
+  Creator keyless({{"id", ftInteger}, {"name"}}, "Update", "");
+  EXPECT_THROW(keyless.Sql.WriteSql(), EQuillmoorError);
   Creator upsert({{"id", ftInteger}, {"name"}}, "Upsert", "id");
   EXPECT_EQ(upsert.Sql.WriteSql(),
             "WITH upsert AS (UPDATE \"public\".\"t\" SET \"name\"=:p_name_0 WHERE "
