@@ -69,7 +69,7 @@ void TConvertItem::Prepare() {
   }
   if ((IsMultiItem || ConvertTypeOptions->DestType == "Table") && Writer->NeedSourceSample()) {
     Step("FDataWriter.ReadSourceSample");
-    Writer->ReadSourceSample(SourceOptions->SampleRows);
+    Writer->ReadSourceSample(SourceOptions->SelectedSampleRows());
   }
   Step(SourceOptions->Describe());
   Step(DestOptions->Describe());

@@ -171,6 +171,10 @@ std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleRows& rows, si
   return DetectColumn(ColumnValues(rows, column, false), false);
 }
 
+bool TDateFormatParser::HasColumnValues(const TSampleRows& rows, size_t column) {
+  return !ColumnValues(rows, column, true).empty();
+}
+
 const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(std::string_view configuredFormat) {
   for (const TFormatChoice& choice : Choices_)
     if (choice.Configured == configuredFormat) return choice;

@@ -53,6 +53,9 @@ class TDateFormatParser {
   // The same without translation and fallback (only empty values skipped): "Cannot Detect" when
   // the column is not a date column.
   std::string DetectColumnFormatRaw(const TSampleRows& rows, size_t column);
+  // Whether a sample column holds a value to detect a format from (not NULL, empty or N/A). A
+  // column without one says nothing about its format: its default would be a guess.
+  static bool HasColumnValues(const TSampleRows& rows, size_t column);
 
   // The text to send to the destination for a value of a column configured with the format
   // (a translated or generic name, "detect per record", or "Auto Detect").

@@ -12,6 +12,9 @@ std::string TDateFormatMatcher::DetectColumn(size_t column, const TSampleRows& s
 std::string TDateFormatMatcher::MatchColumnFormat(const std::string& fieldName, size_t column,
                                                   const TSampleRows& sample) {
   if (!IsEnabled() || !IsDateField(fieldName) || GetParser() == nullptr) return {};
+  // Nothing to go by: the format is settled at run time from the values themselves, rather
+  // than fixed now to a default that would drop fractions and offsets.
+  if (!TDateFormatParser::HasColumnValues(sample, column)) return "Auto Detect";
   return DetectColumn(column, sample);
 }
 

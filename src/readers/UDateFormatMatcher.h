@@ -21,7 +21,8 @@ class TDateFormatMatcher {
   virtual bool IsEnabled() const { return false; }
   virtual bool IsDateField(const std::string& name) const { return false; }
 
-  // Empty unless enabled, the field is a date field and there is a parser.
+  // Empty unless enabled, the field is a date field and there is a parser; "Auto Detect" when the
+  // sample column holds no value; else the format detected from the column.
   std::string MatchColumnFormat(const std::string& fieldName, size_t column,
                                 const TSampleRows& sample);
   // The parser's list of formats, or an empty list without a parser.

@@ -144,6 +144,10 @@ void TTableStruct::ReadSourceSample(const TSampleRows& sample) {
     if (index < 0) continue;
     if (columns == 0 || static_cast<size_t>(index) > columns - 1)
       throw EQuillmoorError(ColumnCountError("ReadSourceSample", name, index, columns));
+    // A column whose sample rows hold no value keeps "auto detect": its values then go as the
+    // ISO texts the reader gives, which lose nothing, instead of through a guessed pattern that
+    // would drop fractions and offsets (or fail for a time of day).
+    if (!TDateFormatParser::HasColumnValues(sample, index)) continue;
     std::string detected = FDateParser->DetectColumnFormat(sample, index);
     // Times of day with fractions of a second (SQL Server's time(n)) have no entry in the format
     // table; without this they would fall back to the date-time default and fail to convert.

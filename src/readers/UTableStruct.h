@@ -64,7 +64,9 @@ class TTableStruct {
   void CheckUpdateKey();
 
   // Every "auto detect" date format becomes the format detected from its sample column, in the
-  // destination's translation; explicit formats stay. Fails when a field lies beyond the sample.
+  // destination's translation; explicit formats stay, and so does "auto detect" for a column whose
+  // sample holds no value. Sample column i belongs to write field i. Fails when a field lies
+  // beyond the sample.
   void ReadSourceSample(const TSampleRows& sample);
   // For script output: the date formats and numeric fields found in the sample columns of the
   // write fields. Fails when a write field lies beyond the sample.

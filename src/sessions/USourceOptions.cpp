@@ -158,6 +158,25 @@ void TSourceOptions::ReadSample() {
   Reader->Close();
 }
 
+TSampleRows TSourceOptions::SelectedSampleRows() const {
+  if (AllColumnsSelected()) return SampleRows;
+  std::vector<int> positions = SelectedColumns;
+  if (!SelectedColumnNames.empty()) {
+    positions.clear();
+    for (const std::string& name : SelectedColumnNames) positions.push_back(IndexOfColumn(name));
+  }
+  TSampleRows rows;
+  rows.reserve(SampleRows.size());
+  for (const TSampleRow& row : SampleRows) {
+    TSampleRow values;
+    for (int position : positions)
+      values.push_back(position >= 0 && position < static_cast<int>(row.size()) ? row[position]
+                                                                              : std::nullopt);
+    rows.push_back(std::move(values));
+  }
+  return rows;
+}
+
 void TSourceOptions::PrepareConvert() {
   BeforePrepare();
   ReadSample();

@@ -61,6 +61,9 @@ class TSourceOptions : public TDataConvertModel {
 
   // Samples the source: AllColumnNames and at most 10 rows.
   void ReadSample();
+  // The sample with the columns the reader gives, in its order (the selected columns when only
+  // some are read): column i of it belongs to write field i of the destination.
+  TSampleRows SelectedSampleRows() const;
   // Run for every conversion item before converting: sample, validate the selection (no selection
   // means every column), refresh the structure and prepare the reader.
   void PrepareConvert();

@@ -1,10 +1,8 @@
 // Bulk loads of 2000 rows.
 #include "writers/ULoaderExecutor.h"
 
-#include "dac/UDacValueText.h"
 #include "dac/UUniConnection.h"
 #include "dac/UUniLoader.h"
-#include "parsing/UDateTimeText.h"
 #include "parsing/UFieldTypes.h"
 #include "parsing/UNullTexts.h"
 #include "platform/UPlatformError.h"
@@ -93,19 +91,8 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
     std::string trimmed = TrimBlanks(value);
     if (TSqlCreator::IsNullDateText(trimmed)) return;
     // ISO texts (every date/time the database reader gives) are read by the server exactly,
-    // fractions and offsets included; other shapes are decoded by the field's format. Fractions
-    // beyond microseconds are cut as the statement strategies cut them for to_timestamp, so that
-    // every strategy stores the same value (rounding would turn 23:59:59.9999999 into 24:00:00).
-    TDateTimeParts parts;
-    if (ParseDateTimeText(trimmed, parts)) {
-      out.Data = trimmed;
-      if (creator.IsPostgres()) CutFractionsToMicroseconds(out.Data);
-    } else {
-      parts = creator.DecodeDate(valueIndex, trimmed);
-      // A value without an offset is read in the session's zone, as the server reads such texts.
-      out.Data = FormatFieldDateTime(
-          type == ftTimeStampOffset && !parts.HasOffset ? ftTimeStamp : type, parts);
-    }
+    // fractions and offsets included; other shapes are decoded by the field's format.
+    out.Data = creator.IsoDateText(valueIndex, trimmed);
     out.IsNull = false;
     return;
   }

@@ -86,7 +86,7 @@ void TParamValueBinder::Bind(TUniParam& param, int valueIndex, const TValueText&
     std::string trimmed = TrimBlanks(value);
     if (dateTrace) *dateTrace += field + "=>\"" + value + "\"    ";
     if (TSqlCreator::IsNullDateText(trimmed)) return;
-    param.SetAsString(creator.PrepareDateValue(valueIndex, trimmed));
+    param.SetAsString(creator.DateValueText(valueIndex, trimmed));
     return;
   }
   param.SetAsString(value);

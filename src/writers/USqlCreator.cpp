@@ -9,6 +9,7 @@
 #include "database/UDBObjectFactory.h"
 #include "logging/ULogger.h"
 #include "parsing/UDateFormatParser.h"
+#include "parsing/UDateTimeText.h"
 #include "parsing/UNullTexts.h"
 #include "parsing/UPlainNumberText.h"
 #include "platform/UPlatformError.h"
@@ -175,6 +176,10 @@ void TSqlCreator::BuildExpression(TWriteField& field) {
   field.ExprPrefix.clear();
   field.ExprSuffix.clear();
   field.CutMicroseconds = false;
+  // A date field whose format no sample settled (the sample held no value, or none was read)
+  // gets its values as ISO texts, which the server reads exactly, fractions and offset included.
+  std::string format = TrimBlanks(field.DateFormat);
+  field.SendsIsoDate = field.IsDate && (format.empty() || SameText(format, "auto detect"));
   // A configured cast type wraps the parameter (SQL Server's convert); PostgreSQL has none.
   auto plain = [&] {
     if (field.DestType.empty()) return;
@@ -372,6 +377,26 @@ std::string TSqlCreator::PrepareDateValue(int index, std::string_view text) {
   return prepared;
 }
 
+std::string TSqlCreator::DateValueText(int index, std::string_view text) {
+  return Field(index).SendsIsoDate ? IsoDateText(index, text) : PrepareDateValue(index, text);
+}
+
+std::string TSqlCreator::IsoDateText(int index, std::string_view text) {
+  const TWriteField& field = Field(index);
+  std::string trimmed = TrimBlanks(text);
+  TDateTimeParts parts;
+  if (ParseDateTimeText(trimmed, parts)) {
+    // Fractions beyond microseconds are cut, as for to_timestamp: rounding would turn
+    // 23:59:59.9999999 into the next day.
+    if (FIsPostgres) CutFractionsToMicroseconds(trimmed);
+    return trimmed;
+  }
+  parts = DecodeDate(index, trimmed);
+  // A value without an offset is read in the session's zone, as the server reads such texts.
+  return FormatFieldDateTime(
+      field.Type == ftTimeStampOffset && !parts.HasOffset ? ftTimeStamp : field.Type, parts);
+}
+
 TDateTimeParts TSqlCreator::DecodeDate(int index, std::string_view text) {
   TWriteField& field = Field(index);
   TDateFormatParser& parser = FTableStruct->DateParser();
@@ -454,7 +479,7 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
         text = LowerCase(v);
         return TSqlValueKind::Bare;
       }
-      text = PrepareDateValue(index, v);
+      text = DateValueText(index, v);
       return TSqlValueKind::Text;
     }
     std::string flat = LineBreaksToBlanks(v);
@@ -464,7 +489,7 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
       text = lower;
       return TSqlValueKind::Bare;
     }
-    text = PrepareDateValue(index, flat);
+    text = DateValueText(index, flat);
     return TSqlValueKind::Text;
   }
   if (field.Type == ftBoolean) {

@@ -74,6 +74,14 @@ class TSqlCreator {
   std::string PrepareDate(const std::string& fieldName, std::string_view text);
   // The same by value index, also cut to the microseconds the field's pattern reads.
   std::string PrepareDateValue(int index, std::string_view text);
+  // The text a date value is sent as: prepared for the field's pattern, or, for a field whose
+  // format no sample settled, its ISO text (IsoDateText).
+  std::string DateValueText(int index, std::string_view text);
+  // The ISO text of a date value: a text in the shape the database reader gives stays as it is
+  // (fractions cut to microseconds for PostgreSQL), so the server reads its fraction and offset
+  // exactly; any other shape is decoded by the field's format (or the one detected from the
+  // value) and written in the shape of the field's type. Raises for a text that is no date.
+  std::string IsoDateText(int index, std::string_view text);
   // The parts of a date text: by the field's format, or the format detected from the first value.
   TDateTimeParts DecodeDate(int index, std::string_view text);
   // The field has a null text and the value equals it (letter case ignored).
@@ -119,6 +127,7 @@ class TSqlCreator {
     std::string ExprSuffix;
     std::string Expression;
     bool CutMicroseconds = false;
+    bool SendsIsoDate = false;  // a date field without a settled format: values as ISO texts
     bool HasNullText = false;
     std::string NullText;
     TNumberFormat NumberKind = nfUndefined;

@@ -56,7 +56,9 @@ std::string CanonicalInstant(const TDateTimeParts& p, int digits) {
   ns = ns * 1000000000 + p.Nanosecond;
   __int128 unit = 1;
   for (int i = digits; i < 9; ++i) unit *= 10;
-  ns = (ns + unit / 2) / unit;  // values are positive from year 1 on
+  // Cut, not rounded, as the program cuts the digits a target type cannot hold (rounding would
+  // move 23:59:59.9999999 into the next day); values are positive from year 1 on.
+  ns /= unit;
   std::string text;
   do {
     text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(ns % 10)));

@@ -1,7 +1,7 @@
 // Canonical texts of values for comparing a source column with its copy: both sides of a column
 // pair are written in the same form, chosen by the two field types, so that equal values give
 // equal texts (numbers by value, floats at the precision of the narrower side, date/times as UTC
-// instants at the coarser of the two fraction precisions, booleans as 1/0, binary as hex,
+// instants cut to the coarser of the two fraction precisions, booleans as 1/0, binary as hex,
 // uniqueidentifiers in upper case, texts exactly).
 #pragma once
 

@@ -72,8 +72,15 @@ TEST(SqlCreator, DatePatternsCarryFractionsAndOffsets) {
   EXPECT_EQ(c.Value(2, "2024-03-05 14:07:09.1234567 -05:30"),
             "to_timestamp('2024-03-05 14:07:09.123456 -05:30','YYYY-MM-DD HH24:MI:SS.US "
             "TZH:TZM')");
-  // Without a sampled format the server reads the text itself.
+  // Without a sampled format the server reads the ISO text itself, fraction and offset
+  // included (cut to microseconds, never rounded into the next day); another shape is decoded
+  // by the format detected from the value.
   EXPECT_EQ(c.Value(3, "2024-03-05 14:07:09"), "'2024-03-05 14:07:09'");
+  EXPECT_EQ(c.Value(3, "2024-03-05 23:59:59.9999999 -05:30"), "'2024-03-05 23:59:59.999999 -05:30'");
+  EXPECT_EQ(c.Value(3, "20240305"), "'2024-03-05 00:00:00.000'");
+  EXPECT_THROW(c.Value(3, "no date"), EConvertError);
+  Creator none({{"tm", ftTime}});
+  EXPECT_EQ(none.Value(0, "23:59:59.9999999"), "'23:59:59.999999'");
 }
 
 TEST(SqlCreator, ValuesWrittenInline) {

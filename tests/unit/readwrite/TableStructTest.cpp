@@ -42,6 +42,19 @@ TEST(TableStruct, SampledFormatsOfTheReaderTexts) {
   EXPECT_EQ(s->DateFormats.Value("dd"), "YYYY-MM-DD");
 }
 
+TEST(TableStruct, AColumnWithoutSampleValuesKeepsAutoDetect) {
+  // A default pattern would drop fractions and offsets (and fail for a time of day): the
+  // writer sends such a column's values as ISO texts instead.
+  auto s = MakeStruct({{"id", ftInteger}, {"dto", ftTimeStampOffset, "auto detect"},
+                       {"tm", ftTime, "Auto Detect"}});
+  s->ReadSourceSample({{"1", std::nullopt, ""}, {"2", std::nullopt, "N/A"}});
+  EXPECT_EQ(s->DateFormats.Value("dto"), "auto detect");
+  EXPECT_EQ(s->DateFormats.Value("tm"), "Auto Detect");
+  TTableDateFormatMatcher matcher(s.get());
+  EXPECT_EQ(matcher.MatchColumnFormat("dto", 1, {{"1", std::nullopt}}), "Auto Detect");
+  EXPECT_EQ(matcher.MatchColumnFormat("dto", 1, {{"1", "2024-03-05"}}), "YYYY-MM-DD");
+}
+
 TEST(TableStruct, FieldsBeyondTheSampleFail) {
   auto s = MakeStruct({{"a", ftInteger}, {"b", ftDateTime, "auto detect"}});
   try {
