@@ -65,6 +65,7 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
   if (!text || IsNullWord(*text) || creator.IsNullMarker(field, text)) return;
   TFieldType type = creator.FieldType(valueIndex);
   const std::string& value = *text;
+  if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsBinaryFieldType(type)) {
     out.IsNull = false;
     out.IsBytes = true;

@@ -57,6 +57,7 @@ void TParamValueBinder::Bind(TUniParam& param, int valueIndex, const TValueText&
   param.SetNull(type);
   if (!text || IsNullWord(*text) || creator.IsNullMarker(field, text)) return;
   const std::string& value = *text;
+  if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsTextLobType(type)) {
     if (!value.empty() || !FSqlServer) param.SetAsString(value);
     return;

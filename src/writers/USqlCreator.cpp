@@ -471,6 +471,7 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
   text.clear();
   if (!value || IsNullMarkerAt(field, *value)) return TSqlValueKind::Null;
   const std::string& v = *value;
+  if (!field.IsBinary) CheckNoNulCharacter(field.Name, v);
   if (field.IsDate) {
     // The texts the database reader gives need no clean-up: decided without copying them.
     if (IsCleanText(v)) {

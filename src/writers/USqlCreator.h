@@ -57,7 +57,8 @@ class TSqlCreator {
 
   // The statement with value index's expression given the value written inline: NULL, NULL
   // markers and null texts become null, numbers and truth values bare, texts and dates quoted
-  // (a text needs nothing but its single quotes doubled), binary values as byte literals. The
+  // (a text needs nothing but its single quotes doubled), binary values as byte literals; a text
+  // holding U+0000 is refused (EConvertError), never cut. The
   // expression is found as a parameter of the statement, never inside a string literal and never
   // as the start of a longer parameter name.
   virtual std::string ReplaceParamWithValue(const std::string& statement, int index,

@@ -2,6 +2,7 @@
 #include "writers/UWriteValueText.h"
 
 #include "dac/UDacValueText.h"
+#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 
 bool ReadBooleanText(std::string_view text, bool& value) {
@@ -36,6 +37,13 @@ void CutFractionsToMicroseconds(std::string& text) {
       ++digits;
     if (digits > 6) text.erase(dot + 7, digits - 6);
   }
+}
+
+void CheckNoNulCharacter(const std::string& fieldName, std::string_view text) {
+  if (text.find('\0') == std::string_view::npos) return;
+  throw EConvertError("The value of " + fieldName +
+                      " holds the character U+0000 (NUL), which PostgreSQL cannot store in a "
+                      "text column: the row is not written, and nothing of it is cut.");
 }
 
 void AppendQuotedSql(std::string& out, std::string_view text) {

@@ -26,6 +26,11 @@ std::string BinaryValueBytes(std::string_view text);
 // to_timestamp reads with the pattern US).
 void CutFractionsToMicroseconds(std::string& text);
 
+// Raises EConvertError when a value for a text column holds U+0000: PostgreSQL cannot store the
+// character in text, and the layers below would cut the value there without a word. The row is
+// refused as a whole instead (and goes to the bad-record file as it came).
+void CheckNoNulCharacter(const std::string& fieldName, std::string_view text);
+
 // Appends text between single quotes, every single quote doubled.
 void AppendQuotedSql(std::string& out, std::string_view text);
 

@@ -1,6 +1,7 @@
 // What becomes of values that look like something else, in every write mode (multi-row inserts,
-// COPY, row by row, an SQL script run by psql): a backslash stays a backslash on a database whose
-// standard_conforming_strings is off; a table too wide for 100 rows per insert still arrives.
+// COPY, row by row, an SQL script run by psql): a text holding U+0000 is refused as a whole row,
+// never cut; a backslash stays a backslash on a database whose standard_conforming_strings is
+// off; a table too wide for 100 rows per insert still arrives.
 #include <filesystem>
 
 #include "E2eSupport.h"
@@ -56,6 +57,32 @@ class ValueRulesTest : public E2eTest {
 };
 
 }  // namespace
+
+TEST_F(ValueRulesTest, ATextHoldingNulIsRefusedAsAWholeRowAndGoesToTheBadFile) {
+  SourceExec("CREATE TABLE dbo.Nul (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
+             "memo nvarchar(max) NULL)");
+  SourceExec("INSERT INTO dbo.Nul VALUES (1, N'before', N'a'), "
+             "(2, N'ab' + NCHAR(0) + N'cd', N'x'), (3, N'ok', N'y' + NCHAR(0)), (4, N'after', N'z')");
+  const std::string badFile = Folder + "/documents/Quillmoor/dbo.Nul_bad.csv";
+  for (const TModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.Name);
+    TargetExec("drop table if exists public.nul");
+    TargetExec("create table public.nul (id integer primary key, name varchar(20), memo text)");
+    std::filesystem::remove(badFile);
+    TQuillmoorRun run;
+    EXPECT_EQ(Convert("Nul", mode, "id;;;|name;;;|memo;;;", &run), 5) << run.Log;
+    EXPECT_NE(run.Log.find("U+0000"), std::string::npos) << run.Log;
+    // A script holds the good rows only; psql has written them.
+    EXPECT_EQ(TargetRows("select id, name, memo from public.nul order by id"),
+              (TTextRows{{"1", "before", "a"}, {"4", "after", "z"}}))
+        << "the rows with U+0000 are refused whole, nothing cut; the others arrive";
+    ASSERT_TRUE(std::filesystem::exists(badFile)) << run.Log;
+    std::string bad = ReadTextFile(badFile);
+    EXPECT_NE(bad.find(std::string("ab\0cd", 5)), std::string::npos) << "the value as it came";
+    EXPECT_NE(bad.find(std::string("y\0", 2)), std::string::npos);
+    EXPECT_EQ(bad.find("before"), std::string::npos);
+  }
+}
 
 TEST_F(ValueRulesTest, ABackslashStaysABackslashWhereTheDatabaseReadsItAsAnEscape) {
   TargetExec("alter database " + TargetDB + " set standard_conforming_strings = off");

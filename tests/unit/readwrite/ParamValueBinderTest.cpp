@@ -58,6 +58,8 @@ TEST(ParamValueBinder, EachFieldTypeTakesItsValue) {
   }
   TUniParam param("p");
   EXPECT_THROW(binder.Bind(param, 0, std::string("12.5"), nullptr), EConvertError);
+  // A text with U+0000 is refused rather than cut where the C strings below end.
+  EXPECT_THROW(binder.Bind(param, 5, std::string("ab\0cd", 5), nullptr), EConvertError);
   std::string trace;
   binder.Bind(param, 2, std::string("2024-03-05 00:00:00"), &trace);
   EXPECT_EQ(trace, "d=>\"2024-03-05 00:00:00\"    ");

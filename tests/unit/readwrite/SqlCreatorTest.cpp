@@ -123,6 +123,9 @@ TEST(SqlCreator, ValuesWrittenInline) {
   };
   for (const Case& k : cases)
     EXPECT_EQ(c.Value(k.index, k.value), k.sql) << k.index << ": " << k.value.value_or("NULL");
+  // A text with U+0000 is refused, never cut; bytes are bytes.
+  EXPECT_THROW(c.Value(3, std::string("ab\0cd", 5)), EConvertError);
+  EXPECT_EQ(c.Value(4, std::string("a\0", 2)), "E'\\\\x6100'");
 }
 
 TEST(SqlCreator, FirstValueOfAColumnDecidesItsNumberKind) {
