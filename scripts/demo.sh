@@ -91,8 +91,6 @@ cat "$work/demo.log"
 
 echo
 echo "== Verification: every row and value of the copy against the source"
-echo "   (values the program's null rules write as NULL, the words null and (null) and the null"
-echo "   dates 1899-12-31 and 1900-01-01, are counted separately, not hidden)"
 check=0
 "$top/build/tools/copy-check/copy-check" --mssql-database QuillmoorDemo --pg-database "$pg_database" \
   dbo.Customers=dbo.Customers dbo.TypeShowcase=dbo.TypeShowcase \

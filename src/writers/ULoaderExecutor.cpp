@@ -8,6 +8,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
+#include "writers/UNullRules.h"
 #include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
@@ -62,8 +63,8 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
   out.IsBytes = false;
   out.Data.clear();
   const std::string& field = creator.FieldName(valueIndex);
-  if (!text || IsNullWord(*text) || creator.IsNullMarker(field, text)) return;
   TFieldType type = creator.FieldType(valueIndex);
+  if (!text || IsNullWordFor(type, *text) || creator.IsNullMarker(field, text)) return;
   const std::string& value = *text;
   if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsBinaryFieldType(type)) {

@@ -6,6 +6,7 @@
 #include "parsing/UNullTexts.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "writers/UNullRules.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
 
@@ -55,7 +56,7 @@ void TParamValueBinder::Bind(TUniParam& param, int valueIndex, const TValueText&
   TFieldType type = creator.FieldType(valueIndex);
   const std::string& field = creator.FieldName(valueIndex);
   param.SetNull(type);
-  if (!text || IsNullWord(*text) || creator.IsNullMarker(field, text)) return;
+  if (!text || IsNullWordFor(type, *text) || creator.IsNullMarker(field, text)) return;
   const std::string& value = *text;
   if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsTextLobType(type)) {

@@ -15,6 +15,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
+#include "writers/UNullRules.h"
 #include "writers/UWriteValueText.h"
 
 namespace {
@@ -342,15 +343,15 @@ bool TSqlCreator::IsNullMarker(const std::string& fieldName, const TValueText& t
 }
 
 bool TSqlCreator::IsNullDateText(std::string_view text) {
-  // Runs for every date value: compared without making an upper-case copy.
-  if (text.empty() || text == "-" || text == "--" || SameText(text, "NULL") || SameText(text, "N/A"))
+  // Runs for every date value: compared without making an upper-case copy. Texts that cannot be
+  // a date at all are NULL; the real dates the null rules name only when the rules are on.
+  if (text.empty() || text == "-" || text == "--" || SameText(text, "NULL") ||
+      SameText(text, "N/A") || text == "(null)")
     return true;
-  static const char* const kZeroDates[] = {"1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
-                                           "1900-01-01 00:00:00", "0000-00-00 00:00:00.0",
-                                           "00-00-0000", "0/0/0 0:0:0.0"};
+  static const char* const kZeroDates[] = {"0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
   for (const char* zero : kZeroDates)
     if (text == zero) return true;
-  return false;
+  return TNullRulesSetting::Enabled() && IsNullDateValue(text);
 }
 
 std::string TSqlCreator::ParseNumber(int index, std::string_view text, std::string_view target) {
@@ -494,8 +495,10 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
     return TSqlValueKind::Text;
   }
   if (field.Type == ftBoolean) {
-    if (v.empty()) return TSqlValueKind::Null;
-    text = BooleanText(index, v);
+    std::string trimmed = TrimBlanks(v);
+    if (trimmed.empty() || SameText(trimmed, "N/A") || IsNullWord(trimmed))
+      return TSqlValueKind::Null;
+    text = BooleanText(index, trimmed);
     return TSqlValueKind::Bare;
   }
   if (field.IsNumeric) {
@@ -511,9 +514,9 @@ TSqlValueKind TSqlCreator::ConvertValue(int index, const TValueText& value, std:
     // server parses it (Infinity) or refuses it, and a value can never become SQL of its own.
     return IsPlainNumberText(text) ? TSqlValueKind::Bare : TSqlValueKind::Text;
   }
-  // The same NULL words as the strategies that bind parameters one row at a time, so that a load
-  // type never decides whether "(null)" arrives as NULL.
-  if (IsNullWord(v)) return TSqlValueKind::Null;
+  // The same NULL words as every other strategy, so that neither the load type nor the write
+  // mode decides whether "(null)" arrives as NULL.
+  if (IsNullWordFor(field.Type, v)) return TSqlValueKind::Null;
   text = v;
   return field.IsBinary ? TSqlValueKind::Bytes : TSqlValueKind::Text;
 }

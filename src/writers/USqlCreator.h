@@ -87,8 +87,10 @@ class TSqlCreator {
   TDateTimeParts DecodeDate(int index, std::string_view text);
   // The field has a null text and the value equals it (letter case ignored).
   bool IsNullMarker(const std::string& fieldName, const TValueText& text) const;
-  // True for the texts that mean no date: empty, "-", "--", "null", "N/A" (letter case ignored)
-  // and the zero dates "1899-12-31", "1900-01-01" (with and without midnight) and their kin.
+  // True for the texts that mean no date: empty, "-", "--", "null", "N/A" (letter case ignored),
+  // "(null)" and the zero dates "0000-00-00 00:00:00.0" and their kin; with the null rules on
+  // (config.ini [DBImport] NullTexts=1) also the null dates 1899-12-31 and 1900-01-01, alone or
+  // at midnight.
   static bool IsNullDateText(std::string_view text);
 
   bool IsDateField(const std::string& fieldName) const;

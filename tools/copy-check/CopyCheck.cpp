@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const kNullRuleMark = "\x01null-rule\x01";
-
 struct TSide {
   std::string Kind;  // "MsSql" or "Postgres"
   std::map<std::string, std::string> Settings;
@@ -127,25 +125,18 @@ int main(int argc, char** argv) {
       int columns = std::min(left->FieldCount(), right->FieldCount());
       std::vector<TColumnPair> kinds;
       for (int c = 0; c < columns; ++c) kinds.push_back(PairColumns(left->Fields(c), right->Fields(c)));
-      // Source values the null rules write as NULL carry a mark, so that a NULL in the copy counts
-      // as the rule at work (and is reported as such) rather than as a difference.
-      auto readAll = [&](TUniQuery& query, bool markNullRules) {
+      auto readAll = [&](TUniQuery& query) {
         std::vector<std::vector<std::string>> rows;
         for (; !query.Eof(); query.Next()) {
           std::vector<std::string> row;
-          for (int c = 0; c < columns; ++c) {
-            const TUniField& field = query.Fields(c);
-            std::string text = Canonical(field, kinds[c]);
-            if (markNullRules && IsNulledByRule(field, kinds[c])) text.insert(0, kNullRuleMark);
-            row.push_back(std::move(text));
-          }
+          for (int c = 0; c < columns; ++c) row.push_back(Canonical(query.Fields(c), kinds[c]));
           rows.push_back(std::move(row));
         }
         std::sort(rows.begin(), rows.end());
         return rows;
       };
-      auto leftRows = readAll(*left, true);
-      auto rightRows = readAll(*right, false);
+      auto leftRows = readAll(*left);
+      auto rightRows = readAll(*right);
       std::string verdict = "every value equal";
       std::string detail;
       bool different = true;
@@ -156,18 +147,9 @@ int main(int argc, char** argv) {
         verdict = "DIFFERENT row count";
       } else {
         size_t differing = 0;
-        size_t nulledByRule = 0;
         for (size_t r = 0; r < leftRows.size(); ++r)
           for (int c = 0; c < columns; ++c) {
-            std::string& sourceText = leftRows[r][c];
-            if (sourceText.rfind(kNullRuleMark, 0) == 0) {
-              if (rightRows[r][c] == "<NULL>") {
-                ++nulledByRule;
-                continue;
-              }
-              sourceText.erase(0, std::string(kNullRuleMark).size());
-            }
-            if (sourceText != rightRows[r][c]) {
+            if (leftRows[r][c] != rightRows[r][c]) {
               if (++differing == 1)
                 detail = "    first difference: column " + left->Fields(c).GetFieldName() +
                          ": source " + Shown(leftRows[r][c]) + " | target " +
@@ -176,8 +158,6 @@ int main(int argc, char** argv) {
           }
         different = differing > 0;
         if (different) verdict = "DIFFERENT: " + std::to_string(differing) + " values";
-        else if (nulledByRule > 0)
-          verdict += " (" + std::to_string(nulledByRule) + " null-rule text(s) written as NULL)";
       }
       if (different) result = 1;
       std::printf("%-34s %-30s %12zu %12zu  %s\n%s", sourceTable.c_str(), targetTable.c_str(),

@@ -6,7 +6,6 @@
 
 #include "dac/UDacValueText.h"
 #include "dac/UUniField.h"
-#include "parsing/UNullTexts.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -125,15 +124,4 @@ std::string Canonical(const TUniField& field, const TColumnPair& pair) {
     }
   }
   return text;
-}
-
-bool IsNulledByRule(const TUniField& source, const TColumnPair& pair) {
-  if (source.IsNull()) return false;
-  if (pair.Kind == TCanonKind::DateTime && IsDateTimeType(source.GetDataType())) {
-    TDateTimeParts p = source.AsDateTimeParts();
-    bool midnight = p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Nanosecond == 0;
-    return midnight && ((p.Year == 1899 && p.Month == 12 && p.Day == 31) ||
-                        (p.Year == 1900 && p.Month == 1 && p.Day == 1));
-  }
-  return pair.Kind != TCanonKind::Binary && IsNullWord(source.AsString());
 }

@@ -21,6 +21,3 @@ struct TColumnPair {
 TColumnPair PairColumns(const TUniField& source, const TUniField& target);
 // The value's canonical text; NULL is "<NULL>".
 std::string Canonical(const TUniField& field, const TColumnPair& pair);
-// Whether the program's null rules write the source value as NULL: the NULL words "null" and
-// "(null)", and the dates that stand for no date (1899-12-31 and 1900-01-01 at midnight).
-bool IsNulledByRule(const TUniField& source, const TColumnPair& pair);

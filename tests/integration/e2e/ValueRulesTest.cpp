@@ -1,7 +1,8 @@
 // What becomes of values that look like something else, in every write mode (multi-row inserts,
-// COPY, row by row, an SQL script run by psql): a text holding U+0000 is refused as a whole row,
-// never cut; a backslash stays a backslash on a database whose standard_conforming_strings is
-// off; a table too wide for 100 rows per insert still arrives.
+// COPY, row by row, an SQL script run by psql): texts that read "null" and the null dates arrive
+// as they are unless config.ini switches the null rules on; a text holding U+0000 is refused as a
+// whole row, never cut; a backslash stays a backslash on a database whose
+// standard_conforming_strings is off.
 #include <filesystem>
 
 #include "E2eSupport.h"
@@ -52,11 +53,62 @@ class ValueRulesTest : public E2eTest {
     return result.ExitCode;
   }
   std::vector<std::string> Settings(const TModeCase& mode) const {
-    return {"WriteMode=" + mode.WriteMode};
+    std::vector<std::string> lines = {"WriteMode=" + mode.WriteMode};
+    for (const std::string& line : ExtraSettings) lines.push_back(line);
+    return lines;
   }
+  std::vector<std::string> ExtraSettings;
 };
 
 }  // namespace
+
+TEST_F(ValueRulesTest, NullWordsAndNullDatesArriveAsTheyAreUnlessTheRulesAreOn) {
+  SourceExec("CREATE TABLE dbo.Words (id int NOT NULL PRIMARY KEY, t varchar(20) NULL, "
+             "nt nvarchar(20) NULL, d date NULL, dt datetime NULL, dt2 datetime2(7) NULL, "
+             "sdt smalldatetime NULL, dto datetimeoffset(7) NULL)");
+  SourceExec("INSERT INTO dbo.Words VALUES "
+             "(1, 'null', N'(null)', '1900-01-01', '1900-01-01', '1900-01-01', '1900-01-01', "
+             "'1900-01-01T00:00:00+00:00'), "
+             "(2, 'NULL', N'keep', '1899-12-31', '1899-12-31', '1899-12-31', "
+             "'1900-01-01T00:01:00', '1899-12-31T00:00:00-05:00'), "
+             "(3, 'n/a', N'null', '2024-03-05', '2024-03-05T14:07:09.003', "
+             "'2024-03-05T14:07:09.1234567', '2024-03-05T14:07:00', "
+             "'2024-03-05T14:07:09.1234567+01:00')");
+  const char* const target =
+      "create table public.words (id integer primary key, t varchar(20), nt varchar(20), d date, "
+      "dt timestamp(3), dt2 timestamp(6), sdt timestamp(0), dto timestamptz)";
+  // "n/a" is the user's NULLIF text of t: it is NULL whatever the rules say.
+  const std::string fields = "id;;;|t;;;n/a|nt;;;|d;;auto detect;|dt;;auto detect;|"
+                             "dt2;;auto detect;|sdt;;auto detect;|dto;;auto detect;";
+  const std::string readBack =
+      "select id, t, nt, d::text, dt::text, dt2::text, sdt::text, "
+      "to_char(dto at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US') from public.words order by id";
+  const std::string N = "<NULL>";
+  const TTextRows asTheyAre = {
+      {"1", "null", "(null)", "1900-01-01", "1900-01-01 00:00:00", "1900-01-01 00:00:00",
+       "1900-01-01 00:00:00", "1900-01-01 00:00:00.000000"},
+      {"2", "NULL", "keep", "1899-12-31", "1899-12-31 00:00:00", "1899-12-31 00:00:00",
+       "1900-01-01 00:01:00", "1899-12-31 05:00:00.000000"},
+      {"3", N, "null", "2024-03-05", "2024-03-05 14:07:09.003", "2024-03-05 14:07:09.123456",
+       "2024-03-05 14:07:00", "2024-03-05 13:07:09.123456"}};
+  // The rules: the words null and (null) (exactly so), the null dates of every date type at
+  // midnight; not a time after midnight, nor a midnight at another offset.
+  const TTextRows withRules = {
+      {"1", N, N, N, N, N, N, N},
+      {"2", "NULL", "keep", N, N, N, "1900-01-01 00:01:00", "1899-12-31 05:00:00.000000"},
+      {"3", N, N, "2024-03-05", "2024-03-05 14:07:09.003", "2024-03-05 14:07:09.123456",
+       "2024-03-05 14:07:00", "2024-03-05 13:07:09.123456"}};
+  for (bool rulesOn : {false, true})
+    for (const TModeCase& mode : kModes) {
+      SCOPED_TRACE(mode.Name + (rulesOn ? " with NullTexts=1" : " by default"));
+      TargetExec("drop table if exists public.words");
+      TargetExec(target);
+      ExtraSettings = rulesOn ? std::vector<std::string>{"NullTexts=1"} : std::vector<std::string>{};
+      TQuillmoorRun run;
+      ASSERT_EQ(Convert("Words", mode, fields, &run), 0) << run.Log;
+      EXPECT_EQ(TargetRows(readBack), rulesOn ? withRules : asTheyAre) << run.Log;
+    }
+}
 
 TEST_F(ValueRulesTest, ATextHoldingNulIsRefusedAsAWholeRowAndGoesToTheBadFile) {
   SourceExec("CREATE TABLE dbo.Nul (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "

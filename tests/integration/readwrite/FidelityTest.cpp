@@ -2,7 +2,7 @@
 // load type: NULL and empty texts, characters beyond the Basic Multilingual Plane, decimal and
 // money extremes, float precision, datetime ticks, datetime2(7), time(7), datetimeoffset with a
 // negative offset, the first and last dates, binary bytes, uniqueidentifier, bit, char padding,
-// quotes next to ampersands, and the NULL word.
+// quotes next to ampersands, and the text "null".
 #include <gtest/gtest.h>
 
 #include "ReadWriteSides.h"
@@ -74,8 +74,8 @@ const std::vector<TRow> kExpected = {
      "2024-03-05 14:07:09.003", "2024-03-05 14:07:09.123456", "23:59:59.999999",
      "2024-03-05 19:37:09.123456+00", "0001-01-01", "6F9619FF-8B86-D011-B42D-00C04FD430C8",
      "true", "9223372036854775807"},
-    // The text "null" is a NULL word: the writers write it as NULL.
-    {"3", "x'&y", "c         ", N, "-9999999999999999999999999999.9999999999",
+    // The text "null" is a text like any other (the null rules are off by default).
+    {"3", "x'&y", "c         ", "null", "-9999999999999999999999999999.9999999999",
      "-99999999999999999999999999999999999999", "-922337203685477.5808",
      "1.7976931348623157e+308", "3.4028235e+38", "2024-03-05 14:07:09.007",
      "2021-03-28 02:30:00", "00:00:00", "9999-12-31 09:59:59.999999+00", "9999-12-31",

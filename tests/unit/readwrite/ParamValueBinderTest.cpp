@@ -4,6 +4,7 @@
 #include "StructBuilder.h"
 #include "dac/UUniParams.h"
 #include "platform/UPlatformError.h"
+#include "writers/UNullRules.h"
 #include "writers/UParamValueBinder.h"
 #include "writers/USqlCreator.h"
 
@@ -35,14 +36,17 @@ TEST(ParamValueBinder, EachFieldTypeTakesItsValue) {
       {0, std::nullopt, TParamValueKind::Null, ""},
       // Exact digits: no floating point between the text and the column.
       {1, "9223372036854775807", TParamValueKind::Text, "9223372036854775807"},
-      {2, "1899-12-31", TParamValueKind::Null, ""},
+      {2, "1899-12-31", TParamValueKind::Text, "1899-12-31"},  // a date like any other
+      {2, "(null)", TParamValueKind::Null, ""},                // no date at all
       {2, "2024-03-05 10:20:30.1234567", TParamValueKind::Text, "2024-03-05 10:20:30.123456"},
       {3, "yes", TParamValueKind::Boolean, "1"},
       {3, "n/a", TParamValueKind::Null, ""},
       {4, "0AFF", TParamValueKind::Bytes, std::string("\x0A\xFF", 2)},
       {5, "NONE", TParamValueKind::Null, ""},
       {5, "", TParamValueKind::Text, ""},
-      {5, "(null)", TParamValueKind::Null, ""},
+      {5, "(null)", TParamValueKind::Text, "(null)"},
+      {5, "null", TParamValueKind::Text, "null"},
+      {4, std::string("a\0b", 3), TParamValueKind::Bytes, std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
     TUniParam param("p");
@@ -63,4 +67,41 @@ TEST(ParamValueBinder, EachFieldTypeTakesItsValue) {
   std::string trace;
   binder.Bind(param, 2, std::string("2024-03-05 00:00:00"), &trace);
   EXPECT_EQ(trace, "d=>\"2024-03-05 00:00:00\"    ");
+}
+
+TEST(ParamValueBinder, TheNullRulesApplyOnlyWhenSwitchedOn) {
+  auto s = MakeStruct({{"d", ftDate, "YYYY-MM-DD"},
+                       {"ts", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.US"},
+                       {"t", ftWideString}});
+  TSqlCreator creator;
+  creator.SetTableStruct(s.get());
+  creator.Prepare();
+  TParamValueBinder binder;
+  binder.SetSqlCreator(&creator);
+  struct Case {
+    int index;
+    std::string value;
+    bool nullByDefault, nullWithRules;
+  };
+  const Case cases[] = {
+      {0, "1900-01-01", false, true},
+      {0, "1899-12-31", false, true},
+      {1, "1900-01-01 00:00:00.0000000", false, true},
+      {1, "1899-12-31T00:00:00", false, true},
+      {1, "1900-01-01 00:00:00.0000001", false, false},
+      {1, "1900-01-01 00:00:01", false, false},
+      {2, "null", false, true},
+      {2, "(null)", false, true},
+      {2, "NULL", false, false},
+  };
+  for (bool rulesOn : {false, true}) {
+    TNullRulesSetting::Override(rulesOn);
+    for (const Case& c : cases) {
+      TUniParam param("p");
+      binder.Bind(param, c.index, c.value, nullptr);
+      EXPECT_EQ(param.GetKind() == TParamValueKind::Null, rulesOn ? c.nullWithRules : c.nullByDefault)
+          << c.value << (rulesOn ? " with the rules on" : " by default");
+    }
+  }
+  TNullRulesSetting::Override(std::nullopt);
 }

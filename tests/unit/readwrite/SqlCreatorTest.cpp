@@ -3,6 +3,7 @@
 
 #include "StructBuilder.h"
 #include "platform/UPlatformError.h"
+#include "writers/UNullRules.h"
 #include "writers/USqlCreator.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST(SqlCreator, ValuesWrittenInline) {
       {1, std::nullopt, "null"},
       // Anything but a plain number goes quoted: the server refuses it instead of running it.
       {1, "1); drop table t; --", "'1); drop table t; --'"},
-      {2, "1900-01-01", "null"},
+      {2, "1900-01-01", "to_timestamp('1900-01-01','YYYY-MM-DD')"},  // the null rules are off
       {2, "", "null"},
       {2, std::nullopt, "null"},
       {2, "0001-01-01", "to_timestamp('0001-01-01','YYYY-MM-DD')"},
@@ -113,8 +114,8 @@ TEST(SqlCreator, ValuesWrittenInline) {
       {3, "x'&y", "'x''&y'"},
       {3, "", "''"},
       {3, std::nullopt, "null"},
-      {3, "null", "null"},
-      {3, "(null)", "null"},
+      {3, "null", "'null'"},
+      {3, "(null)", "'(null)'"},
       {3, "NULL", "'NULL'"},
       {3, "a\\b :p_code_0", "'a\\b :p_code_0'"},
       {4, "0AFF00", "E'\\\\x0AFF00'"},
@@ -145,19 +146,52 @@ TEST(SqlCreator, ReplacingAParameterTouchesOnlyThatParameter) {
   // of the second's name.
   sql = c.Sql.ReplaceParamWithValue(sql, 0, ":p_Order_Date_0_001");
   sql = c.Sql.ReplaceParamWithValue(sql, 1, "second");
-  sql = c.Sql.ReplaceParamWithValue(sql, 2, "1899-12-31");
+  sql = c.Sql.ReplaceParamWithValue(sql, 2, "-");
   EXPECT_EQ(sql,
             "insert into \"public\".\"t\" (\"Order Date\",\"Order-Date\",\"d\") \r\n"
             "  values (':p_Order_Date_0_001','second',null) ");
 }
 
 TEST(SqlCreator, NullTextsAndNullDates) {
-  EXPECT_TRUE(TSqlCreator::IsNullDateText(""));
-  EXPECT_TRUE(TSqlCreator::IsNullDateText("n/a"));
-  EXPECT_TRUE(TSqlCreator::IsNullDateText("NULL"));
-  EXPECT_TRUE(TSqlCreator::IsNullDateText("1899-12-31 00:00:00"));
-  EXPECT_FALSE(TSqlCreator::IsNullDateText("1899-12-31 00:00"));
-  EXPECT_FALSE(TSqlCreator::IsNullDateText("2024-01-01"));
+  struct Case {
+    std::string text;
+    bool nullByDefault, nullWithRules;
+  };
+  const Case cases[] = {
+      // Texts that are no date at all.
+      {"", true, true},
+      {"n/a", true, true},
+      {"NULL", true, true},
+      {"(null)", true, true},
+      // The null dates, in the shapes of every date type, only with the rules.
+      {"1899-12-31", false, true},
+      {"1900-01-01", false, true},
+      {"1899-12-31 00:00:00", false, true},
+      {"1899-12-31 00:00", false, true},
+      {"1900-01-01 00:00:00.000", false, true},
+      {"1900-01-01 00:00:00.0000000", false, true},
+      {"1900-01-01T00:00:00", false, true},
+      {"1900-01-01 00:00:00.0000000 +00:00", false, true},
+      {"1900-01-01 00:00:00Z", false, true},
+      // Not midnight, not at offset zero, another day.
+      {"1900-01-01 00:00:00.0000001", false, false},
+      {"1900-01-01 00:00:01", false, false},
+      {"1900-01-01 00:00:00.0000000 -05:00", false, false},
+      {"1900-01-02", false, false},
+      {"2024-01-01", false, false},
+  };
+  for (bool rulesOn : {false, true}) {
+    TNullRulesSetting::Override(rulesOn);
+    for (const Case& c : cases)
+      EXPECT_EQ(TSqlCreator::IsNullDateText(c.text), rulesOn ? c.nullWithRules : c.nullByDefault)
+          << c.text << (rulesOn ? " with the rules on" : " by default");
+  }
+  TNullRulesSetting::Override(true);
+  Creator rules({{"d", ftDate, "YYYY-MM-DD"}, {"t", ftWideString}});
+  EXPECT_EQ(rules.Value(0, "1900-01-01"), "null");
+  EXPECT_EQ(rules.Value(1, "(null)"), "null");
+  EXPECT_EQ(rules.Value(1, "NULL"), "'NULL'");
+  TNullRulesSetting::Override(std::nullopt);
   Creator c({{"a", ftWideString, "", "N/A"}});
   EXPECT_TRUE(c.Sql.IsNullMarker("A", std::string("n/a")));
   EXPECT_FALSE(c.Sql.IsNullMarker("a", std::nullopt));
