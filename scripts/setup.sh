@@ -9,7 +9,7 @@ packages=(
   libpq-dev freetds-dev freetds-bin libpcre2-dev libssh-dev nettle-dev
   qt6-base-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql openssh-server python3-tds pgloader
-  xdg-utils procps iproute2 valgrind hyperfine time cron
+  xdg-utils procps iproute2 valgrind hyperfine time cron clang-format
 )
 
 sudo_cmd=()
