@@ -64,10 +64,12 @@ std::vector<std::string> TextDates(const char* shape) {
 
 void PrepareDates(benchmark::State& state, const std::vector<std::string>& texts) {
   TPostgresDateFormatParser parser;
-  std::string format = parser.DetectColumnFormat(TSampleRows{{texts[0]}, {texts[1]}, {texts[2]}}, 0);
+  std::string format =
+      parser.DetectColumnFormat(TSampleRows{{texts[0]}, {texts[1]}, {texts[2]}}, 0);
   state.SetLabel(format);
   for (auto _ : state) {
-    for (const std::string& text : texts) benchmark::DoNotOptimize(parser.PrepareDateText(text, format));
+    for (const std::string& text : texts)
+      benchmark::DoNotOptimize(parser.PrepareDateText(text, format));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
 }
@@ -116,14 +118,16 @@ std::vector<std::string> Numbers(const char* shape) {
     else if (std::string(shape) == "integer")
       std::snprintf(buffer, sizeof buffer, "%lld", whole);
     else  // decimal comma with thousands dots and a trailing minus
-      std::snprintf(buffer, sizeof buffer, "%lld.%03lld,%02d%s", (whole < 0 ? -whole : whole) / 1000,
-                    (whole < 0 ? -whole : whole) % 1000, cents, whole < 0 ? "-" : "");
+      std::snprintf(buffer, sizeof buffer, "%lld.%03lld,%02d%s",
+                    (whole < 0 ? -whole : whole) / 1000, (whole < 0 ? -whole : whole) % 1000, cents,
+                    whole < 0 ? "-" : "");
     texts.emplace_back(buffer);
   }
   return texts;
 }
 
-void ConvertNumbers(benchmark::State& state, const std::vector<std::string>& texts, const char* target) {
+void ConvertNumbers(benchmark::State& state, const std::vector<std::string>& texts,
+                    const char* target) {
   TNumberFormatParser parser;
   TNumberFormat kind = parser.DetectNumberFormat(texts[0]);
   state.SetLabel(NumberFormatName(kind) + " " + target);

@@ -65,8 +65,11 @@ class TBenchItem : public TConvertItem {
  public:
   TBenchItem(TDBObjectFactory& source, TDBObjectFactory& target, std::string sourceTable,
              std::string targetSchema, std::string targetTable)
-      : FSource(source), FTarget(target), FSourceTable(std::move(sourceTable)),
-        FTargetSchema(std::move(targetSchema)), FTargetTable(std::move(targetTable)) {
+      : FSource(source),
+        FTarget(target),
+        FSourceTable(std::move(sourceTable)),
+        FTargetSchema(std::move(targetSchema)),
+        FTargetTable(std::move(targetTable)) {
     BadFileCreator = std::make_unique<TBadFileCreator>();
   }
 
@@ -164,19 +167,22 @@ int Fill(const std::string& table, long long rows) {
   connection.ExecSQL("create table qm_rw_digits (d int)");
   connection.ExecSQL("insert into qm_rw_digits values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)");
   connection.ExecSQL("create table qm_rw_seed (k int)");
-  connection.ExecSQL("insert into qm_rw_seed select a.d * 100 + b.d * 10 + c.d from qm_rw_digits a "
-                     "cross join qm_rw_digits b cross join qm_rw_digits c");
+  connection.ExecSQL(
+      "insert into qm_rw_seed select a.d * 100 + b.d * 10 + c.d from qm_rw_digits a "
+      "cross join qm_rw_digits b cross join qm_rw_digits c");
   connection.ExecSQL("if object_id('" + table + "') is not null drop table " + table);
-  connection.ExecSQL("create table " + table +
-                     " (id bigint, n int, name nvarchar(50), amount decimal(18,4), ratio float, "
-                     "created datetime, flag bit, day smalldatetime, note nvarchar(100), price money)");
+  connection.ExecSQL(
+      "create table " + table +
+      " (id bigint, n int, name nvarchar(50), amount decimal(18,4), ratio float, "
+      "created datetime, flag bit, day smalldatetime, note nvarchar(100), price money)");
   std::string id = "(cast(a.k as bigint) * 1000 + b.k + 1)";
-  connection.ExecSQL("insert into " + table + " select " + id + ", " + id + " % 100000, N'name ' + cast(" +
-                     id + " as nvarchar(20)), " + id + " * 1.2345, " + id + " / 7.0, dateadd(second, " + id +
-                     ", cast('2024-01-01' as datetime)), " + id + " % 2, dateadd(day, " + id +
-                     " % 3000, cast('2024-01-01' as smalldatetime)), N'note for row ' + cast(" + id +
-                     " as nvarchar(20)), " + id + " * 0.0001 from qm_rw_seed a cross join qm_rw_seed b where " +
-                     id + " <= " + count);
+  connection.ExecSQL(
+      "insert into " + table + " select " + id + ", " + id + " % 100000, N'name ' + cast(" + id +
+      " as nvarchar(20)), " + id + " * 1.2345, " + id + " / 7.0, dateadd(second, " + id +
+      ", cast('2024-01-01' as datetime)), " + id + " % 2, dateadd(day, " + id +
+      " % 3000, cast('2024-01-01' as smalldatetime)), N'note for row ' + cast(" + id +
+      " as nvarchar(20)), " + id + " * 0.0001 from qm_rw_seed a cross join qm_rw_seed b where " +
+      id + " <= " + count);
   connection.ExecSQL("drop table qm_rw_seed");
   connection.ExecSQL("drop table qm_rw_digits");
   return 0;

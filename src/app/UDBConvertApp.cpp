@@ -61,8 +61,7 @@ void TDBConvertApp::CreateDBObjects() {
   if (IsSameDB()) {
     TargetDBFactory = SourceDBFactory;
   } else {
-    if (!TargetDBType.empty())
-      FTargetDBFactory = std::make_unique<TDBObjectFactory>(TargetDBType);
+    if (!TargetDBType.empty()) FTargetDBFactory = std::make_unique<TDBObjectFactory>(TargetDBType);
     TargetDBFactory = FTargetDBFactory.get();
   }
   PublishDBFactories(SourceDBFactory, TargetDBFactory);
@@ -87,7 +86,8 @@ void TDBConvertApp::FreeDBObjects() {
   TargetConvertFactory = nullptr;
   FSourceConvertFactory.reset();
   FTargetConvertFactory.reset();
-  if (SourceDBFactory != nullptr || TargetDBFactory != nullptr) PublishDBFactories(nullptr, nullptr);
+  if (SourceDBFactory != nullptr || TargetDBFactory != nullptr)
+    PublishDBFactories(nullptr, nullptr);
   SourceDBFactory = nullptr;
   TargetDBFactory = nullptr;
   FSourceDBFactory.reset();

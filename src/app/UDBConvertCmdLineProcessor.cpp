@@ -1,8 +1,8 @@
 // The command-line run of a database-conversion program.
 #include "app/UDBConvertCmdLineProcessor.h"
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "app/UConvertSessionCmdHandler.h"
 #include "database/UDBLogon.h"
@@ -19,7 +19,7 @@
 namespace {
 
 bool FileExists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

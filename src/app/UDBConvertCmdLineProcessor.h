@@ -23,7 +23,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string WorkspaceFile;
   std::string SessionFile;
   std::string SqlFile;
-  std::string SqlTarget;  // "source", "dest", or empty for either
+  std::string SqlTarget;                        // "source", "dest", or empty for either
   TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
   TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
 

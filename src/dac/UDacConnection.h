@@ -96,6 +96,7 @@ class TDacConnection {
   virtual std::string MakeCountSql(const std::string& sql) const = 0;
   virtual std::vector<TScriptStatement> SplitScript(const std::string& text) const = 0;
   // The catalog statement of a metadata kind ("Tables", "Indexes", "IndexColumns").
-  virtual std::string MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) = 0;
+  virtual std::string MetaDataSql(const std::string& kind,
+                                  const TSpecificOptions& restrictions) = 0;
   virtual std::unique_ptr<TDacLoader> CreateLoader(const TLoaderSettings& settings) = 0;
 };

@@ -15,7 +15,7 @@ struct TDacColumn {
   int Size = 0;                // declared length (characters or bytes); 0 for none or MAX
   int Precision = 0;
   int Scale = 0;
-  int FractionDigits = 0;      // date/time columns: declared digits of the fraction of a second
+  int FractionDigits = 0;  // date/time columns: declared digits of the fraction of a second
 };
 
 class TDacRow {

@@ -139,10 +139,12 @@ std::string FormatDateTimeParts(const TDateTimeParts& parts, TFieldType type) {
 bool ParseDateTimeText(std::string_view text, TDateTimeParts& parts) {
   parts = TDateTimeParts{};
   size_t pos = 0;
-  if (text.size() >= 5 && text[2] == ':') return ReadTime(text, pos, parts) && ReadOffset(text, pos, parts);
+  if (text.size() >= 5 && text[2] == ':')
+    return ReadTime(text, pos, parts) && ReadOffset(text, pos, parts);
   if (!ReadNumber(text, pos, 4, parts.Year) || pos >= text.size() || text[pos] != '-') return false;
   ++pos;
-  if (!ReadNumber(text, pos, 2, parts.Month) || pos >= text.size() || text[pos] != '-') return false;
+  if (!ReadNumber(text, pos, 2, parts.Month) || pos >= text.size() || text[pos] != '-')
+    return false;
   ++pos;
   if (!ReadNumber(text, pos, 2, parts.Day)) return false;
   if (parts.Month < 1 || parts.Month > 12 || parts.Day < 1 || parts.Day > 31) return false;

@@ -30,5 +30,5 @@ bool ParseDateTimeText(std::string_view text, TDateTimeParts& parts);
 bool ParseInt64Text(std::string_view text, std::int64_t& value);
 bool ParseDoubleText(std::string_view text, double& value);
 
-std::string HexEncode(std::string_view bytes);                 // upper case, no prefix
-bool HexDecode(std::string_view hex, std::string& bytes);       // two digits per byte
+std::string HexEncode(std::string_view bytes);             // upper case, no prefix
+bool HexDecode(std::string_view hex, std::string& bytes);  // two digits per byte

@@ -9,11 +9,12 @@
 #include "dac/USqlLexer.h"
 
 struct TParsedSql {
-  std::string Text;                     // the statement as written
-  std::vector<std::string> TextParts;   // the text around the markers: one more than ParamRefs
-  std::vector<std::string> ParamRefs;   // the parameter name of each marker, in text order
-  std::vector<std::string> ParamNames;  // distinct names (compared without regard to case), first use first
-  std::vector<int> RefNameIndexes;      // the index in ParamNames of each marker's name
+  std::string Text;                    // the statement as written
+  std::vector<std::string> TextParts;  // the text around the markers: one more than ParamRefs
+  std::vector<std::string> ParamRefs;  // the parameter name of each marker, in text order
+  std::vector<std::string>
+      ParamNames;  // distinct names (compared without regard to case), first use first
+  std::vector<int> RefNameIndexes;  // the index in ParamNames of each marker's name
 
   // Index in ParamNames of the name of marker i.
   int NameIndexOfRef(size_t i) const;

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // A quoted run closed by `quote`, where a doubled quote stands for one quote character.
 size_t SkipDoubledQuote(std::string_view text, size_t pos, char quote) {
@@ -68,7 +70,8 @@ size_t SkipBlockComment(std::string_view text, size_t pos) {
 size_t SkipDollarQuote(std::string_view text, size_t pos) {
   if (pos > 0 && IsNameChar(text[pos - 1], TSqlDialect::PostgreSQL)) return pos;  // part of a name
   size_t i = pos + 1;
-  if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) return pos;  // $1 parameter
+  if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    return pos;  // $1 parameter
   while (i < text.size() && text[i] != '$') {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (!(std::isalnum(c) || c == '_' || c >= 0x80)) return pos;
@@ -84,7 +87,8 @@ size_t SkipDollarQuote(std::string_view text, size_t pos) {
 
 bool IsNameChar(char c, TSqlDialect dialect) {
   unsigned char u = static_cast<unsigned char>(c);
-  return std::isalnum(u) || u == '_' || u >= 0x80 || (u == '$' && dialect == TSqlDialect::PostgreSQL) ||
+  return std::isalnum(u) || u == '_' || u >= 0x80 ||
+         (u == '$' && dialect == TSqlDialect::PostgreSQL) ||
          (dialect == TSqlDialect::SqlServer && (u == '@' || u == '#'));
 }
 
@@ -94,7 +98,8 @@ size_t SkipQuotedOrComment(std::string_view text, size_t pos, TSqlDialect dialec
   char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
   switch (c) {
     case '\'':
-      if (dialect == TSqlDialect::PostgreSQL && pos > 0 && (text[pos - 1] == 'E' || text[pos - 1] == 'e') &&
+      if (dialect == TSqlDialect::PostgreSQL && pos > 0 &&
+          (text[pos - 1] == 'E' || text[pos - 1] == 'e') &&
           (pos < 2 || !IsNameChar(text[pos - 2], dialect)))
         return SkipEscapeString(text, pos);
       return SkipDoubledQuote(text, pos, '\'');

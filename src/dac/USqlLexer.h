@@ -8,8 +8,8 @@
 
 enum class TSqlDialect { SqlServer, PostgreSQL };
 
-// When a string literal, quoted identifier, dollar-quoted body or comment starts at pos, the position
-// just after its end (the end of the text when it is not closed); otherwise pos itself.
+// When a string literal, quoted identifier, dollar-quoted body or comment starts at pos, the
+// position just after its end (the end of the text when it is not closed); otherwise pos itself.
 size_t SkipQuotedOrComment(std::string_view text, size_t pos, TSqlDialect dialect);
 
 // Whether the byte can be part of an unquoted name (letters, digits, "_", any byte of a multi-byte

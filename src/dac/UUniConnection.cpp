@@ -8,7 +8,8 @@
 
 TUniConnection::~TUniConnection() {
   Close();
-  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_)) client->ConnectionDestroyed();
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_))
+    client->ConnectionDestroyed();
 }
 
 void TUniConnection::SetProviderName(const std::string& name) {
@@ -26,7 +27,8 @@ void TUniConnection::Open() {
 }
 
 void TUniConnection::Close() {
-  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_)) client->ConnectionClosing();
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_))
+    client->ConnectionClosing();
   if (Provider_) {
     Provider_->Close();
     Provider_.reset();
@@ -35,7 +37,9 @@ void TUniConnection::Close() {
 
 bool TUniConnection::Connected() const { return Provider_ && Provider_->IsConnected(); }
 
-std::string TUniConnection::GetServerVersion() { return Connected() ? Provider_->ServerVersion() : ""; }
+std::string TUniConnection::GetServerVersion() {
+  return Connected() ? Provider_->ServerVersion() : "";
+}
 std::string TUniConnection::GetServerVersionFull() {
   return Connected() ? Provider_->ServerVersionFull() : "";
 }
@@ -61,7 +65,8 @@ TDacConnection& TUniConnection::Provider() {
 }
 
 void TUniConnection::RegisterClient(TUniConnectionClient* client) {
-  if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end()) Clients_.push_back(client);
+  if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end())
+    Clients_.push_back(client);
 }
 
 void TUniConnection::UnregisterClient(TUniConnectionClient* client) {

@@ -55,7 +55,7 @@ class TUniConnection {
   void Disconnect() { Close(); }
   bool Connected() const;
 
-  std::string GetServerVersion();      // "" when not connected
+  std::string GetServerVersion();  // "" when not connected
   std::string GetServerVersionFull();
 
   void StartTransaction();

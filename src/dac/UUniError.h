@@ -15,8 +15,8 @@ class EUniError : public EQuillmoorError {
         SqlState(std::move(sqlState)),
         ConnectionLost(connectionLost) {}
 
-  int ErrorCode;         // SQL Server's message number (0 when the server gave none)
-  std::string SqlState;  // PostgreSQL's five-character SQLSTATE (empty when none)
-  bool ConnectionLost;   // the connection is gone; it must be reopened before further use
-  std::string Statement; // the statement that failed, when the failure came from running one
+  int ErrorCode;          // SQL Server's message number (0 when the server gave none)
+  std::string SqlState;   // PostgreSQL's five-character SQLSTATE (empty when none)
+  bool ConnectionLost;    // the connection is gone; it must be reopened before further use
+  std::string Statement;  // the statement that failed, when the failure came from running one
 };

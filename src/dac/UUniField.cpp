@@ -11,7 +11,8 @@ namespace {
 
 bool IsFixedCharType(TFieldType type) { return type == ftFixedChar || type == ftFixedWideChar; }
 
-[[noreturn]] void RaiseConversion(const std::string& text, const std::string& what, const std::string& field) {
+[[noreturn]] void RaiseConversion(const std::string& text, const std::string& what,
+                                  const std::string& field) {
   throw EUniError("'" + text + "' is not a valid " + what + " value for field '" + field + "'");
 }
 
@@ -63,7 +64,8 @@ int TUniField::AsInteger() const {
 double TUniField::AsFloat() const {
   if (IsNull()) return 0;
   double value = 0;
-  if (!ParseDoubleText(AsStringView(), value)) RaiseConversion(AsString(), "floating point", Column_.Name);
+  if (!ParseDoubleText(AsStringView(), value))
+    RaiseConversion(AsString(), "floating point", Column_.Name);
   return value;
 }
 
@@ -71,7 +73,8 @@ bool TUniField::AsBoolean() const {
   if (IsNull()) return false;
   std::string_view text = AsStringView();
   if (text == "1" || text == "t" || text == "true" || text == "True" || text == "TRUE") return true;
-  if (text == "0" || text == "f" || text == "false" || text == "False" || text == "FALSE") return false;
+  if (text == "0" || text == "f" || text == "false" || text == "False" || text == "FALSE")
+    return false;
   RaiseConversion(std::string(text), "boolean", Column_.Name);
 }
 
@@ -87,7 +90,8 @@ std::string TUniField::AsBytes() const { return AsString(); }
 TDateTimeParts TUniField::AsDateTimeParts() const {
   TDateTimeParts parts;
   if (IsNull()) return parts;
-  if (!ParseDateTimeText(AsStringView(), parts)) RaiseConversion(AsString(), "date/time", Column_.Name);
+  if (!ParseDateTimeText(AsStringView(), parts))
+    RaiseConversion(AsString(), "date/time", Column_.Name);
   parts.FractionDigits = Column_.FractionDigits;
   return parts;
 }

@@ -1,8 +1,9 @@
-// One column of a query's current row. Text forms (see UDacValueText.h): numbers and decimals as the
-// server keeps them exactly (money with four decimals), floating point as the shortest round-trip
-// text, booleans (bit) as "1" and "0", date/times in ISO form with the column's declared fraction
-// digits and a signed offset where the type has one, uniqueidentifier in upper case, binary values
-// as raw bytes. NULL is IsNull(); AsString() gives "" for it and AsValueText() gives nullopt.
+// One column of a query's current row. Text forms (see UDacValueText.h): numbers and decimals as
+// the server keeps them exactly (money with four decimals), floating point as the shortest
+// round-trip text, booleans (bit) as "1" and "0", date/times in ISO form with the column's declared
+// fraction digits and a signed offset where the type has one, uniqueidentifier in upper case,
+// binary values as raw bytes. NULL is IsNull(); AsString() gives "" for it and AsValueText() gives
+// nullopt.
 #pragma once
 
 #include <cstdint>

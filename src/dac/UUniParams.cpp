@@ -39,7 +39,8 @@ void TUniParam::SetAsBoolean(bool value) {
 }
 
 void TUniParam::SetAsBytes(std::string bytes) {
-  if (DataType_ != ftBytes && DataType_ != ftVarBytes && !IsBinaryLobType(DataType_)) DataType_ = ftBlob;
+  if (DataType_ != ftBytes && DataType_ != ftVarBytes && !IsBinaryLobType(DataType_))
+    DataType_ = ftBlob;
   Kind_ = TParamValueKind::Bytes;
   Text_ = std::move(bytes);
 }
@@ -52,13 +53,19 @@ void TUniParam::SetAsDateTime(const TDateTimeParts& value, TFieldType type) {
 
 TValueText TUniParam::AsValueText() const {
   switch (Kind_) {
-    case TParamValueKind::Null: return std::nullopt;
+    case TParamValueKind::Null:
+      return std::nullopt;
     case TParamValueKind::Text:
-    case TParamValueKind::Bytes: return Text_;
-    case TParamValueKind::Integer: return std::to_string(Integer_);
-    case TParamValueKind::Float: return FormatDouble(Float_);
-    case TParamValueKind::Boolean: return std::string(Boolean_ ? "1" : "0");
-    case TParamValueKind::DateTime: return FormatDateTimeParts(DateTime_, DataType_);
+    case TParamValueKind::Bytes:
+      return Text_;
+    case TParamValueKind::Integer:
+      return std::to_string(Integer_);
+    case TParamValueKind::Float:
+      return FormatDouble(Float_);
+    case TParamValueKind::Boolean:
+      return std::string(Boolean_ ? "1" : "0");
+    case TParamValueKind::DateTime:
+      return FormatDateTimeParts(DateTime_, DataType_);
   }
   return std::nullopt;
 }

@@ -23,7 +23,10 @@ class TUniParam {
   void SetDataType(TFieldType type) { DataType_ = type; }
 
   void Clear() { Kind_ = TParamValueKind::Null; }  // NULL, keeping the data type
-  void SetNull(TFieldType type) { DataType_ = type; Kind_ = TParamValueKind::Null; }
+  void SetNull(TFieldType type) {
+    DataType_ = type;
+    Kind_ = TParamValueKind::Null;
+  }
   void SetAsString(std::string value);
   void SetAsValueText(const TValueText& value);  // nullopt gives NULL of the current type
   void SetAsInteger(std::int64_t value);
@@ -34,7 +37,7 @@ class TUniParam {
 
   bool IsNull() const { return Kind_ == TParamValueKind::Null; }
   TParamValueKind GetKind() const { return Kind_; }
-  const std::string& GetText() const { return Text_; }    // Text and Bytes
+  const std::string& GetText() const { return Text_; }  // Text and Bytes
   std::int64_t GetInteger() const { return Integer_; }
   double GetFloat() const { return Float_; }
   bool GetBoolean() const { return Boolean_; }
@@ -61,7 +64,7 @@ class TUniParams {
   TUniParam& operator[](int index) { return *Items_.at(index); }
   const TUniParam& operator[](int index) const { return *Items_.at(index); }
   TUniParam* FindParam(const std::string& name) const;  // without regard to case
-  TUniParam& ParamByName(const std::string& name);       // raises when absent
+  TUniParam& ParamByName(const std::string& name);      // raises when absent
 
   // Rebuilds the list for a new statement, keeping type and value of names that stay.
   void Rebuild(const std::vector<std::string>& names);

@@ -53,10 +53,11 @@ TUniParams& TUniQuery::Params() {
 
 const TParsedSql& TUniQuery::Parsed() {
   if (!Parsed_) {
-    TSqlDialect dialect = Connection_ && Connection_->Connected() ? Connection_->Provider().Dialect()
-                          : ContainsText(Connection_ ? Connection_->GetProviderName() : "", "sql server")
-                              ? TSqlDialect::SqlServer
-                              : TSqlDialect::PostgreSQL;
+    TSqlDialect dialect =
+        Connection_ && Connection_->Connected() ? Connection_->Provider().Dialect()
+        : ContainsText(Connection_ ? Connection_->GetProviderName() : "", "sql server")
+            ? TSqlDialect::SqlServer
+            : TSqlDialect::PostgreSQL;
     Parsed_ = ParseSqlParams(Sql_, dialect, ParamCheck_);
     Params_.Rebuild(Parsed_->ParamNames);
   }

@@ -106,8 +106,8 @@ class TUniQuery : public TUniConnectionClient {
   std::unique_ptr<TDacPreparedStatement> Prepared_;
   std::unique_ptr<TDacCursor> Cursor_;
   std::vector<std::unique_ptr<TUniField>> Fields_;
-  std::vector<TDacRow> Rows_;   // the current fetch (UniDirectional) or every row read so far
-  size_t RowCount_ = 0;         // rows of Rows_ in use
+  std::vector<TDacRow> Rows_;  // the current fetch (UniDirectional) or every row read so far
+  size_t RowCount_ = 0;        // rows of Rows_ in use
   size_t Current_ = 0;
   bool KeepAllRows_ = false;
   bool Active_ = false;

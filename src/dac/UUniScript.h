@@ -36,7 +36,8 @@ class TUniScript {
   std::function<void(const EUniError& error, TErrorAction& action)> OnError;
   // Called after each statement that ran without error, with its text and affected rows (-1 when
   // the statement reports none) and whether it returned rows.
-  std::function<void(const std::string& sql, long long rowsAffected, bool returnedRows)> AfterExecute;
+  std::function<void(const std::string& sql, long long rowsAffected, bool returnedRows)>
+      AfterExecute;
 
   void Execute();
 

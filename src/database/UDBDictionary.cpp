@@ -191,13 +191,13 @@ TNameValueList TUniDBDictionary::ReadFieldTypes(const std::string& sql) const {
   TNameValueList types;
   TUniField* datetimePrecision = query->FindField("DATETIME_PRECISION");
   for (; !query->Eof(); query->Next())
-    types.Add(query->FieldByName("COLUMN_NAME").AsString(),
-              CatalogTypeText(query->FieldByName("DATA_TYPE").AsString(),
-                              query->FieldByName("NUMERIC_PRECISION").AsString(),
-                              query->FieldByName("NUMERIC_SCALE").AsString(),
-                              query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
-                              datetimePrecision ? datetimePrecision->AsString() : std::string(),
-                              true));
+    types.Add(
+        query->FieldByName("COLUMN_NAME").AsString(),
+        CatalogTypeText(query->FieldByName("DATA_TYPE").AsString(),
+                        query->FieldByName("NUMERIC_PRECISION").AsString(),
+                        query->FieldByName("NUMERIC_SCALE").AsString(),
+                        query->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
+                        datetimePrecision ? datetimePrecision->AsString() : std::string(), true));
   return types;
 }
 
@@ -210,12 +210,12 @@ void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) con
     std::string name = columns->FieldByName("COLUMN_NAME").AsString();
     info.FieldNames.push_back(name);
     info.FieldTypes.SetValue(
-        name, CatalogTypeText(columns->FieldByName("DATA_TYPE").AsString(),
-                              columns->FieldByName("NUMERIC_PRECISION").AsString(),
-                              columns->FieldByName("NUMERIC_SCALE").AsString(),
-                              columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
-                              datetimePrecision ? datetimePrecision->AsString() : std::string(),
-                              false));
+        name,
+        CatalogTypeText(columns->FieldByName("DATA_TYPE").AsString(),
+                        columns->FieldByName("NUMERIC_PRECISION").AsString(),
+                        columns->FieldByName("NUMERIC_SCALE").AsString(),
+                        columns->FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString(),
+                        datetimePrecision ? datetimePrecision->AsString() : std::string(), false));
     info.NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
     TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
     if (!defaultValue.IsNull()) info.Defaults.SetValue(name, defaultValue.AsString());
@@ -239,8 +239,8 @@ void TUniDBDictionary::ReadIndexColumns(const std::string& sql, const std::strin
     std::string index = indexes->FieldByName(indexField).AsString();
     std::string list = info.IndexColumns.Value(index);
     info.IndexColumns.SetValue(index, list.empty() ? column : list + "," + column);
-    info.IndexKinds.SetValue(index,
-                             indexes->FieldByName(uniqueField).AsBoolean() ? "UNIQUE" : "NON_UNIQUE");
+    info.IndexKinds.SetValue(
+        index, indexes->FieldByName(uniqueField).AsBoolean() ? "UNIQUE" : "NON_UNIQUE");
   }
   indexes->Close();
 }

@@ -88,9 +88,9 @@ void TSSHConnectionOption::SaveToRegistry(const std::string& key) const {
   registry.WriteString(key, "SSHUserName", SSHUserName);
   WriteRegBool(registry, key, "SSHSavePassword", SSHSavePassword);
   WriteRegBool(registry, key, "SSHPasswordEncrypted", true);
-  registry.WriteString(key, "SSHPassword", SSHSavePassword && !SSHPassword.empty()
-                                               ? EncryptPassword(SSHPassword)
-                                               : std::string());
+  registry.WriteString(
+      key, "SSHPassword",
+      SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : std::string());
 }
 
 void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -251,6 +251,6 @@ void TDBLogonOption::WriteTo(TUniConnection& connection, TSSHConnection& tunnel)
 }
 
 std::string TDBLogonOption::GetConnectionName(const TUniConnection& connection) const {
-  return BuildConnectionName(connection.GetUsername(), connection.GetServer(),
-                             connection.GetPort(), connection.GetDatabase());
+  return BuildConnectionName(connection.GetUsername(), connection.GetServer(), connection.GetPort(),
+                             connection.GetDatabase());
 }

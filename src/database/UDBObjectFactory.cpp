@@ -25,8 +25,10 @@ void TDBObjectFactory::RegisterClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     using R = TClassRegistry;
-    R::RegisterClass<TUniProvider, TSQLServerUniProvider>(ProviderQualifiedClassName("MsSql"), true);
-    R::RegisterClass<TDBLogonOption, TMsSqlDBLogonOption>("UMsSqlDBLogonOption.TMsSqlDBLogonOption");
+    R::RegisterClass<TUniProvider, TSQLServerUniProvider>(ProviderQualifiedClassName("MsSql"),
+                                                          true);
+    R::RegisterClass<TDBLogonOption, TMsSqlDBLogonOption>(
+        "UMsSqlDBLogonOption.TMsSqlDBLogonOption");
     R::RegisterClass<TDBHelper, TMsSqlDBHelper>("UMsSqlDBHelper.TMsSqlDBHelper");
     R::RegisterClass<TDBDictionary, TMsSqlDBDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
     R::RegisterClass<TDateFormatParser, TMsSqlDateFormatParser>(

@@ -35,7 +35,8 @@ TSocketHandle ListenOnLocalPort(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  if (bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return {};
   if (listen(socket.Fd(), SOMAXCONN) != 0) return {};
   if (!MakeNonBlocking(socket.Fd())) return {};
   return socket;

@@ -109,8 +109,7 @@ void TSSHConnection::Connect() {
     ++LocalPort;
   }
 
-  FImpl->Forwarder =
-      std::make_unique<TSSHForwarder>(s, std::move(listener), SSHHost, DestPort);
+  FImpl->Forwarder = std::make_unique<TSSHForwarder>(s, std::move(listener), SSHHost, DestPort);
   FImpl->Session = std::move(session);
 }
 

@@ -55,10 +55,10 @@ struct TSSHForwarder::TConnection {
   size_t ToLocalSent = 0;
   std::string ToChannel;  // read from the local socket, not yet taken by the channel
   size_t ToChannelSent = 0;
-  bool LocalEof = false;      // the local client finished sending
-  bool EofSent = false;       // ... and the channel was told so
-  bool RemoteEof = false;     // the far end finished sending
-  bool LocalShutDown = false; // ... and the local client was told so
+  bool LocalEof = false;       // the local client finished sending
+  bool EofSent = false;        // ... and the channel was told so
+  bool RemoteEof = false;      // the far end finished sending
+  bool LocalShutDown = false;  // ... and the local client was told so
   bool Finished = false;
   short Registered = 0;  // the events the loop waits for on Local
 };
@@ -101,7 +101,8 @@ TSSHForwarder::TLoop::TLoop(TSSHForwarder& owner) : FOwner(owner), FBuffer(Chunk
   if (FEvent == nullptr) return;
   ssh_event_add_session(FEvent, FOwner.FSession);
   ssh_event_add_fd(FEvent, FOwner.FWake.Fd(), POLLIN, IgnoreEvent, nullptr);
-  FListening = ssh_event_add_fd(FEvent, FOwner.FListener.Fd(), POLLIN, IgnoreEvent, nullptr) == SSH_OK;
+  FListening =
+      ssh_event_add_fd(FEvent, FOwner.FListener.Fd(), POLLIN, IgnoreEvent, nullptr) == SSH_OK;
 }
 
 TSSHForwarder::TLoop::~TLoop() {
@@ -252,20 +253,20 @@ bool TSSHForwarder::TLoop::PumpToLocal(TConnection& connection) {
         break;
       }
       if (count < 0) {
-        Fail(connection, std::string("Reading from the SSH channel failed: ") +
-                             ssh_get_error(FOwner.FSession));
+        Fail(connection,
+             std::string("Reading from the SSH channel failed: ") + ssh_get_error(FOwner.FSession));
         return false;
       }
       if (count == 0) return false;  // nothing buffered now
       connection.ToLocal.assign(FBuffer.data(), static_cast<size_t>(count));
       connection.ToLocalSent = 0;
     }
-    ssize_t sent = send(connection.Local.Fd(), connection.ToLocal.data() + connection.ToLocalSent,
-                        connection.ToLocal.size() - connection.ToLocalSent,
-                        MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t sent =
+        send(connection.Local.Fd(), connection.ToLocal.data() + connection.ToLocalSent,
+             connection.ToLocal.size() - connection.ToLocalSent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (WouldBlock(errno)) return false;  // wait until the socket takes more
-      connection.Finished = true;            // the local client went away
+      connection.Finished = true;           // the local client went away
       return false;
     }
     connection.ToLocalSent += static_cast<size_t>(sent);
@@ -303,14 +304,15 @@ bool TSSHForwarder::TLoop::PumpToChannel(TConnection& connection) {
       connection.ToChannelSent = 0;
     }
     uint32_t window = ssh_channel_window_size(connection.Channel);
-    size_t length = std::min<size_t>(connection.ToChannel.size() - connection.ToChannelSent, window);
+    size_t length =
+        std::min<size_t>(connection.ToChannel.size() - connection.ToChannelSent, window);
     if (length == 0) return false;
     int written = ssh_channel_write(connection.Channel,
                                     connection.ToChannel.data() + connection.ToChannelSent,
                                     static_cast<uint32_t>(length));
     if (written < 0) {
-      Fail(connection, std::string("Writing to the SSH channel failed: ") +
-                           ssh_get_error(FOwner.FSession));
+      Fail(connection,
+           std::string("Writing to the SSH channel failed: ") + ssh_get_error(FOwner.FSession));
       return false;
     }
     connection.ToChannelSent += static_cast<size_t>(written);

@@ -164,14 +164,17 @@ void VerifyServerHostKey(ssh_session session, const std::string& host, int port,
       return;
     case SSH_KNOWN_HOSTS_CHANGED:
       throw EQuillmoorError(
-          "The host key of SSH server " + server + " has changed: the server now presents the key " +
-          FingerprintText(facts) + ", but another key is stored for it in \"" + knownHostsFile +
+          "The host key of SSH server " + server +
+          " has changed: the server now presents the key " + FingerprintText(facts) +
+          ", but another key is stored for it in \"" + knownHostsFile +
           "\". Someone may be intercepting the connection, so it was refused. If the server's key "
           "was changed on purpose, remove the server's line from that file and connect again.");
     case SSH_KNOWN_HOSTS_OTHER:
       throw EQuillmoorError(
-          "SSH server " + server + " presented a host key of another type than the one stored for "
-          "it in \"" + knownHostsFile + "\" (received " + FingerprintText(facts) +
+          "SSH server " + server +
+          " presented a host key of another type than the one stored for "
+          "it in \"" +
+          knownHostsFile + "\" (received " + FingerprintText(facts) +
           "). Someone may be intercepting the connection, so it was refused. If the server's keys "
           "were changed on purpose, remove the server's line from that file and connect again.");
     case SSH_KNOWN_HOSTS_UNKNOWN:

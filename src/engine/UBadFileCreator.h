@@ -36,7 +36,7 @@ class TBadFileCreator {
   std::string FFileName;
   bool FOpened = false;
   bool FHasData = false;
-  bool FCreated = false;  // this item created the file
+  bool FCreated = false;           // this item created the file
   TDataReader* FReader = nullptr;  // not owned
   std::unique_ptr<TTxtWriter> FTextWriter;
   int FColCount = 0;

@@ -7,10 +7,8 @@ TProgressBatchOutputer::TProgressBatchOutputer()
     : Monitor(std::make_unique<TGUIProgressMonitor>()) {}
 
 void TProgressBatchOutputer::BindControls(TProgressBarControl* progressBar,
-                                          TLabelControl* messageLabel,
-                                          const std::string& unitWord,
-                                          TLabelControl* percentLabel,
-                                          TLabelControl* errorLabel) {
+                                          TLabelControl* messageLabel, const std::string& unitWord,
+                                          TLabelControl* percentLabel, TLabelControl* errorLabel) {
   Monitor->Bind(progressBar, messageLabel, percentLabel, errorLabel);
   Monitor->UnitWord = unitWord;
   Monitor->SetStep(1);

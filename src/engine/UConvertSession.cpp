@@ -80,8 +80,8 @@ std::unique_ptr<TTaskSession> TConvertSession::Clone() {
 }
 
 std::string TConvertSession::Describe() {
-  return "From : " + SourceSetOptions->DescribeSourceSet() + "\r\n" + "To : " +
-         DestSetOptions->Dest().DescribeTarget();
+  return "From : " + SourceSetOptions->DescribeSourceSet() + "\r\n" +
+         "To : " + DestSetOptions->Dest().DescribeTarget();
 }
 
 bool TConvertSession::IsBlank() {
@@ -108,7 +108,9 @@ bool TConvertSession::NeedConvert() { return Item()->NeedConvert(); }
 
 void TConvertSession::AfterConvertOne(int index) { ItemMapOptions->AfterConvertItem(index); }
 
-std::string TConvertSession::DescribeSource() { return SourceSetOptions->Source().DescribeSource(); }
+std::string TConvertSession::DescribeSource() {
+  return SourceSetOptions->Source().DescribeSource();
+}
 
 std::string TConvertSession::SourceName() { return SourceSetOptions->Source().SourceName(); }
 

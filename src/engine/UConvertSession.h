@@ -23,7 +23,8 @@ class TItemMapOptions;
 class TConvertSession : public TTaskSession {
  public:
   // The factory makes the set and item-map options that fit the kind.
-  TConvertSession(std::unique_ptr<TConvertTypeOptions> types, TConvertSessionObjectFactory& factory);
+  TConvertSession(std::unique_ptr<TConvertTypeOptions> types,
+                  TConvertSessionObjectFactory& factory);
   ~TConvertSession() override;
 
   // Every option object writes its keys into the session section (no backup, no recent entry).

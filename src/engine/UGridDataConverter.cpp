@@ -195,8 +195,8 @@ void TGridDataConverter::HandleSetValueFailure(int column, const TValueText& val
                                                const std::string& message) {
   ++Status.ErrorCount;
   if (BadFileCreator != nullptr) BadFileCreator->WriteCurrentRow();
-  ReportError("Set Value Error, at " + Reader->GetPositionText() + ", Col: " +
-                  std::to_string(column) + " [" + Reader->GetFieldName(column) + "]" +
+  ReportError("Set Value Error, at " + Reader->GetPositionText() +
+                  ", Col: " + std::to_string(column) + " [" + Reader->GetFieldName(column) + "]" +
                   ", Value: " + ValueForMessage(value),
               message);
 }

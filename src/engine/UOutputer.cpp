@@ -23,8 +23,8 @@ void TLogConvertOutputer::DoError() { Output(Status->LastError); }
 void TLogConvertOutputer::DoStop() { Output(Status->StopReason); }
 
 void TLogConvertOutputer::DoEnd() {
-  std::string line = std::to_string(Status->Converted) + " records" + "    Elapsed: " +
-                     FormatElapsed(Status->Elapsed());
+  std::string line = std::to_string(Status->Converted) + " records" +
+                     "    Elapsed: " + FormatElapsed(Status->Elapsed());
   if (Status->ErrorCount > 0)
     line += ".  " + std::to_string(Status->ErrorCount) + " rows can not convert.";
   if (!Status->SourceDesc.empty() && !Status->DestDesc.empty()) {
@@ -73,13 +73,12 @@ void TProgressConvertOutputer::DoStart() {
 void TProgressConvertOutputer::DoEnd() {
   Monitor->SetTotal(Status->Total);
   Monitor->Finish(Status->Converted);
-  std::string line = std::to_string(Status->Converted) + " records" + ",    Elapsed: " +
-                     FormatElapsed(Status->Elapsed());
+  std::string line = std::to_string(Status->Converted) + " records" +
+                     ",    Elapsed: " + FormatElapsed(Status->Elapsed());
   if (!Status->SourceDesc.empty() && !Status->DestDesc.empty())
     line += ".    " + Status->SourceDesc + ",    " + Status->DestDesc;
   line += ".    ";
-  if (Status->ErrorCount > 0)
-    line += std::to_string(Status->ErrorCount) + " rows can not convert.";
+  if (Status->ErrorCount > 0) line += std::to_string(Status->ErrorCount) + " rows can not convert.";
   Monitor->ShowMessage(line);
   Output(line);
   std::string errorText = Status->LastError.empty() ? "" : "Error, please see log.    ";

@@ -62,8 +62,7 @@ class TProgressConvertOutputer : public TConvertOutputer {
   void DoProgress() override;
 
   void BindControls(TProgressBarControl* progressBar, TLabelControl* messageLabel,
-                    TTextViewControl* view, TLabelControl* percentLabel,
-                    TLabelControl* errorLabel);
+                    TTextViewControl* view, TLabelControl* percentLabel, TLabelControl* errorLabel);
 
   std::unique_ptr<TGUIProgressMonitor> Monitor;
   TTextViewControl* View = nullptr;  // not owned; may be absent

@@ -79,8 +79,8 @@ void TGUIProgressMonitor::Progress(int done) {
   double elapsed = GetTickMs() - StartTick;
   double remaining = EstimateRemaining(done, Total, elapsed);
   ShowMessage(std::to_string(done) + " " + UnitWord + " / " + totalText + " " + UnitWord +
-              "    Elapsed: " + FormatElapsed(elapsed) + "    Remaining: " +
-              FormatElapsed(remaining));
+              "    Elapsed: " + FormatElapsed(elapsed) +
+              "    Remaining: " + FormatElapsed(remaining));
 }
 
 void TGUIProgressMonitor::Finish(int done) {

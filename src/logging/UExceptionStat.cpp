@@ -17,9 +17,7 @@ void TExceptionStat::SetErrorCollector(TMemoryLogAppender* collector) { gCollect
 TMemoryLogAppender* TExceptionStat::ErrorCollector() { return gCollector; }
 void TExceptionStat::SetShowErrorWindow(TShowErrorWindow show) { ShowHook() = std::move(show); }
 
-bool TExceptionStat::HasError() {
-  return gCollector != nullptr && !gCollector->GetText().empty();
-}
+bool TExceptionStat::HasError() { return gCollector != nullptr && !gCollector->GetText().empty(); }
 
 void TExceptionStat::ClearErrors() {
   if (gCollector != nullptr) gCollector->Clear();

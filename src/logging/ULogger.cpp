@@ -24,11 +24,16 @@ constexpr size_t MaxLogPath = 259;
 
 const char* LogLevelTag(uint8_t level) {
   switch (level) {
-    case llInfo: return "[info]\t";
-    case llWarn: return "[warn]\t";
-    case llError: return "[error]\t";
-    case llFatal: return "[fatal]\t";
-    default: return "[debug]\t";
+    case llInfo:
+      return "[info]\t";
+    case llWarn:
+      return "[warn]\t";
+    case llError:
+      return "[error]\t";
+    case llFatal:
+      return "[fatal]\t";
+    default:
+      return "[debug]\t";
   }
 }
 
@@ -37,7 +42,8 @@ void WriteLogLine(const std::string& fileName, const std::string& text) {
   std::lock_guard<std::mutex> guard(LogFileLock());
   if (fileName.size() > MaxLogPath)
     throw EInOutError("Cannot write log file \"" + fileName + "\": the path is longer than " +
-                          std::to_string(MaxLogPath) + " characters", ENAMETOOLONG);
+                          std::to_string(MaxLogPath) + " characters",
+                      ENAMETOOLONG);
   std::FILE* file = std::fopen(fileName.c_str(), "ab");
   if (file == nullptr) {
     int err = errno;
@@ -106,9 +112,7 @@ void TMemoryLogAppender::Clear() { FLines.clear(); }
 
 void TLogger::AddAppender(TLogAppender* appender) { FAppenders.push_back(appender); }
 
-void TLogger::RemoveAppender(TLogAppender* appender) {
-  std::erase(FAppenders, appender);
-}
+void TLogger::RemoveAppender(TLogAppender* appender) { std::erase(FAppenders, appender); }
 
 void TLogger::Log(uint8_t level, const std::string& message) {
   if (FAppenders.empty()) return;

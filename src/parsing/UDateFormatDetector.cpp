@@ -72,5 +72,6 @@ int TDateFormatDetector::DetectIndex(std::string_view text) {
 
 std::string_view TDateFormatDetector::Detect(std::string_view text) {
   int index = DetectIndex(text);
-  return index < 0 ? kCannotDetect : std::string_view(Table_.Entries()[static_cast<size_t>(index)].Format);
+  return index < 0 ? kCannotDetect
+                   : std::string_view(Table_.Entries()[static_cast<size_t>(index)].Format);
 }

@@ -25,7 +25,6 @@ std::string SpreadsheetText(TSpreadsheetKind kind, const TDateTimeParts& parts) 
   return out;
 }
 
-
 }  // namespace
 
 TDateFormatParser::TDateFormatParser() : TDateFormatParser(UserLocaleFacts()) {}
@@ -107,7 +106,8 @@ bool TDateFormatParser::IsSpecialFormat(const TDateFormatEntry* entry) const {
   return entry != nullptr && IndexOfText(SpecialFormats_, entry->Format) >= 0;
 }
 
-std::vector<std::string_view> TDateFormatParser::ColumnValues(const TSampleRows& rows, size_t column,
+std::vector<std::string_view> TDateFormatParser::ColumnValues(const TSampleRows& rows,
+                                                              size_t column,
                                                               bool skipNotAvailable) {
   std::vector<std::string_view> values;
   if (rows.empty() || column >= rows.front().size()) return values;
@@ -131,7 +131,8 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
       allRecognised = false;
       break;
     }
-    if (std::find(detected.begin(), detected.end(), index) == detected.end()) detected.push_back(index);
+    if (std::find(detected.begin(), detected.end(), index) == detected.end())
+      detected.push_back(index);
   }
   if (allRecognised && detected.size() > 1) {
     const auto& entries = Detector_->Table().Entries();
@@ -139,7 +140,8 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
     // each value's first fit, so it lies at or after the latest of their detections.
     std::vector<std::string> normalized;
     normalized.reserve(values.size());
-    for (std::string_view value : values) normalized.push_back(TDateFormatDetector::NormalizeText(value));
+    for (std::string_view value : values)
+      normalized.push_back(TDateFormatDetector::NormalizeText(value));
     size_t latest = static_cast<size_t>(*std::max_element(detected.begin(), detected.end()));
     bool found = false;
     for (size_t i = latest; i < entries.size() && !found; ++i) {
@@ -175,7 +177,8 @@ bool TDateFormatParser::HasColumnValues(const TSampleRows& rows, size_t column) 
   return !ColumnValues(rows, column, true).empty();
 }
 
-const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(std::string_view configuredFormat) {
+const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(
+    std::string_view configuredFormat) {
   for (const TFormatChoice& choice : Choices_)
     if (choice.Configured == configuredFormat) return choice;
   if (Choices_.size() >= kMaxRememberedFormats) Choices_.clear();
@@ -199,12 +202,14 @@ std::string TDateFormatParser::PrepareDateText(std::string_view text,
   EffectiveEntry_ = Choice_->Entry;
   if (PerRecord_) {
     int index = Detector_->DetectIndex(CurrentText_);
-    EffectiveEntry_ = index < 0 ? nullptr : &Detector_->Table().Entries()[static_cast<size_t>(index)];
+    EffectiveEntry_ =
+        index < 0 ? nullptr : &Detector_->Table().Entries()[static_cast<size_t>(index)];
   }
   if (IsSpecialFormat(EffectiveEntry_)) {
     RewriteSpecialValue();
   } else if (EffectiveEntry_ != nullptr && EffectiveEntry_->Spreadsheet != TSpreadsheetKind::None) {
-    CurrentText_ = SpreadsheetText(EffectiveEntry_->Spreadsheet, SpreadsheetSerialToParts(CurrentText_));
+    CurrentText_ =
+        SpreadsheetText(EffectiveEntry_->Spreadsheet, SpreadsheetSerialToParts(CurrentText_));
     SpreadsheetConverted_ = true;
   }
   CleanValue();
@@ -213,7 +218,8 @@ std::string TDateFormatParser::PrepareDateText(std::string_view text,
 
 const TDateFormatEntry* TDateFormatParser::FitEntry(const TDateFormatEntry* preferred,
                                                     std::string_view normalizedText) {
-  if (preferred != nullptr && Detector_->Fits(EntryIndex(*preferred), normalizedText)) return preferred;
+  if (preferred != nullptr && Detector_->Fits(EntryIndex(*preferred), normalizedText))
+    return preferred;
   int index = Detector_->DetectIndex(normalizedText);
   if (index < 0) return nullptr;
   return &Detector_->Table().Entries()[static_cast<size_t>(index)];
@@ -266,9 +272,9 @@ TDateTimeParts TDateFormatParser::DecodeWithEntry(const TDateFormatEntry& entry,
   int own = Detector_->DetectIndex(normalizedText);
   if (own >= 0 && StartsText(TranslateFormat(entries[static_cast<size_t>(own)].Format), name) &&
       Detector_->Fits(own, normalizedText))
-    return DecodeMatchedDate(entries[static_cast<size_t>(own)], Detector_->LastMatch(), *Translator_);
-  throw EConvertError("'" + std::string(originalText) + "' does not match the date format " +
-                      name);
+    return DecodeMatchedDate(entries[static_cast<size_t>(own)], Detector_->LastMatch(),
+                             *Translator_);
+  throw EConvertError("'" + std::string(originalText) + "' does not match the date format " + name);
 }
 
 TDateTimeParts TDateFormatParser::DecodeDateText(std::string_view text, std::string_view format) {

@@ -83,7 +83,8 @@ class TDateFormatParser {
 
   // The entry that fits a normalised text: the given one when it fits, else the detected one
   // (nullptr when none). Its groups, over the same text, are then in Detector().LastMatch().
-  const TDateFormatEntry* FitEntry(const TDateFormatEntry* preferred, std::string_view normalizedText);
+  const TDateFormatEntry* FitEntry(const TDateFormatEntry* preferred,
+                                   std::string_view normalizedText);
   // Decodes a normalised text with an entry it must fit (spreadsheet and ISODate included).
   TDateTimeParts DecodeWithEntry(const TDateFormatEntry& entry, std::string_view normalizedText,
                                  std::string_view originalText);

@@ -39,11 +39,13 @@ const std::vector<TToken>& Tokens() {
       {"{F9}", R"((\d{9}))", {R::Fraction}},
       {"{C}", R"((19|20))", {R::Century}},
       // The sign is captured too (the text it matches is unchanged), so an offset keeps it.
-      {"{TZ}", R"(([+|-]?)(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)",
+      {"{TZ}",
+       R"(([+|-]?)(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)",
        {R::OffsetSign, R::OffsetHour, R::OffsetMinute}},
       // An offset right after the digits of the seconds needs its sign: without it, 10:20:30
       // would read as 10:20:3 at offset +0 hours.
-      {"{STZ}", R"(([+|-])(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)",
+      {"{STZ}",
+       R"(([+|-])(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)",
        {R::OffsetSign, R::OffsetHour, R::OffsetMinute}},
       {"{AP}", R"(([^\d\s]*))", {R::AmPm}},
   };
@@ -61,94 +63,97 @@ struct TEntryText {
 // first, as its name says and as the destination's pattern for it reads the text. An offset glued
 // to the seconds carries its sign.
 const TEntryText kEntries[] = {
-    {"dd/mon/yyyy:hh24:mi:ss TZR",        R"(^{D}/{MW}/{Y4}:{H}:{MI}:{S}\s+{TZ}$)"},  // 1
-    {"mon dd yyyy hh:miAM",               R"(^{MW}\s+{D}\s+{Y4}\s+{H}:{MI}{AP}$)"},  // 2
-    {"mm/dd/yyyy",                        R"(^{M}/{D}/{Y4}$)"},  // 3
-    {"yyyy.mm.dd",                        R"(^{Y4}\.{M}\.{D}$)"},  // 4
-    {"dd/mm/yyyy",                        R"(^{D}/{M}/{Y4}$)"},  // 5
-    {"dd.mm.yyyy",                        R"(^{D}\.{M}\.{Y4}$)"},  // 6
-    {"dd-mm-yyyy",                        R"(^{D}-{M}-{Y4}$)"},  // 7
-    {"dd mon yyyy",                       R"(^{D}\s+{MW}\s+{Y4}$)"},  // 8
-    {"mon dd, yyyy",                      R"(^{MW}\s+{D},\s+{Y4}$)"},  // 9
-    {"hh24:mi:ss",                        R"(^{H}:{MI}:{S}$)"},  // 10
-    {"mon dd yyyy hh:mi:ss:fffAM",        R"(^{MW}\s+{D}\s+{Y4}\s+{H}:{MI}:{S}:{F3}{AP}$)"},  // 11
-    {"mm-dd-yyyy",                        R"(^{M}-{D}-{Y4}$)"},  // 12
-    {"yyyy/mm/dd",                        R"(^{Y4}/{M}/{D}$)"},  // 13
-    {"yyyymmdd",                          R"(^{C}{Y2}{M2}{D2}$)"},  // 14
-    {"yyyymmddhh24miss",                  R"(^{Y4}{M2}{D2}{H}{MI}{S}$)"},  // 15
-    {"dd mon yyyy hh24:mi:ss:fff",        R"(^{D}\s+{MW}\s+{Y4}\s+{H}:{MI}:{S}:{F3}$)"},  // 16
-    {"hh24:mi:ss:fff",                    R"(^{H}:{MI}:{S}:{F3}$)"},  // 17
-    {"hh24:mi:ss AM",                     R"(^{H}:{MI}:{S}\s+{AP}$)"},  // 18
-    {"yyyy-mm-dd hh24:mi:ss",             R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}$)"},  // 19
-    {"yyyy-mm-dd hh24:mi",                R"(^{Y4}-{M}-{D}\s+{H}:{MI}$)"},  // 20
-    {"yyyymmdd hh24:mi:ss",               R"(^{Y4}{M2}{D2}\s+{H}:{MI}:{S}$)"},  // 21
-    {"yyyy-mm-dd hh24:mi:ss.f",           R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F1}$)"},  // 22
-    {"yyyy-mm-dd hh24:mi:ss.ff",          R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F2}$)"},  // 23
-    {"yyyy-mm-dd hh24:mi:ss.fff",         R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F3}$)"},  // 24
-    {"yyyy-mm-ddThh24:mi:ss.fff",         R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}$)"},  // 25
-    {"yyyy.mm.dd hh24:mi:ss.fff",         R"(^{Y4}.{M}.{D}\s+{H}:{MI}:{S}\.{F3}$)"},  // 26
-    {"yyyy mm dd hh24:mi:ss",             R"(^{Y4}\s+{M}\s+{D}\s+{H}:{MI}:{S}$)"},  // 27
-    {"mm/dd/yy",                          R"(^{M}/{D}/{Y2}$)"},  // 28
-    {"yy.mm.dd",                          R"(^{Y2}\.{M}\.{D}$)"},  // 29
-    {"dd/mm/yy",                          R"(^{D}/{M}/{Y2}$)"},  // 30
-    {"dd.mm.yy",                          R"(^{D}\.{M}\.{Y2}$)"},  // 31
-    {"dd-mm-yy",                          R"(^{D}-{M}-{Y2}$)"},  // 32
-    {"dd mon yy",                         R"(^{D}\s+{MW}\s+{Y2}$)"},  // 33
-    {"mon dd, yy",                        R"(^{MW}\s+{D},\s+{Y2}$)"},  // 34
-    {"mm-dd-yy",                          R"(^{M}-{D}-{Y2}$)"},  // 35
-    {"yy/mm/dd",                          R"(^{Y2}/{M}/{D}$)"},  // 36
-    {"yymmdd",                            R"(^{Y2}{M2}{D2}$)"},  // 37
-    {"yyyymm",                            R"(^{Y4}{M2}$)"},  // 38
-    {"yyyy-mm",                           R"(^{Y4}-{M2}$)"},  // 39
-    {"mm/dd/yy hh:mi:ss AM",              R"(^{M}/{D}/{Y2}\s+{H}:{MI}:{S}\s+{AP}$)"},  // 40
-    {"yyyy-mm-dd",                        R"(^{Y4}-{M}-{D}$)"},  // 41
-    {"dd/mm/yyyy hh24:mi:ss",             R"(^{D}/{M}/{Y4}\s+{H}:{MI}:{S}$)"},  // 42
-    {"mm.dd.yyyy hh24.mi.ss",             R"(^{M}\.{D}\.{Y4}\s+{H}\.{MI}\.{S}$)"},  // 43
-    {"yyyy/mm/dd hh24:mi",                R"(^{Y4}/{M}/{D}\s+{H}:{MI}$)"},  // 44
-    {"dd/mm/yyyy hh24:mi",                R"(^{D}/{M}/{Y4}\s+{H}:{MI}$)"},  // 45
-    {"dd-mon-yy",                         R"(^{D}-{MW}-{Y2}$)"},  // 46
-    {"yyyy/mm/dd AM hh:mi:ss",            R"(^{Y4}/{M}/{D}\s+{AP}\s+{H}:{MI}:{S}$)"},  // 47
-    {"yyyy-mm-dd AM hh:mi:ss",            R"(^{Y4}-{M}-{D}\s+{AP}\s+{H}:{MI}:{S}$)"},  // 48
-    {"yyyy-mm-dd-hh24.mi.ss.ffffff",      R"(^{Y4}-{M}-{D}-{H}\.{MI}\.{S}\.{F6}$)"},  // 49
-    {"yyyy-mm-dd hh24:mi:ss.ffffff",      R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F6}$)"},  // 50
-    {"yyyy-mm-dd hh24:mi:ss.fffffff",     R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F7}$)"},  // 51
-    {"yyyy-mm-dd hh24:mi:ss.fffffffff",   R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F9}$)"},  // 52
+    {"dd/mon/yyyy:hh24:mi:ss TZR", R"(^{D}/{MW}/{Y4}:{H}:{MI}:{S}\s+{TZ}$)"},                // 1
+    {"mon dd yyyy hh:miAM", R"(^{MW}\s+{D}\s+{Y4}\s+{H}:{MI}{AP}$)"},                        // 2
+    {"mm/dd/yyyy", R"(^{M}/{D}/{Y4}$)"},                                                     // 3
+    {"yyyy.mm.dd", R"(^{Y4}\.{M}\.{D}$)"},                                                   // 4
+    {"dd/mm/yyyy", R"(^{D}/{M}/{Y4}$)"},                                                     // 5
+    {"dd.mm.yyyy", R"(^{D}\.{M}\.{Y4}$)"},                                                   // 6
+    {"dd-mm-yyyy", R"(^{D}-{M}-{Y4}$)"},                                                     // 7
+    {"dd mon yyyy", R"(^{D}\s+{MW}\s+{Y4}$)"},                                               // 8
+    {"mon dd, yyyy", R"(^{MW}\s+{D},\s+{Y4}$)"},                                             // 9
+    {"hh24:mi:ss", R"(^{H}:{MI}:{S}$)"},                                                     // 10
+    {"mon dd yyyy hh:mi:ss:fffAM", R"(^{MW}\s+{D}\s+{Y4}\s+{H}:{MI}:{S}:{F3}{AP}$)"},        // 11
+    {"mm-dd-yyyy", R"(^{M}-{D}-{Y4}$)"},                                                     // 12
+    {"yyyy/mm/dd", R"(^{Y4}/{M}/{D}$)"},                                                     // 13
+    {"yyyymmdd", R"(^{C}{Y2}{M2}{D2}$)"},                                                    // 14
+    {"yyyymmddhh24miss", R"(^{Y4}{M2}{D2}{H}{MI}{S}$)"},                                     // 15
+    {"dd mon yyyy hh24:mi:ss:fff", R"(^{D}\s+{MW}\s+{Y4}\s+{H}:{MI}:{S}:{F3}$)"},            // 16
+    {"hh24:mi:ss:fff", R"(^{H}:{MI}:{S}:{F3}$)"},                                            // 17
+    {"hh24:mi:ss AM", R"(^{H}:{MI}:{S}\s+{AP}$)"},                                           // 18
+    {"yyyy-mm-dd hh24:mi:ss", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}$)"},                           // 19
+    {"yyyy-mm-dd hh24:mi", R"(^{Y4}-{M}-{D}\s+{H}:{MI}$)"},                                  // 20
+    {"yyyymmdd hh24:mi:ss", R"(^{Y4}{M2}{D2}\s+{H}:{MI}:{S}$)"},                             // 21
+    {"yyyy-mm-dd hh24:mi:ss.f", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F1}$)"},                   // 22
+    {"yyyy-mm-dd hh24:mi:ss.ff", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F2}$)"},                  // 23
+    {"yyyy-mm-dd hh24:mi:ss.fff", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F3}$)"},                 // 24
+    {"yyyy-mm-ddThh24:mi:ss.fff", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}$)"},                   // 25
+    {"yyyy.mm.dd hh24:mi:ss.fff", R"(^{Y4}.{M}.{D}\s+{H}:{MI}:{S}\.{F3}$)"},                 // 26
+    {"yyyy mm dd hh24:mi:ss", R"(^{Y4}\s+{M}\s+{D}\s+{H}:{MI}:{S}$)"},                       // 27
+    {"mm/dd/yy", R"(^{M}/{D}/{Y2}$)"},                                                       // 28
+    {"yy.mm.dd", R"(^{Y2}\.{M}\.{D}$)"},                                                     // 29
+    {"dd/mm/yy", R"(^{D}/{M}/{Y2}$)"},                                                       // 30
+    {"dd.mm.yy", R"(^{D}\.{M}\.{Y2}$)"},                                                     // 31
+    {"dd-mm-yy", R"(^{D}-{M}-{Y2}$)"},                                                       // 32
+    {"dd mon yy", R"(^{D}\s+{MW}\s+{Y2}$)"},                                                 // 33
+    {"mon dd, yy", R"(^{MW}\s+{D},\s+{Y2}$)"},                                               // 34
+    {"mm-dd-yy", R"(^{M}-{D}-{Y2}$)"},                                                       // 35
+    {"yy/mm/dd", R"(^{Y2}/{M}/{D}$)"},                                                       // 36
+    {"yymmdd", R"(^{Y2}{M2}{D2}$)"},                                                         // 37
+    {"yyyymm", R"(^{Y4}{M2}$)"},                                                             // 38
+    {"yyyy-mm", R"(^{Y4}-{M2}$)"},                                                           // 39
+    {"mm/dd/yy hh:mi:ss AM", R"(^{M}/{D}/{Y2}\s+{H}:{MI}:{S}\s+{AP}$)"},                     // 40
+    {"yyyy-mm-dd", R"(^{Y4}-{M}-{D}$)"},                                                     // 41
+    {"dd/mm/yyyy hh24:mi:ss", R"(^{D}/{M}/{Y4}\s+{H}:{MI}:{S}$)"},                           // 42
+    {"mm.dd.yyyy hh24.mi.ss", R"(^{M}\.{D}\.{Y4}\s+{H}\.{MI}\.{S}$)"},                       // 43
+    {"yyyy/mm/dd hh24:mi", R"(^{Y4}/{M}/{D}\s+{H}:{MI}$)"},                                  // 44
+    {"dd/mm/yyyy hh24:mi", R"(^{D}/{M}/{Y4}\s+{H}:{MI}$)"},                                  // 45
+    {"dd-mon-yy", R"(^{D}-{MW}-{Y2}$)"},                                                     // 46
+    {"yyyy/mm/dd AM hh:mi:ss", R"(^{Y4}/{M}/{D}\s+{AP}\s+{H}:{MI}:{S}$)"},                   // 47
+    {"yyyy-mm-dd AM hh:mi:ss", R"(^{Y4}-{M}-{D}\s+{AP}\s+{H}:{MI}:{S}$)"},                   // 48
+    {"yyyy-mm-dd-hh24.mi.ss.ffffff", R"(^{Y4}-{M}-{D}-{H}\.{MI}\.{S}\.{F6}$)"},              // 49
+    {"yyyy-mm-dd hh24:mi:ss.ffffff", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F6}$)"},              // 50
+    {"yyyy-mm-dd hh24:mi:ss.fffffff", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F7}$)"},             // 51
+    {"yyyy-mm-dd hh24:mi:ss.fffffffff", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F9}$)"},           // 52
     {"yyyy-mm-dd hh24:mi:ss.fffffff TZR", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F7}\s+{TZ}$)"},  // 53
-    {"yyyy-mm-dd hh24:mi:ss.ffffffTZR",   R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F6}{STZ}$)"},  // 54
-    {"dy, dd mon yyyy",                   R"(^\w{3},\s+{D}\s+{MW}\s+{Y4}$)"},  // 55
-    {"dy, dd mon yyyy hh24:mi:ss TZR",    R"(^\w{3},\s+{D}\s+{MW}\s+{Y4}\s+{H}:{MI}:{S}\s+{TZ}$)"},  // 56
-    {"dy mon dd yyyy hh24:mi:ss GMTTZR",  R"(^\w{3}\s+{MW}\s+{D}\s+{Y4}\s+{H}:{MI}:{S}\s+(GMT){TZ}$)"},  // 57
-    {"dy mon dd hh24:mi:ss TZR yyyy",     R"(^\w{3}\s+{MW}\s+{D}\s+{H}:{MI}:{S}\s+{TZ}\s+{Y4}$)"},  // 58
-    {"ISODate",                           R"(^ISODATE)"},  // 59
-    {"yyyy-mm-dd hh24:mi:ssTZR",          R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}{STZ}$)"},  // 60
-    {"yyyy-mm-dd hh24:mi:ssZ",            R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}Z$)"},  // 61
-    {"yyyy-mm-ddThh24:mi:ssZ",            R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}Z$)"},  // 62
-    {"yyyy-mm-ddThh24:mi:ss.fffZ",        R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}Z$)"},  // 63
-    {"yyyy-mm-ddThh24:mi:ss.ffffffZ",     R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F6}Z$)"},  // 64
-    {"yyyy-mm-ddThh24:mi:ss.ffffff",      R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F6}$)"},  // 65
-    {"yyyy-mm-ddThh24:mi:ss",             R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}$)"},  // 66
-    {"yyyy-mm-ddThh24:mi:ssTZR",          R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}{STZ}$)"},  // 67
-    {"yyyy-mm-ddThh24:mi:ss.fffTZR",      R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}{STZ}$)"},  // 68
-    {"dd.mm.yyyy.",                       R"(^{D}\.{M}\.{Y4}\.$)"},  // 69
-    {"dd.mm.yyyy. hh24:mi:ss",            R"(^{D}\.{M}\.{Y4}\.\s+{H}:{MI}:{S}$)"},  // 70
-    {"dd.mm.yyyy hh24:mi:ss",             R"(^{D}\.{M}\.{Y4}\s+{H}:{MI}:{S}$)"},  // 71
-    {"yyyy/mm/dd hh24:mi:ss",             R"(^{Y4}/{M}/{D}\s+{H}:{MI}:{S}$)"},  // 72
-    {"mm/dd/yy hh24:mi:ss",               R"(^{M}/{D}/{Y2}\s+{H}:{MI}:{S}$)"},  // 73
-    {"dd-mm-yy hh24:mi",                  R"(^{D}-{M}-{Y2}\s+{H}:{MI}$)"},  // 74
-    {"mm/dd/yyyy hh:mi:ss AM",            R"(^{M}/{D}/{Y4}\s+{H}:{MI}:{S}\s+{AP}$)"},  // 75
-    {"dd/mm/yyyy hh:mi:ss AM",            R"(^{D}/{M}/{Y4}\s+{H}:{MI}:{S}\s+{AP}$)"},  // 76
-    {"mm/dd/yy hh:mi AM",                 R"(^{M}/{D}/{Y2}\s+{H}:{MI}\s+{AP}$)"},  // 77
-    {"dd/mm/yyyy hh24.mi",                R"(^{D}/{M}/{Y4}\s+{H}\.{MI}$)"},  // 78
-    {"yyyy_mm_dd_hh24:mi:ss",             R"(^{Y4}_{M}_{D}_{H}:{MI}:{S}$)"},  // 79
-    {"yyyy_mm_dd hh24:mi:ss",             R"(^{Y4}_{M}_{D}\s+{H}:{MI}:{S}$)"},  // 80
-    {"yyyy_mm_dd hh24_mi_ss",             R"(^{Y4}_{M}_{D}\s+{H}_{MI}_{S}$)"},  // 81
-    {"yyyy:mm:dd",                        R"(^{Y4}:{M}:{D}$)"},  // 82
-    {"yyyy:mm:dd hh24:mi:ss",             R"(^{Y4}:{M}:{D}\s+{H}:{MI}:{S}$)"},  // 83
-    {"yyyy:mm:dd hh24:mi:ssTZR",          R"(^{Y4}:{M}:{D}\s+{H}:{MI}:{S}{STZ}$)"},  // 84
-    {"yyyy-mm-dd hh24:mi:ss UTC",         R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\s+(UTC)$)"},  // 85
-    {"Excel Time",                        R"(^0\.(\d*)$)"},  // 86
-    {"Excel Date",                        R"(^(\d{1,5})$)"},  // 87
-    {"Excel DateTime",                    R"(^(\d{1,5})\.(\d*)$)"},  // 88
+    {"yyyy-mm-dd hh24:mi:ss.ffffffTZR", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\.{F6}{STZ}$)"},      // 54
+    {"dy, dd mon yyyy", R"(^\w{3},\s+{D}\s+{MW}\s+{Y4}$)"},                                  // 55
+    {"dy, dd mon yyyy hh24:mi:ss TZR",
+     R"(^\w{3},\s+{D}\s+{MW}\s+{Y4}\s+{H}:{MI}:{S}\s+{TZ}$)"},  // 56
+    {"dy mon dd yyyy hh24:mi:ss GMTTZR",
+     R"(^\w{3}\s+{MW}\s+{D}\s+{Y4}\s+{H}:{MI}:{S}\s+(GMT){TZ}$)"},  // 57
+    {"dy mon dd hh24:mi:ss TZR yyyy",
+     R"(^\w{3}\s+{MW}\s+{D}\s+{H}:{MI}:{S}\s+{TZ}\s+{Y4}$)"},                       // 58
+    {"ISODate", R"(^ISODATE)"},                                                     // 59
+    {"yyyy-mm-dd hh24:mi:ssTZR", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}{STZ}$)"},          // 60
+    {"yyyy-mm-dd hh24:mi:ssZ", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}Z$)"},                // 61
+    {"yyyy-mm-ddThh24:mi:ssZ", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}Z$)"},                  // 62
+    {"yyyy-mm-ddThh24:mi:ss.fffZ", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}Z$)"},        // 63
+    {"yyyy-mm-ddThh24:mi:ss.ffffffZ", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F6}Z$)"},     // 64
+    {"yyyy-mm-ddThh24:mi:ss.ffffff", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F6}$)"},       // 65
+    {"yyyy-mm-ddThh24:mi:ss", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}$)"},                    // 66
+    {"yyyy-mm-ddThh24:mi:ssTZR", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}{STZ}$)"},            // 67
+    {"yyyy-mm-ddThh24:mi:ss.fffTZR", R"(^{Y4}-{M}-{D}T{H}:{MI}:{S}\.{F3}{STZ}$)"},  // 68
+    {"dd.mm.yyyy.", R"(^{D}\.{M}\.{Y4}\.$)"},                                       // 69
+    {"dd.mm.yyyy. hh24:mi:ss", R"(^{D}\.{M}\.{Y4}\.\s+{H}:{MI}:{S}$)"},             // 70
+    {"dd.mm.yyyy hh24:mi:ss", R"(^{D}\.{M}\.{Y4}\s+{H}:{MI}:{S}$)"},                // 71
+    {"yyyy/mm/dd hh24:mi:ss", R"(^{Y4}/{M}/{D}\s+{H}:{MI}:{S}$)"},                  // 72
+    {"mm/dd/yy hh24:mi:ss", R"(^{M}/{D}/{Y2}\s+{H}:{MI}:{S}$)"},                    // 73
+    {"dd-mm-yy hh24:mi", R"(^{D}-{M}-{Y2}\s+{H}:{MI}$)"},                           // 74
+    {"mm/dd/yyyy hh:mi:ss AM", R"(^{M}/{D}/{Y4}\s+{H}:{MI}:{S}\s+{AP}$)"},          // 75
+    {"dd/mm/yyyy hh:mi:ss AM", R"(^{D}/{M}/{Y4}\s+{H}:{MI}:{S}\s+{AP}$)"},          // 76
+    {"mm/dd/yy hh:mi AM", R"(^{M}/{D}/{Y2}\s+{H}:{MI}\s+{AP}$)"},                   // 77
+    {"dd/mm/yyyy hh24.mi", R"(^{D}/{M}/{Y4}\s+{H}\.{MI}$)"},                        // 78
+    {"yyyy_mm_dd_hh24:mi:ss", R"(^{Y4}_{M}_{D}_{H}:{MI}:{S}$)"},                    // 79
+    {"yyyy_mm_dd hh24:mi:ss", R"(^{Y4}_{M}_{D}\s+{H}:{MI}:{S}$)"},                  // 80
+    {"yyyy_mm_dd hh24_mi_ss", R"(^{Y4}_{M}_{D}\s+{H}_{MI}_{S}$)"},                  // 81
+    {"yyyy:mm:dd", R"(^{Y4}:{M}:{D}$)"},                                            // 82
+    {"yyyy:mm:dd hh24:mi:ss", R"(^{Y4}:{M}:{D}\s+{H}:{MI}:{S}$)"},                  // 83
+    {"yyyy:mm:dd hh24:mi:ssTZR", R"(^{Y4}:{M}:{D}\s+{H}:{MI}:{S}{STZ}$)"},          // 84
+    {"yyyy-mm-dd hh24:mi:ss UTC", R"(^{Y4}-{M}-{D}\s+{H}:{MI}:{S}\s+(UTC)$)"},      // 85
+    {"Excel Time", R"(^0\.(\d*)$)"},                                                // 86
+    {"Excel Date", R"(^(\d{1,5})$)"},                                               // 87
+    {"Excel DateTime", R"(^(\d{1,5})\.(\d*)$)"},                                    // 88
 };
 
 // Expands the placeholders of one entry and lists the role of each capturing group in order.
@@ -175,7 +180,8 @@ void Expand(const char* text, std::string& pattern, std::vector<TDateGroupRole>&
       continue;
     }
     // A literal group such as (GMT) or the spreadsheet digits: nothing to decode from it.
-    if (rest[0] == '(' && !(rest.size() > 1 && rest[1] == '?')) roles.push_back(TDateGroupRole::None);
+    if (rest[0] == '(' && !(rest.size() > 1 && rest[1] == '?'))
+      roles.push_back(TDateGroupRole::None);
     pattern += rest[0];
     rest.remove_prefix(1);
   }
@@ -210,7 +216,8 @@ TDateFormatTable::TDateFormatTable() {
     entry.HasWeekday = entry.Format.find("dy") != std::string::npos;
     entry.IsUtc = entry.Format.back() == 'Z' || entry.Format.find("UTC") != std::string::npos ||
                   entry.Format.find("GMT") != std::string::npos;
-    entry.FractionDigits = static_cast<int>(std::count(entry.Format.begin(), entry.Format.end(), 'f'));
+    entry.FractionDigits =
+        static_cast<int>(std::count(entry.Format.begin(), entry.Format.end(), 'f'));
     if (entry.Format == kExcelTime) entry.Spreadsheet = TSpreadsheetKind::Time;
     if (entry.Format == kExcelDate) entry.Spreadsheet = TSpreadsheetKind::Date;
     if (entry.Format == kExcelDateTime) entry.Spreadsheet = TSpreadsheetKind::DateTime;

@@ -22,24 +22,37 @@ inline constexpr std::string_view kISODate = "ISODate";
 
 // What a capturing group of a format's pattern holds.
 enum class TDateGroupRole {
-  None, Year4, Year2, Century, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm,
-  OffsetSign, OffsetHour, OffsetMinute,
+  None,
+  Year4,
+  Year2,
+  Century,
+  Month,
+  MonthName,
+  Day,
+  Hour,
+  Minute,
+  Second,
+  Fraction,
+  AmPm,
+  OffsetSign,
+  OffsetHour,
+  OffsetMinute,
 };
 
 enum class TSpreadsheetKind { None, Time, Date, DateTime };
 
 struct TDateFormatEntry {
-  std::string Format;                  // the generic format name, such as "yyyy-mm-dd hh24:mi:ss"
-  std::string Pattern;                 // the anchored regular expression
+  std::string Format;   // the generic format name, such as "yyyy-mm-dd hh24:mi:ss"
+  std::string Pattern;  // the anchored regular expression
   std::unique_ptr<TRegex> Regex;
-  std::vector<TDateGroupRole> Roles;   // Roles[i] is the role of group i + 1
+  std::vector<TDateGroupRole> Roles;  // Roles[i] is the role of group i + 1
   bool HasTime = false;
   bool HasAmPm = false;
   bool HasMonthName = false;
-  bool HasOffset = false;              // a signed hours[:minutes] offset follows the time
+  bool HasOffset = false;  // a signed hours[:minutes] offset follows the time
   bool HasWeekday = false;
-  bool IsUtc = false;                  // a literal Z, UTC or GMT marks the time as UTC
-  int FractionDigits = 0;              // the number of "f" in the format
+  bool IsUtc = false;      // a literal Z, UTC or GMT marks the time as UTC
+  int FractionDigits = 0;  // the number of "f" in the format
   TSpreadsheetKind Spreadsheet = TSpreadsheetKind::None;
   bool IsISODate = false;
 

@@ -7,9 +7,9 @@ namespace {
 
 const std::array<const char*, 12> kEnglishAbbreviations = {
     "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-const std::array<const char*, 12> kEnglishNames = {
-    "january", "february", "march", "april", "may", "june",
-    "july", "august", "september", "october", "november", "december"};
+const std::array<const char*, 12> kEnglishNames = {"january",   "february", "march",    "april",
+                                                   "may",       "june",     "july",     "august",
+                                                   "september", "october",  "november", "december"};
 
 // Replaces the first occurrence; an empty "from" (a locale without the word) changes nothing.
 bool ReplaceFirst(std::string& text, std::string_view from, std::string_view to) {
@@ -71,8 +71,8 @@ int TDateLocaleTranslator::MonthNumberOf(std::string_view word) const {
   std::string_view bare = WithoutFinalDot(word);
   for (int m = 0; m < 12; ++m) {
     if (SameText(bare, kEnglishAbbreviations[m]) || SameText(bare, kEnglishNames[m]) ||
-        (!ShortMonthNames_[m].empty() &&
-         (SameText(word, ShortMonthNames_[m]) || SameText(bare, WithoutFinalDot(ShortMonthNames_[m])))) ||
+        (!ShortMonthNames_[m].empty() && (SameText(word, ShortMonthNames_[m]) ||
+                                          SameText(bare, WithoutFinalDot(ShortMonthNames_[m])))) ||
         (!LongMonthNames_[m].empty() && SameText(bare, LongMonthNames_[m])))
       return m + 1;
   }

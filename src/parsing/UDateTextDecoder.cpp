@@ -23,7 +23,8 @@ int ReadFraction(std::string_view digits, int& digitCount) {
   int value = 0;
   int count = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') throw EConvertError("Invalid fraction of a second '" + std::string(digits) + "'");
+    if (c < '0' || c > '9')
+      throw EConvertError("Invalid fraction of a second '" + std::string(digits) + "'");
     if (count < 9) {
       value = value * 10 + (c - '0');
       ++count;
@@ -52,33 +53,56 @@ TDateTimeParts DecodeMatchedDate(const TDateFormatEntry& entry, const TRegexMatc
     if (!match.GroupMatched(group)) continue;
     std::string_view value = match.Group(group);
     switch (entry.Roles[i]) {
-      case R::None: break;
-      case R::Year4: parts.Year = ReadNumber(value, "year"); break;
-      case R::Year2: twoDigitYear = ReadNumber(value, "year"); break;
-      case R::Century: century = ReadNumber(value, "year"); break;
-      case R::Month: parts.Month = ReadNumber(value, "month"); break;
+      case R::None:
+        break;
+      case R::Year4:
+        parts.Year = ReadNumber(value, "year");
+        break;
+      case R::Year2:
+        twoDigitYear = ReadNumber(value, "year");
+        break;
+      case R::Century:
+        century = ReadNumber(value, "year");
+        break;
+      case R::Month:
+        parts.Month = ReadNumber(value, "month");
+        break;
       case R::MonthName:
         parts.Month = translator.MonthNumberOf(value);
         if (parts.Month == 0)
           throw EConvertError("Invalid month name '" + std::string(value) + "' in a date");
         break;
-      case R::Day: parts.Day = ReadNumber(value, "day"); break;
-      case R::Hour: parts.Hour = ReadNumber(value, "hour"); break;
-      case R::Minute: parts.Minute = ReadNumber(value, "minute"); break;
-      case R::Second: parts.Second = ReadNumber(value, "second"); break;
-      case R::Fraction: parts.Nanosecond = ReadFraction(value, parts.FractionDigits); break;
+      case R::Day:
+        parts.Day = ReadNumber(value, "day");
+        break;
+      case R::Hour:
+        parts.Hour = ReadNumber(value, "hour");
+        break;
+      case R::Minute:
+        parts.Minute = ReadNumber(value, "minute");
+        break;
+      case R::Second:
+        parts.Second = ReadNumber(value, "second");
+        break;
+      case R::Fraction:
+        parts.Nanosecond = ReadFraction(value, parts.FractionDigits);
+        break;
       case R::AmPm:
         if (value.empty()) break;
         amPm = translator.AmPmOf(value);
         if (amPm == 0)
           throw EConvertError("Invalid morning/afternoon designator '" + std::string(value) + "'");
         break;
-      case R::OffsetSign: offsetNegative = value == "-"; break;
+      case R::OffsetSign:
+        offsetNegative = value == "-";
+        break;
       case R::OffsetHour:
         parts.HasOffset = true;
         parts.OffsetMinutes += ReadNumber(value, "time zone hour") * 60;
         break;
-      case R::OffsetMinute: parts.OffsetMinutes += ReadNumber(value, "time zone minute"); break;
+      case R::OffsetMinute:
+        parts.OffsetMinutes += ReadNumber(value, "time zone minute");
+        break;
     }
   }
   if (twoDigitYear >= 0)

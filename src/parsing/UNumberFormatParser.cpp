@@ -67,14 +67,22 @@ std::string Without(std::string_view text, char drop) {
 
 std::string NumberFormatName(TNumberFormat kind) {
   switch (kind) {
-    case nfUndefined: return "nfUndefined";
-    case nfNethedland: return "nfNethedland";
-    case nfBoolean: return "nfBoolean";
-    case nfHex: return "nfHex";
-    case nfDollar: return "nfDollar";
-    case nfNumberInt: return "nfNumberInt";
-    case nfNumberLong: return "nfNumberLong";
-    case nfNormal: return "nfNormal";
+    case nfUndefined:
+      return "nfUndefined";
+    case nfNethedland:
+      return "nfNethedland";
+    case nfBoolean:
+      return "nfBoolean";
+    case nfHex:
+      return "nfHex";
+    case nfDollar:
+      return "nfDollar";
+    case nfNumberInt:
+      return "nfNumberInt";
+    case nfNumberLong:
+      return "nfNumberLong";
+    case nfNormal:
+      return "nfNormal";
   }
   return "nf" + std::to_string(static_cast<int>(kind));
 }

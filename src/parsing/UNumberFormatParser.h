@@ -10,7 +10,14 @@
 
 // The kinds of number text, in this order (the names appear in the debug log).
 enum TNumberFormat {
-  nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal,
+  nfUndefined,
+  nfNethedland,
+  nfBoolean,
+  nfHex,
+  nfDollar,
+  nfNumberInt,
+  nfNumberLong,
+  nfNormal,
 };
 
 // "nfUndefined" … "nfNormal".

@@ -21,7 +21,9 @@ std::string ReplaceFractionRuns(const std::string& text, size_t n, std::string_v
   return out;
 }
 
-std::string OffsetPattern(std::string pattern) { return ReplaceAll(std::move(pattern), "TZR", "TZH:TZM"); }
+std::string OffsetPattern(std::string pattern) {
+  return ReplaceAll(std::move(pattern), "TZR", "TZH:TZM");
+}
 
 // The value of a run of digits the pattern matched.
 int Digits(std::string_view digits) {
@@ -35,7 +37,8 @@ const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "J
 
 }  // namespace
 
-TPostgresDateFormatParser::TPostgresDateFormatParser() : TPostgresDateFormatParser(UserLocaleFacts()) {}
+TPostgresDateFormatParser::TPostgresDateFormatParser()
+    : TPostgresDateFormatParser(UserLocaleFacts()) {}
 
 TPostgresDateFormatParser::TPostgresDateFormatParser(const TLocaleFacts& locale)
     : TDateFormatParser(locale) {
@@ -67,10 +70,14 @@ std::string TPostgresDateFormatParser::GetDBFormat(std::string_view format) cons
   if (entry == nullptr) return OffsetPattern(TranslateFormat(format));
   if (entry->IsISODate) return std::string(kIsoPattern);
   switch (entry->Spreadsheet) {
-    case TSpreadsheetKind::DateTime: return "YYYY-MM-DD HH24:MI:SS.MS";
-    case TSpreadsheetKind::Date: return "YYYY-MM-DD";
-    case TSpreadsheetKind::Time: return "HH24:MI:SS.MS";
-    case TSpreadsheetKind::None: break;
+    case TSpreadsheetKind::DateTime:
+      return "YYYY-MM-DD HH24:MI:SS.MS";
+    case TSpreadsheetKind::Date:
+      return "YYYY-MM-DD";
+    case TSpreadsheetKind::Time:
+      return "HH24:MI:SS.MS";
+    case TSpreadsheetKind::None:
+      break;
   }
   return OffsetPattern(TranslateFormat(entry->Format));
 }

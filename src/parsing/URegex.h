@@ -40,9 +40,7 @@ class TRegexMatch {
 
   // After a successful Search: whether group i (1-based) took part, and its span in the subject.
   // Inline: decoding a date reads a dozen groups per value.
-  bool GroupMatched(int i) const {
-    return i >= 0 && i < Count_ && Offsets_[2 * i] != PCRE2_UNSET;
-  }
+  bool GroupMatched(int i) const { return i >= 0 && i < Count_ && Offsets_[2 * i] != PCRE2_UNSET; }
   size_t GroupStart(int i) const { return GroupMatched(i) ? Offsets_[2 * i] : 0; }
   size_t GroupEnd(int i) const { return GroupMatched(i) ? Offsets_[2 * i + 1] : 0; }
   std::string_view Group(int i) const {

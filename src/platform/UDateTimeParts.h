@@ -10,8 +10,8 @@ struct TDateTimeParts {
   int Hour = 0;
   int Minute = 0;
   int Second = 0;
-  int Nanosecond = 0;       // 0 .. 999,999,999
-  int FractionDigits = 0;   // the column's declared fractional precision (0 .. 9)
+  int Nanosecond = 0;      // 0 .. 999,999,999
+  int FractionDigits = 0;  // the column's declared fractional precision (0 .. 9)
   bool HasOffset = false;
-  int OffsetMinutes = 0;    // signed minutes east of UTC, such as -330 for -05:30
+  int OffsetMinutes = 0;  // signed minutes east of UTC, such as -330 for -05:30
 };

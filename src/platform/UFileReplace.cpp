@@ -46,7 +46,8 @@ void WriteInPlace(const std::string& path, const std::string& shownName, const s
 int CreateTemporary(const std::filesystem::path& folder, std::string& name) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string base = ".qm" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".tmp";
+    std::string base =
+        ".qm" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".tmp";
     name = (folder / base).string();
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -104,9 +105,9 @@ TScratchFile::TScratchFile(const std::string& bytes) {
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     int err = errno;
-    throw EInOutError("Cannot create a temporary file in \"" + folder.string() + "\": " +
-                          SystemErrorText(err),
-                      err);
+    throw EInOutError(
+        "Cannot create a temporary file in \"" + folder.string() + "\": " + SystemErrorText(err),
+        err);
   }
   FFileName = pattern;
   int err = WriteAll(fd, bytes);

@@ -84,8 +84,8 @@ namespace {
 
 std::string StoredIniValue(const std::string& value) {
   if (value.empty()) return value;
-  bool blankEdge = value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                   value.back() == '\t';
+  bool blankEdge =
+      value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t';
   bool quotedPair = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                     value.back() == value.front();
   return blankEdge || quotedPair ? '"' + value + '"' : value;

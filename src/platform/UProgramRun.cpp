@@ -22,7 +22,8 @@ std::string ErrorText(int code) { return std::strerror(code); }
 struct TPipe {
   int Ends[2] = {-1, -1};
   TPipe() {
-    if (pipe2(Ends, O_CLOEXEC) != 0) throw EQuillmoorError("Cannot create a pipe: " + ErrorText(errno));
+    if (pipe2(Ends, O_CLOEXEC) != 0)
+      throw EQuillmoorError("Cannot create a pipe: " + ErrorText(errno));
   }
   ~TPipe() {
     CloseEnd(0);
@@ -101,14 +102,17 @@ TProgramRunResult RunProgram(const std::string& program, const std::vector<std::
       std::string& text = i == 1 ? result.Output : result.ErrorOutput;
       char buffer[4096];
       ssize_t n = read(pipe.Ends[0], buffer, sizeof buffer);
-      if (n > 0) text.append(buffer, static_cast<size_t>(n));
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) pipe.CloseEnd(0);
+      if (n > 0)
+        text.append(buffer, static_cast<size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        pipe.CloseEnd(0);
     }
   }
 
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw EQuillmoorError("Cannot wait for \"" + program + "\": " + ErrorText(errno));
+    if (errno != EINTR)
+      throw EQuillmoorError("Cannot wait for \"" + program + "\": " + ErrorText(errno));
   }
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;

@@ -25,9 +25,7 @@ std::string EnsureStoreFolder(const std::string& file) {
 
 }  // namespace
 
-std::string TRegistry::DefaultStoreFile() {
-  return UserAppDataFolder() + "/Brennick/registry.ini";
-}
+std::string TRegistry::DefaultStoreFile() { return UserAppDataFolder() + "/Brennick/registry.ini"; }
 
 TRegistry::TRegistry() : TRegistry(DefaultStoreFile()) {}
 

@@ -11,7 +11,7 @@
 
 class TRegistry {
  public:
-  TRegistry();                                    // the current user's store
+  TRegistry();                                       // the current user's store
   explicit TRegistry(const std::string& storeFile);  // a store in another file (tests)
 
   static std::string DefaultStoreFile();

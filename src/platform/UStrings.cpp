@@ -57,8 +57,7 @@ bool StartsText(std::string_view prefix, std::string_view text) {
 }
 
 bool EndsText(std::string_view suffix, std::string_view text) {
-  return text.size() >= suffix.size() &&
-         SameText(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 size_t PosText(std::string_view part, std::string_view text) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-std::string TrimBlanks(std::string_view text);       // drops blanks and control characters at both ends
+std::string TrimBlanks(std::string_view text);  // drops blanks and control characters at both ends
 std::string TrimLeftBlanks(std::string_view text);
 std::string TrimRightBlanks(std::string_view text);
 std::string UpperCase(std::string_view text);

@@ -108,9 +108,12 @@ std::string ReadTextFile(const std::string& fileName) {
 
 std::string ByteOrderMark(TTextEncoding encoding) {
   switch (encoding) {
-    case TTextEncoding::Utf8: return "\xEF\xBB\xBF";
-    case TTextEncoding::Utf16LE: return "\xFF\xFE";
-    case TTextEncoding::Utf16BE: return "\xFE\xFF";
+    case TTextEncoding::Utf8:
+      return "\xEF\xBB\xBF";
+    case TTextEncoding::Utf16LE:
+      return "\xFF\xFE";
+    case TTextEncoding::Utf16BE:
+      return "\xFE\xFF";
   }
   return {};
 }

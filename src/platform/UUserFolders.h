@@ -5,8 +5,8 @@
 #include <string>
 
 std::string UserHomeFolder();
-std::string UserAppDataFolder();   // without a trailing "/"
-std::string UserDocumentsFolder(); // without a trailing "/"
+std::string UserAppDataFolder();    // without a trailing "/"
+std::string UserDocumentsFolder();  // without a trailing "/"
 
 // Creates a folder and its parents; raises EQuillmoorError with the message
 // "Cannot create " + the folder in double quotes when that fails.

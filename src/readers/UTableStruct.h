@@ -78,10 +78,10 @@ class TTableStruct {
   std::string UpdateKey;
   std::vector<std::string> FieldNames;  // all fields, in result-column order
   std::vector<std::string> WriteFields;
-  TNameValueList DBFieldTypes;          // field -> type text as the dictionary reports it
+  TNameValueList DBFieldTypes;  // field -> type text as the dictionary reports it
   TFieldTypeMap FieldTypes;
-  TNameValueList DateFormats;           // field -> translated format or "auto detect"
-  TNameValueList NullTexts;             // field -> the text that means NULL
+  TNameValueList DateFormats;  // field -> translated format or "auto detect"
+  TNameValueList NullTexts;    // field -> the text that means NULL
   std::vector<std::string> NumericFields;
 
  protected:

@@ -74,8 +74,8 @@ void TUniDBReader::Open() {
   std::string lower = LowerCase(FSql);
   // A script with variables is read in both directions, as the layer needs to keep its rows.
   FQuery->SetUniDirectional(lower.find("declare ") == std::string::npos);
-  FQuery->Options.QueryRecCount = lower.find(" pivot") == std::string::npos &&
-                                  lower.find(" unpivot") == std::string::npos;
+  FQuery->Options.QueryRecCount =
+      lower.find(" pivot") == std::string::npos && lower.find(" unpivot") == std::string::npos;
   // A statement the layer will not count is counted before it runs: while its rows are being
   // read, the connection runs nothing else.
   struct TCountedBefore {

@@ -56,7 +56,6 @@ class TUniDBReader : public TDBReader {
   // Counts the rows with a count query wrapped around the statement; -1 when it fails.
   void RunCountQuery();
 
-
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TUniScript> FScript;
   std::unique_ptr<TDBHelper> FDBHelper;

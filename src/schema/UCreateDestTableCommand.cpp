@@ -13,10 +13,12 @@ TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& destFactory,
   FCreator->SetSqlExecutor(&destFactory.GetSqlExecutor());
 }
 
-std::string TCreateDestTableCommand::CreateFromSource(
-    const std::string& sourceDBType, const std::string& sourceSchema,
-    const std::string& sourceTable, const std::string& destDBType, const std::string& destSchema,
-    const std::string& destTable) {
+std::string TCreateDestTableCommand::CreateFromSource(const std::string& sourceDBType,
+                                                      const std::string& sourceSchema,
+                                                      const std::string& sourceTable,
+                                                      const std::string& destDBType,
+                                                      const std::string& destSchema,
+                                                      const std::string& destTable) {
   TTableInfoMapper mapper(FSourceFactory, &FDestFactory);
   std::unique_ptr<TTableInfo> info =
       mapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);

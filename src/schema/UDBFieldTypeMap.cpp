@@ -24,65 +24,128 @@ TNameValueList ListOf(const TEntries& entries) {
   return list;
 }
 
-const TEntries kMsSqlSource = {
-    {"bigint", "bigint"}, {"binary", "raw"}, {"bit", "bit"}, {"char", "char"},
-    {"date", "date"}, {"datetime", "datetime"}, {"datetime2", "timestamp"},
-    {"datetimeoffset", "timestamptz"}, {"decimal", "decimal"}, {"float", "float"},
-    {"image", "blob"}, {"int", "int"}, {"money", "money"}, {"nchar", "nchar"},
-    {"ntext", "nclob"}, {"numeric", "numeric"}, {"nvarchar", "nvarchar"},
-    {"nvarchar(MAX)", "nclob"}, {"real", "real"}, {"rowversion", "raw"},
-    {"smalldatetime", "datetime"}, {"smallint", "int"}, {"smallmoney", "money"},
-    {"sql_variant", "other"}, {"text", "clob"}, {"time", "time"}, {"timestamp", "raw"},
-    {"tinyint", "int"}, {"uniqueidentifier", "varchar"}, {"varbinary", "blob"},
-    {"varbinary(MAX)", "blob"}, {"varchar", "varchar"}, {"varchar(MAX)", "clob"},
-    {"xml", "xml"}};
+const TEntries kMsSqlSource = {{"bigint", "bigint"},
+                               {"binary", "raw"},
+                               {"bit", "bit"},
+                               {"char", "char"},
+                               {"date", "date"},
+                               {"datetime", "datetime"},
+                               {"datetime2", "timestamp"},
+                               {"datetimeoffset", "timestamptz"},
+                               {"decimal", "decimal"},
+                               {"float", "float"},
+                               {"image", "blob"},
+                               {"int", "int"},
+                               {"money", "money"},
+                               {"nchar", "nchar"},
+                               {"ntext", "nclob"},
+                               {"numeric", "numeric"},
+                               {"nvarchar", "nvarchar"},
+                               {"nvarchar(MAX)", "nclob"},
+                               {"real", "real"},
+                               {"rowversion", "raw"},
+                               {"smalldatetime", "datetime"},
+                               {"smallint", "int"},
+                               {"smallmoney", "money"},
+                               {"sql_variant", "other"},
+                               {"text", "clob"},
+                               {"time", "time"},
+                               {"timestamp", "raw"},
+                               {"tinyint", "int"},
+                               {"uniqueidentifier", "varchar"},
+                               {"varbinary", "blob"},
+                               {"varbinary(MAX)", "blob"},
+                               {"varchar", "varchar"},
+                               {"varchar(MAX)", "clob"},
+                               {"xml", "xml"}};
 
-const TEntries kPostgresSource = {
-    {"smallint", "int"}, {"integer", "int"}, {"bigint", "bigint"}, {"serial", "int"},
-    {"bigserial", "bigint"}, {"decimal", "decimal"}, {"numeric", "numeric"}, {"real", "real"},
-    {"double", "double"}, {"char", "nchar"}, {"varchar", "nvarchar"},
-    {"character varying", "nvarchar"}, {"interval", "varchar"}, {"date", "date"},
-    {"time", "time"}, {"timestamp", "timestamp"}, {"timestamp without time zone", "timestamp"},
-    {"timestamp with time zone", "timestamp"}, {"boolean", "bit"}, {"bit", "raw"},
-    {"bit varying", "raw"}, {"xml", "xml"}, {"text", "clob"}, {"bytea", "blob"},
-    {"cidr", "varchar"}, {"inet", "varchar"}, {"macaddr", "varchar"}};
+const TEntries kPostgresSource = {{"smallint", "int"},
+                                  {"integer", "int"},
+                                  {"bigint", "bigint"},
+                                  {"serial", "int"},
+                                  {"bigserial", "bigint"},
+                                  {"decimal", "decimal"},
+                                  {"numeric", "numeric"},
+                                  {"real", "real"},
+                                  {"double", "double"},
+                                  {"char", "nchar"},
+                                  {"varchar", "nvarchar"},
+                                  {"character varying", "nvarchar"},
+                                  {"interval", "varchar"},
+                                  {"date", "date"},
+                                  {"time", "time"},
+                                  {"timestamp", "timestamp"},
+                                  {"timestamp without time zone", "timestamp"},
+                                  {"timestamp with time zone", "timestamp"},
+                                  {"boolean", "bit"},
+                                  {"bit", "raw"},
+                                  {"bit varying", "raw"},
+                                  {"xml", "xml"},
+                                  {"text", "clob"},
+                                  {"bytea", "blob"},
+                                  {"cidr", "varchar"},
+                                  {"inet", "varchar"},
+                                  {"macaddr", "varchar"}};
 
 const TEntries kAccessSource = {
-    {"varchar", "nvarchar"}, {"longchar", "nclob"}, {"byte", "int"}, {"integer", "bigint"},
-    {"counter", "bigint"}, {"real", "real"}, {"double", "double"}, {"numeric", "numeric"},
-    {"currency", "money"}, {"guid", "varchar"}, {"datetime", "datetime"}, {"date", "date"},
-    {"time", "time"}, {"timestamp", "timestamp"}, {"bit", "bit"}, {"longbinary", "blob"},
-    {"binary", "raw"}};
+    {"varchar", "nvarchar"}, {"longchar", "nclob"},      {"byte", "int"},
+    {"integer", "bigint"},   {"counter", "bigint"},      {"real", "real"},
+    {"double", "double"},    {"numeric", "numeric"},     {"currency", "money"},
+    {"guid", "varchar"},     {"datetime", "datetime"},   {"date", "date"},
+    {"time", "time"},        {"timestamp", "timestamp"}, {"bit", "bit"},
+    {"longbinary", "blob"},  {"binary", "raw"}};
 
 const TEntries kOracleSource = {
     {"binary_double", "double"}, {"binary_float", "float"}, {"long", "blob"},
-    {"long raw", "clob"}, {"blob", "blob"}, {"clob", "clob"}, {"nclob", "nclob"},
-    {"char", "char"}, {"nchar", "nchar"}, {"varchar2", "varchar"}, {"nvarchar2", "nvarchar"},
-    {"date", "datetime"}, {"timestamp", "timestamp"}, {"number", "decimal"}, {"raw", "raw"}};
+    {"long raw", "clob"},        {"blob", "blob"},          {"clob", "clob"},
+    {"nclob", "nclob"},          {"char", "char"},          {"nchar", "nchar"},
+    {"varchar2", "varchar"},     {"nvarchar2", "nvarchar"}, {"date", "datetime"},
+    {"timestamp", "timestamp"},  {"number", "decimal"},     {"raw", "raw"}};
 
-const TEntries kMySqlSource = {
-    {"bigint", "bigint"}, {"binary", "raw"}, {"bit", "bit"}, {"blob", "blob"}, {"bool", "bit"},
-    {"boolean", "bit"}, {"char", "nchar"}, {"date", "date"}, {"datetime", "datetime"},
-    {"decimal", "decimal"}, {"double", "double"}, {"enum", "nvarchar"}, {"float", "float"},
-    {"int", "int"}, {"longblob", "blob"}, {"longtext", "nclob"}, {"mediumblob", "blob"},
-    {"mediumint", "int"}, {"mediumtext", "nclob"}, {"numeric", "numeric"}, {"real", "real"},
-    {"set", "int"}, {"smallint", "int"}, {"text", "nclob"}, {"time", "time"},
-    {"timestamp", "timestamp"}, {"tinyblob", "blob"}, {"tinyint", "int"},
-    {"tinytext", "nclob"}, {"varbinary", "raw"}, {"varchar", "nvarchar"}, {"year", "int"}};
+const TEntries kMySqlSource = {{"bigint", "bigint"},     {"binary", "raw"},
+                               {"bit", "bit"},           {"blob", "blob"},
+                               {"bool", "bit"},          {"boolean", "bit"},
+                               {"char", "nchar"},        {"date", "date"},
+                               {"datetime", "datetime"}, {"decimal", "decimal"},
+                               {"double", "double"},     {"enum", "nvarchar"},
+                               {"float", "float"},       {"int", "int"},
+                               {"longblob", "blob"},     {"longtext", "nclob"},
+                               {"mediumblob", "blob"},   {"mediumint", "int"},
+                               {"mediumtext", "nclob"},  {"numeric", "numeric"},
+                               {"real", "real"},         {"set", "int"},
+                               {"smallint", "int"},      {"text", "nclob"},
+                               {"time", "time"},         {"timestamp", "timestamp"},
+                               {"tinyblob", "blob"},     {"tinyint", "int"},
+                               {"tinytext", "nclob"},    {"varbinary", "raw"},
+                               {"varchar", "nvarchar"},  {"year", "int"}};
 
 const TEntries kDb2Source = {
-    {"smallint", "int"}, {"integer", "int"}, {"bigint", "bigint"}, {"decimal", "decimal"},
-    {"real", "real"}, {"double", "double"}, {"character", "char"}, {"varchar", "varchar"},
-    {"graphic", "nvarchar"}, {"vargraphic", "nvarchar"}, {"date", "date"}, {"time", "time"},
-    {"timestamp", "timestamp"}, {"blob", "blob"}, {"clob", "clob"}, {"dbclob", "nclob"},
-    {"long varchar", "nclob"}, {"long vargraphic", "nclob"}};
+    {"smallint", "int"},        {"integer", "int"},        {"bigint", "bigint"},
+    {"decimal", "decimal"},     {"real", "real"},          {"double", "double"},
+    {"character", "char"},      {"varchar", "varchar"},    {"graphic", "nvarchar"},
+    {"vargraphic", "nvarchar"}, {"date", "date"},          {"time", "time"},
+    {"timestamp", "timestamp"}, {"blob", "blob"},          {"clob", "clob"},
+    {"dbclob", "nclob"},        {"long varchar", "nclob"}, {"long vargraphic", "nclob"}};
 
-const TEntries kSqliteSource = {
-    {"integer", "bigint"}, {"int", "bigint"}, {"tinyint", "int"}, {"numeric", "numeric"},
-    {"real", "real"}, {"float", "float"}, {"decimal", "decimal"}, {"nvarchar", "nvarchar"},
-    {"nchar", "nchar"}, {"varchar", "varchar"}, {"char", "char"}, {"date", "date"},
-    {"datetime", "datetime"}, {"text", "clob"}, {"ntext", "nclob"}, {"clob", "clob"},
-    {"blob", "blob"}, {"boolean", "bit"}, {"bit", "bit"}};
+const TEntries kSqliteSource = {{"integer", "bigint"},
+                                {"int", "bigint"},
+                                {"tinyint", "int"},
+                                {"numeric", "numeric"},
+                                {"real", "real"},
+                                {"float", "float"},
+                                {"decimal", "decimal"},
+                                {"nvarchar", "nvarchar"},
+                                {"nchar", "nchar"},
+                                {"varchar", "varchar"},
+                                {"char", "char"},
+                                {"date", "date"},
+                                {"datetime", "datetime"},
+                                {"text", "clob"},
+                                {"ntext", "nclob"},
+                                {"clob", "clob"},
+                                {"blob", "blob"},
+                                {"boolean", "bit"},
+                                {"bit", "bit"}};
 
 // Destination kinds in the column order of kDestRows.
 const char* const kDestKinds[] = {"postgres", "mssql", "access", "oracle",
@@ -103,17 +166,14 @@ const TDestRow kDestRows[] = {
     {"nvarchar",
      {"varchar", "nvarchar", "varchar", "nvarchar2", "nvarchar", "vargraphic", "nvarchar",
       "varchar"}},
-    {"blob",
-     {"bytea", "varbinary(MAX)", "longbinary", "blob", "longblob", "blob", "blob", "blob"}},
+    {"blob", {"bytea", "varbinary(MAX)", "longbinary", "blob", "longblob", "blob", "blob", "blob"}},
     {"clob", {"text", "varchar(MAX)", "longchar", "clob", "longtext", "clob", "clob", "memo"}},
     {"nclob",
      {"text", "nvarchar(MAX)", "longchar", "nclob", "longtext", "dbclob", "ntext", "memo"}},
     {"raw", {"bytea", "binary", "binary", "raw", "binary", "blob", "bit varying", "blob"}},
-    {"bigint",
-     {"bigint", "bigint", "integer", "number", "bigint", "bigint", "integer", "integer"}},
+    {"bigint", {"bigint", "bigint", "integer", "number", "bigint", "bigint", "integer", "integer"}},
     {"int", {"bigint", "int", "integer", "number", "int", "integer", "integer", "integer"}},
-    {"bit",
-     {"boolean", "bit", "bit", "number(1)", "boolean", "smallint", "boolean", "logical"}},
+    {"bit", {"boolean", "bit", "bit", "number(1)", "boolean", "smallint", "boolean", "logical"}},
     {"xml", {"xml", "xml", "longchar", "nclob", "longtext", "clob", "xml", "memo"}},
     {"date", {"date", "datetime", "date", "date", "date", "date", "date", "date"}},
     {"time", {"time", "datetime", "time", "date", "time", "time", "datetime", "datetime"}},
@@ -131,8 +191,7 @@ const TDestRow kDestRows[] = {
     {"double", {"decimal", "real", "double", "number", "double", "double", "real", "double"}},
     {"decimal",
      {"decimal", "decimal", "numeric", "number", "decimal", "decimal", "numeric", "numeric"}},
-    {"float",
-     {"double precision", "float", "numeric", "number", "float", "real", "real", "float"}},
+    {"float", {"double precision", "float", "numeric", "number", "float", "real", "real", "float"}},
     {"numeric",
      {"numeric", "numeric", "numeric", "number", "numeric", "decimal", "numeric", "numeric"}},
     {"money",
@@ -292,8 +351,8 @@ std::string TDBFieldTypeMap::AdjustLength(const std::string& typeText) const {
   for (const char* bare : {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar"})
     if (r == bare) return r + "(255)";
 
-  bool hasVarchar = r.find("varchar") != std::string::npos &&
-                    r.find('(') != std::string::npos && r.find(')') != std::string::npos;
+  bool hasVarchar = r.find("varchar") != std::string::npos && r.find('(') != std::string::npos &&
+                    r.find(')') != std::string::npos;
   bool isNumber = false;
   long long n = NumberInBrackets(r, &isNumber);
   if (hasVarchar && !isNumber && !SameText(BracketText(r), "max"))
@@ -311,8 +370,7 @@ std::string TDBFieldTypeMap::AdjustLength(const std::string& typeText) const {
   } else if (FDestSelector == "mysql") {
     if (hasVarchar && n > 21845) return "text";
   } else if (FDestSelector == "oracle") {
-    if (hasVarchar && n > 2000)
-      return r.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
+    if (hasVarchar && n > 2000) return r.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
   }
   return r;
 }
@@ -339,9 +397,12 @@ TNameValueList TDBFieldTypeMap::ConvertTypes(const TNameValueList& list) const {
     } else if (FDestSelector == "oracle") {
       if (type == "number(,)") type = "number";
     } else if (FDestSelector == "postgres") {
-      if (type == "numeric(,)") type = "numeric";
-      else if (type == "character varying()") type = "character varying(255)";
-      else if (type == "character") type = "character(255)";
+      if (type == "numeric(,)")
+        type = "numeric";
+      else if (type == "character varying()")
+        type = "character varying(255)";
+      else if (type == "character")
+        type = "character(255)";
     }
     converted.Add(column, type);
   }

@@ -2,12 +2,12 @@
 // produces (integers, numeric, floating point, boolean, character, bytea, xml).
 #include "schema/UPostgresDefaultValue.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "platform/UStrings.h"
@@ -47,8 +47,8 @@ TTypeText ReadTypeText(const std::string& type) {
   result.Base = TrimBlanks(lower.substr(0, open));
   if (open == std::string::npos) return result;
   size_t close = lower.find(')', open);
-  std::string inside = lower.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                         : close - open - 1);
+  std::string inside =
+      lower.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
   for (const std::string& item : SplitText(inside, ",")) {
     long long value = 0;
     if (!TryStrToInt64(item, value)) result.ModifiersReadable = false;
@@ -129,8 +129,7 @@ long long RoundedDigits(const TDecimal& number, long long scale) {
   if (dropped > length) return 0;
   if (dropped == length) return number.Digits[0] >= '5' ? 1 : 0;
   std::string kept = number.Digits.substr(0, length - dropped);
-  if (number.Digits[length - dropped] >= '5' &&
-      kept.find_first_not_of('9') == std::string::npos)
+  if (number.Digits[length - dropped] >= '5' && kept.find_first_not_of('9') == std::string::npos)
     return static_cast<long long>(kept.size()) + 1;
   return static_cast<long long>(kept.size());
 }
@@ -147,8 +146,9 @@ TPostgresDefault NumericDefault(const TTypeText& type, const std::string& value)
   if (IsSpecialWord(value, {"nan"})) return Accept(literal);
   bool constrained = !type.Modifiers.empty();
   if (IsSpecialWord(value, {"inf", "+inf", "-inf", "infinity", "+infinity", "-infinity"}))
-    return constrained ? Refuse("a " + type.Base + " with a precision cannot hold an infinite value")
-                       : Accept(literal);
+    return constrained
+               ? Refuse("a " + type.Base + " with a precision cannot hold an infinite value")
+               : Accept(literal);
   TDecimal number;
   if (!ReadDecimal(value, number)) return Refuse("not a number");
   if (!constrained) {
@@ -206,9 +206,7 @@ TPostgresDefault CharacterDefault(long long length, const std::string& value) {
   return Accept(Quoted(value));
 }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // byteain: "\x" and hex digit pairs (blanks between pairs), or the escape format where a
 // backslash starts "\\" or three octal digits. A SQL Server binary constant 0x0102 becomes the
@@ -288,8 +286,7 @@ TPostgresDefault PostgresDefaultFor(const std::string& type, const std::string& 
   if (b == "numeric" || b == "decimal") return NumericDefault(t, value);
   if (b == "real" || b == "float4") return FloatDefault(true, value);
   if (b == "double precision" || b == "float8") return FloatDefault(false, value);
-  if (b == "float")
-    return FloatDefault(!t.Modifiers.empty() && t.Modifiers[0] <= 24, value);
+  if (b == "float") return FloatDefault(!t.Modifiers.empty() && t.Modifiers[0] <= 24, value);
   if (b == "boolean" || b == "bool") return BooleanDefault(value);
   if (b == "varchar" || b == "character varying")
     return CharacterDefault(t.Modifiers.empty() ? -1 : t.Modifiers[0], value);

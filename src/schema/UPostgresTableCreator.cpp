@@ -27,16 +27,43 @@ std::string TPostgresTableCreator::GetDefaultClause() const {
 }
 
 void TPostgresTableCreator::FillTypeNames() {
-  FTypeNames = {"smallint", "integer",  "bigint", "decimal",   "numeric",      "real",
-                "double precision", "serial", "bigserial", "varchar(255)", "char(255)",
-                "text",     "timestamp", "interval", "date",    "time",         "boolean",
-                "bit(n)",   "bit varying(n)", "bytea", "xml",   "point",        "line",
-                "lseg",     "box",      "path",   "polygon",   "circle",       "cidr",
-                "inet",     "macaddr"};
+  FTypeNames = {"smallint",
+                "integer",
+                "bigint",
+                "decimal",
+                "numeric",
+                "real",
+                "double precision",
+                "serial",
+                "bigserial",
+                "varchar(255)",
+                "char(255)",
+                "text",
+                "timestamp",
+                "interval",
+                "date",
+                "time",
+                "boolean",
+                "bit(n)",
+                "bit varying(n)",
+                "bytea",
+                "xml",
+                "point",
+                "line",
+                "lseg",
+                "box",
+                "path",
+                "polygon",
+                "circle",
+                "cidr",
+                "inet",
+                "macaddr"};
   FDefaultFieldType = "varchar(255)";
 }
 
-void TPostgresTableCreator::FillNonKeyTypes() { FNonKeyTypes = {"text", "bytea", "bit varying(n)"}; }
+void TPostgresTableCreator::FillNonKeyTypes() {
+  FNonKeyTypes = {"text", "bytea", "bit varying(n)"};
+}
 
 std::string TPostgresTableCreator::NormalizeName(const std::string& name) const {
   return LowerCase(name);

@@ -43,10 +43,12 @@ TTableInfoMapper::TTableInfoMapper(TDBObjectFactory* sourceFactory, TDBObjectFac
 
 TTableInfoMapper::~TTableInfoMapper() = default;
 
-std::unique_ptr<TTableInfo> TTableInfoMapper::Map(
-    const std::string& sourceDBType, const std::string& sourceSchema,
-    const std::string& sourceTable, const std::string& destDBType, const std::string& destSchema,
-    const std::string& destTable) {
+std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBType,
+                                                  const std::string& sourceSchema,
+                                                  const std::string& sourceTable,
+                                                  const std::string& destDBType,
+                                                  const std::string& destSchema,
+                                                  const std::string& destTable) {
   TLog::Global().Debug("TTableInfoMapper.Map: " + sourceDBType + " " + sourceSchema + "." +
                        sourceTable + " to " + destDBType + " " + destSchema + "." + destTable);
   TDBObjectFactory* source = FSourceFactory != nullptr ? FSourceFactory : SourceDBFactory();
@@ -118,7 +120,8 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
         if (type.find("int") != std::string::npos && catalogValue.find("seq") != std::string::npos)
           value.clear();
       } else if (FSourceSelector == "sqlite") {
-        if (type == "boolean") value = LowerCase(catalogValue).find('t') != std::string::npos ? "1" : "0";
+        if (type == "boolean")
+          value = LowerCase(catalogValue).find('t') != std::string::npos ? "1" : "0";
       }
       if (value != before)
         TLog::Global().Debug("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: " +
@@ -159,8 +162,8 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
     if (FDestSelector == "mysql" && (type.find("text") != std::string::npos || type == "datetime"))
       value.clear();
     if (value != before) {
-      TLog::Global().Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: " + before +
-                           " => " + value);
+      TLog::Global().Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: " + before + " => " +
+                           value);
       info.Defaults.SetValue(column, value);
     }
   }
@@ -170,7 +173,8 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
       if (type == "timestamp") ++timestamps;
     if (timestamps > 1)
       for (const auto& [column, type] : info.FieldTypes)
-        if (type == "timestamp" && info.Defaults.Contains(column)) info.Defaults.SetValue(column, "");
+        if (type == "timestamp" && info.Defaults.Contains(column))
+          info.Defaults.SetValue(column, "");
   }
 }
 

@@ -91,8 +91,8 @@ bool TLogonBatchOptions::Validate() {
 }
 
 std::string TLogonBatchOptions::CommandLine() const {
-  return ShellQuoted(ProgramFile) + "  " + Mode + "=" + ShellQuoted(SessionFile) + " logfile=" +
-         ShellQuoted(LogFile);
+  return ShellQuoted(ProgramFile) + "  " + Mode + "=" + ShellQuoted(SessionFile) +
+         " logfile=" + ShellQuoted(LogFile);
 }
 
 void TLogonBatchOptions::WriteBatchFile() {
@@ -101,9 +101,8 @@ void TLogonBatchOptions::WriteBatchFile() {
   // The logon sections hold the passwords (only obscured): the session file is the user's alone.
   if (SourceLogon != nullptr || TargetLogon != nullptr) chmod(SessionFile.c_str(), 0600);
   WriteTextFile(BatchFile, "#!/bin/sh\n" + CommandLine() + "\n", TTextEncoding::Utf8, false);
-  struct stat info{};
+  struct stat info {};
   if (stat(BatchFile.c_str(), &info) != 0 ||
       chmod(BatchFile.c_str(), info.st_mode | ((info.st_mode & 0444) >> 2)) != 0)
-    throw EInOutError("Cannot make " + BatchFile + " executable: " + SystemErrorText(errno),
-                      errno);
+    throw EInOutError("Cannot make " + BatchFile + " executable: " + SystemErrorText(errno), errno);
 }

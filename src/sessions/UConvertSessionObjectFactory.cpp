@@ -118,12 +118,14 @@ std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& 
   if (it == FSourceClasses.end())
     throw EQuillmoorError(
         "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error "
-        "SourceType/ClassType: " + type + "/" + category);
+        "SourceType/ClassType: " +
+        type + "/" + category);
   std::string className = it->second.Value(FileTypeKey(type));
   if (className.empty())
     throw EQuillmoorError(
         "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error "
-        "SourceType/ClassType: " + type + "/" + category);
+        "SourceType/ClassType: " +
+        type + "/" + category);
   return className;
 }
 
@@ -133,12 +135,14 @@ std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& ty
   if (it == FDestClasses.end())
     throw EQuillmoorError(
         "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error "
-        "DestType/ClassType: " + type + "/" + category);
+        "DestType/ClassType: " +
+        type + "/" + category);
   std::string className = it->second.Value(FileTypeKey(type));
   if (className.empty())
     throw EQuillmoorError(
         "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
-        "DestType/ClassType: " + type + "/" + category);
+        "DestType/ClassType: " +
+        type + "/" + category);
   return className;
 }
 
@@ -156,8 +160,7 @@ std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSource
 
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(
     const std::string& destType) {
-  return CreateRegistered<TDestOptions>(GetDestTypeClass(destType, "DestOptions"),
-                                        "TDestOptions");
+  return CreateRegistered<TDestOptions>(GetDestTypeClass(destType, "DestOptions"), "TDestOptions");
 }
 
 std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(
@@ -252,7 +255,8 @@ std::string TConvertSessionObjectFactory::FieldMapControllerClassName(
 
 std::string TConvertSessionObjectFactory::WizardDlgClassName(const std::string& itemType,
                                                              const std::string& pageType) const {
-  if (pageType == "Summary") return itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg";
+  if (pageType == "Summary")
+    return itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg";
   if (pageType == "Convert")
     return TConvertTypeOptions::IsSetType(itemType) ? "TOutputAllDlg" : "TOutputDlg";
   throw EQuillmoorError("Error ItemType/DlgType: " + itemType + "/" + pageType);

@@ -114,7 +114,8 @@ class TConvertSessionObjectFactory {
   std::map<std::string, TNameValueList> FDestClasses;
 
  private:
-  [[noreturn]] void ShapeError(const std::string& operation, const TConvertTypeOptions& types) const;
+  [[noreturn]] void ShapeError(const std::string& operation,
+                               const TConvertTypeOptions& types) const;
 };
 
 // The session object factory of the running program (published by the application object).

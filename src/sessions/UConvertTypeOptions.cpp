@@ -80,6 +80,6 @@ bool TConvertTypeOptions::IsNTo1() const { return IsSetType(SourceType) && !IsSe
 bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
 
 std::string TConvertTypeOptions::DescribeTypes() const {
-  return "ConvertType: " + ConvertType + ", SourceType: " + SourceType + ", DestType: " +
-         DestType + ", SourceStoreType: " + SourceStoreType;
+  return "ConvertType: " + ConvertType + ", SourceType: " + SourceType + ", DestType: " + DestType +
+         ", SourceStoreType: " + SourceStoreType;
 }

@@ -105,8 +105,8 @@ TDBToDBSessionObjectFactory::NewItemMapSourceColumnOptions(const std::string& so
   return std::make_unique<TTableItemMapSourceColumnOptions>();
 }
 
-std::unique_ptr<TItemMapDestColumnOptions>
-TDBToDBSessionObjectFactory::NewItemMapDestColumnOptions(const std::string& destType) {
+std::unique_ptr<TItemMapDestColumnOptions> TDBToDBSessionObjectFactory::NewItemMapDestColumnOptions(
+    const std::string& destType) {
   RequireTableSet(destType, "NewItemMapDestColumnOptions", "DestType");
   return std::make_unique<TTableItemMapDestColumnOptions>();
 }

@@ -12,9 +12,11 @@ std::string TDataConvertModel::GetSectionName(const std::string& fileName) {
   } catch (const EInOutError&) {
     return {};
   }
-  static const std::pair<const char*, const char*> sections[] = {
-      {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"},
-      {"[export]", "Export"}, {"[convert]", "Convert"}};
+  static const std::pair<const char*, const char*> sections[] = {{"[load]", "Load"},
+                                                                 {"[unload]", "Unload"},
+                                                                 {"[import]", "Import"},
+                                                                 {"[export]", "Export"},
+                                                                 {"[convert]", "Convert"}};
   for (const auto& [marker, name] : sections)
     if (text.find(marker) != std::string::npos) return name;
   return {};

@@ -51,13 +51,13 @@ std::vector<std::string> ParseCommaText(const std::string& text) {
       }
       // Anything between the closing quote and the next comma belongs to the item as written.
       size_t comma = trimmed.find(',', pos);
-      item += TrimBlanks(trimmed.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                           : comma - pos));
+      item += TrimBlanks(
+          trimmed.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
       pos = comma;
     } else {
       size_t comma = trimmed.find(',', pos);
-      item = TrimBlanks(trimmed.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                          : comma - pos));
+      item = TrimBlanks(
+          trimmed.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
       pos = comma;
     }
     items.push_back(item);

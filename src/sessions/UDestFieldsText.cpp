@@ -26,7 +26,8 @@ std::vector<TDestItemInfo> ParseDestFields(const std::string& value) {
       }
   std::vector<TDestItemInfo> fields;
   for (const std::vector<std::string>& parts : ParseRecords(TrimBlanks(value), '|', separator)) {
-    if (parts.size() < 3) throw EConvertError("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+    if (parts.size() < 3)
+      throw EConvertError("TTableDestOptions.LoadFromFile, Parse Fields Error.");
     TDestItemInfo info;
     info.Name = parts[0];
     if (parts.size() == 3) {

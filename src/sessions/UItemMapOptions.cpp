@@ -96,8 +96,7 @@ void TNToNItemMapOptions::SetDestItem(int index, const std::string& name) {
 void TNToNItemMapOptions::SelectItem(int index) {
   const TItemMapItem item = Items[GetOriginIndex(index)];
   auto* sources = dynamic_cast<TNItemSourceSetOptions*>(SourceSet);
-  if (sources == nullptr)
-    throw EInvalidCast("TNToNItemMapOptions needs a set of source tables");
+  if (sources == nullptr) throw EInvalidCast("TNToNItemMapOptions needs a set of source tables");
   int sourceIndex = sources->IndexOfItem(item.SourceItem);
   if (sourceIndex < 0)
     throw EQuillmoorError("TNToNItemMapOptions.SelectItem: source table " + item.SourceItem +

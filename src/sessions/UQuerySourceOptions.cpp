@@ -3,13 +3,13 @@
 
 #include "database/UDBFactoryStore.h"
 #include "platform/UPlatformError.h"
-#include "readers/UTableStruct.h"
-#include "readers/UUniDBReader.h"
-#include "writers/UConvertFactoryStore.h"
-#include "writers/UDBConvertObjectFactory.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
+#include "readers/UTableStruct.h"
+#include "readers/UUniDBReader.h"
 #include "sessions/USourceQueryOptions.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 
 namespace {
 

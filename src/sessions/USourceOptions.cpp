@@ -141,7 +141,8 @@ void TSourceOptions::ReadSample() {
   PrepareSampleReader();
   Reader->OpenFirst(SampleRowCount);
   try {
-    for (int i = 0; i < Reader->GetFieldCount(); ++i) AllColumnNames.push_back(Reader->GetFieldName(i));
+    for (int i = 0; i < Reader->GetFieldCount(); ++i)
+      AllColumnNames.push_back(Reader->GetFieldName(i));
     // A reader that could not count its rows (-1) is sampled as far as it goes.
     int total = Reader->GetTotalRows();
     int rows = total < 0 ? SampleRowCount : std::min(SampleRowCount, total);
@@ -171,7 +172,7 @@ TSampleRows TSourceOptions::SelectedSampleRows() const {
     TSampleRow values;
     for (int position : positions)
       values.push_back(position >= 0 && position < static_cast<int>(row.size()) ? row[position]
-                                                                              : std::nullopt);
+                                                                                : std::nullopt);
     rows.push_back(std::move(values));
   }
   return rows;

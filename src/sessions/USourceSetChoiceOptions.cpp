@@ -35,9 +35,8 @@ bool TSchemaChoiceOptions::SameAs(const TDataConvertModel& other) const {
 }
 
 std::string TSchemaChoiceOptions::Describe() const {
-  return TDataConvertModel::Describe() + "\r\n" + "SourceSchema: " +
-         FSchemaOptions->SourceSchema + "\r\n" + "SelectedItems: " +
-         CommaText(FItemsOptions->SelectedItems);
+  return TDataConvertModel::Describe() + "\r\n" + "SourceSchema: " + FSchemaOptions->SourceSchema +
+         "\r\n" + "SelectedItems: " + CommaText(FItemsOptions->SelectedItems);
 }
 
 std::string TSchemaChoiceOptions::FirstItem() const {

@@ -17,8 +17,7 @@ void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::
   SourceOptions->SaveToFile(fileName, section);
 }
 
-void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName,
-                                          const std::string& section) {
+void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   SourceOptions->LoadFromFile(fileName, section);
   SourceOptions->AfterLoad();
 }
@@ -49,8 +48,7 @@ void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::
   SourceOptions->SaveToFile(fileName, section);
 }
 
-void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName,
-                                          const std::string& section) {
+void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   ChoiceOptions->LoadFromFile(fileName, section);
   ChoiceOptions->AfterLoad();
   if (!IsNToN() || ReadTextFile(fileName).find("MapColumns=") != std::string::npos)

@@ -4,16 +4,16 @@
 #include "database/UDBFactoryStore.h"
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
+#include "parsing/UFieldTypes.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "readers/UDateFormatMatcher.h"
+#include "readers/UTableStruct.h"
 #include "sessions/UDestFieldsText.h"
 #include "sessions/UDestSchemaOptions.h"
 #include "sessions/UDestTableOptions.h"
 #include "sessions/UMyIniFile.h"
-#include "parsing/UFieldTypes.h"
-#include "readers/UDateFormatMatcher.h"
-#include "readers/UTableStruct.h"
 #include "writers/UConvertFactoryStore.h"
 #include "writers/UDBConvertObjectFactory.h"
 #include "writers/UDBWriter.h"
@@ -134,7 +134,8 @@ void TTableDestOptions::RefreshTarget() {
 }
 
 void TTableDestOptions::CreateWriters() {
-  if (TDBConvertObjectFactory* factory = TargetConvertFactory()) FDBWriter = factory->CreateWriter();
+  if (TDBConvertObjectFactory* factory = TargetConvertFactory())
+    FDBWriter = factory->CreateWriter();
   FSqlWriter = std::make_unique<TSqlWriter>();
 }
 

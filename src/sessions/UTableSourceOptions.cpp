@@ -7,15 +7,15 @@
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
 #include "readers/UUniDBReader.h"
-#include "writers/UConvertFactoryStore.h"
-#include "writers/UDBConvertObjectFactory.h"
-#include "platform/UStrings.h"
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UMyIniFile.h"
 #include "sessions/USourceSchemaOptions.h"
 #include "sessions/USourceTableOptions.h"
+#include "writers/UConvertFactoryStore.h"
+#include "writers/UDBConvertObjectFactory.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ void TTableSourceOptions::ReadLegacyColumnKeys(const std::string& fileName,
     value = ini.ReadString(section, "UnloadFields", "");
     FFromLegacyColumns = true;
   }
-  for (const std::string& name : SplitText(value, ",")) FLegacyColumnNames.push_back(Unquoted(name));
+  for (const std::string& name : SplitText(value, ","))
+    FLegacyColumnNames.push_back(Unquoted(name));
   if (!FFromLegacyColumns) SelectedColumnNames = FLegacyColumnNames;
 }
 

@@ -53,10 +53,10 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TLogonBatchOptions& options, 
     : QDialog(parent), FOptions(options) {
   setObjectName("LogonBatchFileCreateDlg");
   setWindowTitle("Create Batch File");
-  QGroupBox* source = NewLogonPanel("grpSourceDB", " (Source DB)", options.SourceLogon,
-                                    FSourceParameters);
-  QGroupBox* target = NewLogonPanel("grpTargetDB", " (Target DB)", options.TargetLogon,
-                                    FTargetParameters);
+  QGroupBox* source =
+      NewLogonPanel("grpSourceDB", " (Source DB)", options.SourceLogon, FSourceParameters);
+  QGroupBox* target =
+      NewLogonPanel("grpTargetDB", " (Target DB)", options.TargetLogon, FTargetParameters);
 
   FSessionFile = NewFileEdit("edtSessionFile", options.SessionFile);
   FLogFile = NewFileEdit("edtLogFile", options.LogFile);

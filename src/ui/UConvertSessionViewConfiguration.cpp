@@ -100,7 +100,8 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     FFieldMap->DestChanged();
   };
   FFieldMap->OnChange = [this] {
-    if (auto* preview = dynamic_cast<TGridPreviewController*>(FPreview.get())) preview->RefreshHeaders();
+    if (auto* preview = dynamic_cast<TGridPreviewController*>(FPreview.get()))
+      preview->RefreshHeaders();
   };
 }
 
@@ -110,7 +111,9 @@ TConvertSessionExecuteController& TConvertSessionViewConfiguration::ExecuteContr
   return static_cast<TConvertSessionExecuteController&>(*FExecute);
 }
 
-void TConvertSessionViewConfiguration::SetDialogOwner(QWidget* owner) { FAgent->DialogOwner = owner; }
+void TConvertSessionViewConfiguration::SetDialogOwner(QWidget* owner) {
+  FAgent->DialogOwner = owner;
+}
 
 void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
   FAgent->Load(fileName);

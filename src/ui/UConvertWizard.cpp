@@ -64,12 +64,16 @@ TConvertWizard::~TConvertWizard() {
 void TConvertWizard::Build() {
   // Pages, in the order of their steps.
   CreateSourcePages();
-  if (FTypes->IsNToN()) FDestPage = new TSelectDestDBSchemaDlg;
-  else FDestPage = new TSetTableDlg;
+  if (FTypes->IsNToN())
+    FDestPage = new TSelectDestDBSchemaDlg;
+  else
+    FDestPage = new TSetTableDlg;
   AddPage(FDestPage);
   CreateItemMapPage();
-  if (FTypes->IsNToN()) FSummaryPage = new TSimpleSummaryDlg;
-  else FSummaryPage = new TPreviewSummaryDlg;
+  if (FTypes->IsNToN())
+    FSummaryPage = new TSimpleSummaryDlg;
+  else
+    FSummaryPage = new TPreviewSummaryDlg;
   AddPage(FSummaryPage);
   FConversionPage = FTypes->Is1To1() ? new TOutputDlg : new TOutputAllDlg;
   AddPage(FConversionPage);
@@ -81,7 +85,9 @@ void TConvertWizard::Build() {
     FConfiguration->Stop();
     FConversionPage->findChild<QPushButton*>("btnClose")->setEnabled(true);
   };
-  FConversionPage->OnSave = [this] { Guarded(FConversionPage, [this] { FConfiguration->Save(); }); };
+  FConversionPage->OnSave = [this] {
+    Guarded(FConversionPage, [this] { FConfiguration->Save(); });
+  };
   FConversionPage->OnCanClose = [this] { return FConfiguration->SaveOnClose(); };
   FConversionPage->OnView = [this] {
     Guarded(FConversionPage, [this] { FConfiguration->ViewTarget(FWindow.get()); });
@@ -110,7 +116,7 @@ void TConvertWizard::AddPage(TWizardDlg* page) {
 void TConvertWizard::CreateSourcePages() {
   if (FTypes->Is1To1())
     FSourcePage = FTypes->SourceType == "Query" ? static_cast<TWizardDlg*>(new TOpenQueryDlg)
-                                                 : new TOpenTableDlg;
+                                                : new TOpenTableDlg;
   else
     FSourcePage = new TSelectSourceDBSchemaDlg;
   FSourcePage->BackButton()->hide();
@@ -119,9 +125,12 @@ void TConvertWizard::CreateSourcePages() {
 
 void TConvertWizard::BindPages() {
   TConvertUIPackage& p = *FPackage;
-  if (FTypes->Is1To1() && FTypes->SourceType == "Query") p.SourceArea = std::make_unique<TQuerySourceUIPackage>();
-  else if (FTypes->Is1To1()) p.SourceArea = std::make_unique<TTableSourceUIPackage>();
-  else p.SourceArea = std::make_unique<TSchemaChoiceUIPackage>();
+  if (FTypes->Is1To1() && FTypes->SourceType == "Query")
+    p.SourceArea = std::make_unique<TQuerySourceUIPackage>();
+  else if (FTypes->Is1To1())
+    p.SourceArea = std::make_unique<TTableSourceUIPackage>();
+  else
+    p.SourceArea = std::make_unique<TSchemaChoiceUIPackage>();
   if (!p.DestArea) p.DestArea = std::make_unique<TTableDestUIPackage>();
   if (!p.ItemMap) p.ItemMap = std::make_unique<TPartUIPackage>();
   if (!p.FieldMap) p.FieldMap = std::make_unique<TFieldMapUIPackage>();
@@ -254,16 +263,21 @@ T1To1Wizard::T1To1Wizard(const std::string& convertType)
 }
 
 void T1To1Wizard::FillStepNames(std::vector<TWizardStep>& steps) {
-  steps = {{"Source", "Open Source"}, {"Target", "Set Target"}, {"Summary", "Summary"},
+  steps = {{"Source", "Open Source"},
+           {"Target", "Set Target"},
+           {"Summary", "Summary"},
            {"Convert", "Convert Data"}};
 }
 
-TNTo1Wizard::TNTo1Wizard() : TConvertWizard(TConvertTypeOptions::CreateFromConvertType("TableSetToTable")) {
+TNTo1Wizard::TNTo1Wizard()
+    : TConvertWizard(TConvertTypeOptions::CreateFromConvertType("TableSetToTable")) {
   Build();
 }
 
 void TNTo1Wizard::FillStepNames(std::vector<TWizardStep>& steps) {
-  steps = {{"Open Source", "Open Source Set"}, {"Target", "Set Target"}, {"Summary", "Summary"},
+  steps = {{"Open Source", "Open Source Set"},
+           {"Target", "Set Target"},
+           {"Summary", "Summary"},
            {"Convert", "Convert Data"}};
 }
 
@@ -283,8 +297,11 @@ void TNToNWizard::CreateItemMapPage() {
 }
 
 void TNToNWizard::FillStepNames(std::vector<TWizardStep>& steps) {
-  steps = {{"Open Source", "Open Source Set"}, {"Target", "Set Target Set"}, {"Map", "Map Items"},
-           {"Summary", "Summary"}, {"Convert", "Convert Data"}};
+  steps = {{"Open Source", "Open Source Set"},
+           {"Target", "Set Target Set"},
+           {"Map", "Map Items"},
+           {"Summary", "Summary"},
+           {"Convert", "Convert Data"}};
 }
 
 void TNToNWizard::BindPages() {

@@ -40,7 +40,8 @@ class TChoiceDelegate : public QStyledItemDelegate {
   TChoiceDelegate(std::function<QStringList()> items, bool editable, QObject* parent)
       : QStyledItemDelegate(parent), FItems(std::move(items)), FEditable(editable) {}
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
     auto* box = new QComboBox(parent);
     box->setEditable(FEditable);
     box->addItems(FItems());
@@ -50,10 +51,13 @@ class TChoiceDelegate : public QStyledItemDelegate {
     auto* box = static_cast<QComboBox*>(editor);
     QString text = index.data(Qt::EditRole).toString();
     int found = box->findText(text, Qt::MatchFixedString);
-    if (found >= 0) box->setCurrentIndex(found);
-    else if (FEditable) box->setEditText(text);
+    if (found >= 0)
+      box->setCurrentIndex(found);
+    else if (FEditable)
+      box->setEditText(text);
   }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
   }
 
@@ -68,7 +72,8 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
   return list;
 }
 
-QToolButton* SmallButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon) {
+QToolButton* SmallButton(QWidget* parent, const char* name, const char* hint,
+                         QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setToolTip(hint);
@@ -122,8 +127,10 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
   connect(viewSql, &QAction::triggered, this, [this] { ViewSql(); });
   connect(viewForm, &QAction::triggered, this, [this] { ViewForm(); });
   connect(btnChangeView, &QToolButton::clicked, this, [this] {
-    if (FPanels->currentWidget() == pnlDesign) ViewSql();
-    else ViewForm();
+    if (FPanels->currentWidget() == pnlDesign)
+      ViewSql();
+    else
+      ViewForm();
   });
 
   OKBtn = new QPushButton("OK", this);
@@ -178,8 +185,10 @@ void TCreateTableDlg::BuildDesignPanel(QWidget* panel) {
   pcTable->addTab(tsColumns, "&Columns");
   pcTable->addTab(tsIndexes, "&Indexes");
 
-  btnInsertColumn = SmallButton(tsColumns, "btnInsertColumn", "Insert Column", QStyle::SP_FileDialogNewFolder);
-  btnDeleteColumn = SmallButton(tsColumns, "btnDeleteColumn", "Delete Column", QStyle::SP_TrashIcon);
+  btnInsertColumn =
+      SmallButton(tsColumns, "btnInsertColumn", "Insert Column", QStyle::SP_FileDialogNewFolder);
+  btnDeleteColumn =
+      SmallButton(tsColumns, "btnDeleteColumn", "Delete Column", QStyle::SP_TrashIcon);
   grdColumns = new QTableWidget(0, 6, tsColumns);
   grdColumns->setObjectName("grdColumns");
   grdColumns->setHorizontalHeaderLabels(
@@ -187,18 +196,16 @@ void TCreateTableDlg::BuildDesignPanel(QWidget* panel) {
   grdColumns->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdColumns->setSelectionMode(QAbstractItemView::SingleSelection);
   grdColumns->setItemDelegateForColumn(
-      colType, new TChoiceDelegate(
-                   [this] {
-                     return FCreator ? ToQStringList(FCreator->GetTypeNames()) : QStringList();
-                   },
-                   true, grdColumns));
+      colType,
+      new TChoiceDelegate(
+          [this] { return FCreator ? ToQStringList(FCreator->GetTypeNames()) : QStringList(); },
+          true, grdColumns));
   grdColumns->setColumnWidth(colName, 190);
   grdColumns->setColumnWidth(colType, 150);
   grdColumns->setColumnWidth(colDefault, 120);
   grdColumns->horizontalHeader()->setStretchLastSection(true);
-  connect(grdColumns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    ColumnCheckChanged(item->row(), item->column());
-  });
+  connect(grdColumns, &QTableWidget::itemChanged, this,
+          [this](QTableWidgetItem* item) { ColumnCheckChanged(item->row(), item->column()); });
   connect(btnInsertColumn, &QToolButton::clicked, this, [this] { InsertColumn(); });
   connect(btnDeleteColumn, &QToolButton::clicked, this, [this] { DeleteColumn(); });
   auto* columnButtons = new QVBoxLayout;
@@ -209,15 +216,19 @@ void TCreateTableDlg::BuildDesignPanel(QWidget* panel) {
   columnsLayout->addLayout(columnButtons);
   columnsLayout->addWidget(grdColumns, 1);
 
-  btnInsertIndex = SmallButton(tsIndexes, "btnInsertIndex", "Insert Column", QStyle::SP_FileDialogNewFolder);
+  btnInsertIndex =
+      SmallButton(tsIndexes, "btnInsertIndex", "Insert Column", QStyle::SP_FileDialogNewFolder);
   btnDeleteIndex = SmallButton(tsIndexes, "btnDeleteIndex", "Delete Column", QStyle::SP_TrashIcon);
   grdIndexes = new QTableWidget(0, 3, tsIndexes);
   grdIndexes->setObjectName("grdIndexes");
   grdIndexes->setHorizontalHeaderLabels({"Index Name", "Columns", "Index Type"});
   grdIndexes->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdIndexes->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdIndexes->setItemDelegateForColumn(
-      idxType, new TChoiceDelegate([] { return QStringList{"UNIQUE", "NON_UNIQUE"}; }, false, grdIndexes));
+  grdIndexes->setItemDelegateForColumn(idxType, new TChoiceDelegate(
+                                                    [] {
+                                                      return QStringList{"UNIQUE", "NON_UNIQUE"};
+                                                    },
+                                                    false, grdIndexes));
   grdIndexes->setColumnWidth(idxName, 200);
   grdIndexes->setColumnWidth(idxColumns, 260);
   grdIndexes->horizontalHeader()->setStretchLastSection(true);
@@ -270,7 +281,7 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
   if (!server) return;
   cbbSchema->addItems(ToQStringList(FDictionary->GetSchemas()));
   std::string current = !FDictionary->CurrentSchemaName.empty() ? FDictionary->CurrentSchemaName
-                                                                 : FDictionary->GetDefaultSchema();
+                                                                : FDictionary->GetDefaultSchema();
   cbbSchema->setCurrentIndex(cbbSchema->findText(QString::fromStdString(current),
                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
@@ -336,7 +347,8 @@ void TCreateTableDlg::FillFromColumns() {
   for (const auto& [columnName, columnType] : FColumns) {
     std::string name = FCreator ? UniqueColumnName(*FCreator, columnName, used) : columnName;
     used.push_back(name);
-    std::string type = columnType.empty() && FCreator ? FCreator->GetDefaultFieldType() : columnType;
+    std::string type =
+        columnType.empty() && FCreator ? FCreator->GetDefaultFieldType() : columnType;
     AddColumnRow(grdColumns->rowCount(), name, type, "", false, false, false);
     FProposedTypes.SetValue(name, type);
   }
@@ -391,9 +403,10 @@ std::string TCreateTableDlg::IndexColumnsOfRows(const std::vector<std::string>& 
 void TCreateTableDlg::FieldTypeModeChanged() {
   QString mode = cbbFieldTypeMode->currentText();
   for (int row = 0; row < grdColumns->rowCount(); ++row) {
-    QString type = mode != AutoDetect
-                       ? mode
-                       : QString::fromStdString(FProposedTypes.Value(CellText(grdColumns, row, colName)));
+    QString type =
+        mode != AutoDetect
+            ? mode
+            : QString::fromStdString(FProposedTypes.Value(CellText(grdColumns, row, colName)));
     grdColumns->item(row, colType)->setText(type);
   }
 }
@@ -472,8 +485,8 @@ std::unique_ptr<TTableInfo> TCreateTableDlg::CollectTableInfo() const {
   for (int row = 0; row < grdIndexes->rowCount(); ++row) {
     std::string name = TrimBlanks(CellText(grdIndexes, row, idxName));
     info->IndexColumns.SetValue(name, TrimBlanks(CellText(grdIndexes, row, idxColumns)));
-    info->IndexKinds.SetValue(name,
-                              CellText(grdIndexes, row, idxType) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
+    info->IndexKinds.SetValue(
+        name, CellText(grdIndexes, row, idxType) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
   }
   return info;
 }
@@ -502,7 +515,8 @@ bool TCreateTableDlg::Validate() {
   for (int row = 0; row < grdColumns->rowCount(); ++row) {
     std::string number = std::to_string(row + 1);
     std::string name = TrimBlanks(CellText(grdColumns, row, colName));
-    if (name.empty()) return Fail("Please input Field Name, Row: " + number, grdColumns, row, colName);
+    if (name.empty())
+      return Fail("Please input Field Name, Row: " + number, grdColumns, row, colName);
     if (FCreator != nullptr) {
       std::string error = FCreator->ValidateFieldName(name);
       if (!error.empty()) return Fail(error + " Row: " + number, grdColumns, row, colName);
@@ -525,7 +539,8 @@ bool TCreateTableDlg::Validate() {
   for (int row = 0; row < grdIndexes->rowCount(); ++row) {
     std::string number = std::to_string(row + 1);
     std::string name = TrimBlanks(CellText(grdIndexes, row, idxName));
-    if (name.empty()) return Fail("Please input Index Name, Row: " + number, grdIndexes, row, idxName);
+    if (name.empty())
+      return Fail("Please input Index Name, Row: " + number, grdIndexes, row, idxName);
     if (FCreator != nullptr) {
       std::string error = FCreator->ValidateIndexName(name);
       if (!error.empty()) return Fail(error + " Row: " + number, grdIndexes, row, idxName);

@@ -77,7 +77,8 @@ bool IsValidCronField(TCronSchedule::TField field, const std::string& text) {
   size_t start = 0;
   while (true) {
     size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (!IsValidItem(item, range)) return false;
     if (comma == std::string::npos) return true;
     start = comma + 1;
@@ -94,8 +95,9 @@ int TCronSchedule::InvalidField(std::string& message) const {
     }
     if (!IsValidCronField(field, text)) {
       const TFieldRange& range = RangeOf(field);
-      message = std::string(FieldNames()[i]) + " \"" + text + "\" is not a valid cron field: use *, " +
-                "numbers from " + std::to_string(range.Low) + " to " + std::to_string(range.High) +
+      message = std::string(FieldNames()[i]) + " \"" + text +
+                "\" is not a valid cron field: use *, " + "numbers from " +
+                std::to_string(range.Low) + " to " + std::to_string(range.High) +
                 (range.Names.empty() ? "" : " (or one name such as \"" + range.Names[1] + "\")") +
                 ", lists (1,3), ranges (1-5) and steps (*/2).";
       return i;

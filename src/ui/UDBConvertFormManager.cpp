@@ -6,7 +6,8 @@
 #include "ui/UMDIPager.h"
 #include "ui/USqlForm.h"
 
-TSqlForm* TDBConvertFormManager::OpenSqlForm(TDBObjectFactory& factory, const std::string& caption) {
+TSqlForm* TDBConvertFormManager::OpenSqlForm(TDBObjectFactory& factory,
+                                             const std::string& caption) {
   QMdiSubWindow* window = FPager.OpenChild(
       [&factory] {
         auto form = std::make_unique<TSqlForm>();

@@ -134,8 +134,9 @@ void TDBLogonForm::SetLogon(TDBLogon* logon) {
   if (FLogon != nullptr) FLogon->GetTunnel().SetHostKeyQuestion({});
   FLogon = logon;
   if (FLogon != nullptr)
-    FLogon->GetTunnel().SetHostKeyQuestion(
-        [this](const std::string&, const std::string& text) { return AskAboutHostKey(this, text); });
+    FLogon->GetTunnel().SetHostKeyQuestion([this](const std::string&, const std::string& text) {
+      return AskAboutHostKey(this, text);
+    });
   AfterSetConnection();
 }
 
@@ -259,7 +260,8 @@ bool TDBLogonForm::ConnectClicked() {
       FFillingRecentList = true;
       if (cbbRecentDatabases->findText(QString::fromStdString(name)) < 0)
         cbbRecentDatabases->addItem(QString::fromStdString(name));
-      cbbRecentDatabases->setCurrentIndex(cbbRecentDatabases->findText(QString::fromStdString(name)));
+      cbbRecentDatabases->setCurrentIndex(
+          cbbRecentDatabases->findText(QString::fromStdString(name)));
       FFillingRecentList = false;
       SetStatus("Connected.", QColor(Qt::darkGreen));
       return true;
@@ -299,8 +301,9 @@ void TDBLogonForm::LoadDatabaseList() {
       } else {
         tunnel = std::make_unique<TSSHConnection>();
         Option().SSHOption->AssignToTunnel(*tunnel);
-        tunnel->SetHostKeyQuestion(
-            [this](const std::string&, const std::string& text) { return AskAboutHostKey(this, text); });
+        tunnel->SetHostKeyQuestion([this](const std::string&, const std::string& text) {
+          return AskAboutHostKey(this, text);
+        });
         tunnel->DestPort = lister->GetPort();
         tunnel->Connect();
         lister->SetServer("127.0.0.1");

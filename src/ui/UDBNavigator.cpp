@@ -30,7 +30,8 @@ TDBNavigator::TDBNavigator(TPanDBGrid* grid, QWidget* parent) : QToolBar(parent)
   nbPrior = add("nbPrior", QStyle::SP_MediaSeekBackward, "Prior record", &TDBNavigator::Prior);
   nbNext = add("nbNext", QStyle::SP_MediaSeekForward, "Next record", &TDBNavigator::Next);
   nbLast = add("nbLast", QStyle::SP_MediaSkipForward, "Last record", &TDBNavigator::Last);
-  nbInsert = add("nbInsert", QStyle::SP_FileDialogNewFolder, "Insert record", &TDBNavigator::Insert);
+  nbInsert =
+      add("nbInsert", QStyle::SP_FileDialogNewFolder, "Insert record", &TDBNavigator::Insert);
   nbDelete = add("nbDelete", QStyle::SP_TrashIcon, "Delete record", &TDBNavigator::Delete);
   nbEdit = add("nbEdit", QStyle::SP_FileDialogDetailedView, "Edit record", &TDBNavigator::Edit);
   nbPost = add("nbPost", QStyle::SP_DialogApplyButton, "Post edit", &TDBNavigator::Post);

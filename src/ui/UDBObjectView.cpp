@@ -50,16 +50,19 @@ TDBObjectView::TDBObjectView(QLabel* schemaLabel, QComboBox* schemas, QTreeWidge
   actRefresh = NewAction(this, "actRefresh", "&Refresh", "Refresh Object Tree");
   actCreateTable = NewAction(this, "actCreateTable", "&Create Table", "Create New Table");
   actDropTable = NewAction(this, "actDropTable", "&Drop Table", "Drop Table");
-  actViewTableStruct = NewAction(this, "actViewTableStruct", "View Table &Struct", "View Table Struct");
+  actViewTableStruct =
+      NewAction(this, "actViewTableStruct", "View Table &Struct", "View Table Struct");
   actViewTableData = NewAction(this, "actViewTableData", "View Table D&ata", "View Table Data");
   actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
   actRefresh->setShortcutContext(Qt::WidgetShortcut);
   FTree->addAction(actRefresh);
-  FMenu->addActions({actRefresh, actCreateTable, actDropTable, actViewTableStruct, actViewTableData});
+  FMenu->addActions(
+      {actRefresh, actCreateTable, actDropTable, actViewTableStruct, actViewTableData});
   FMenu->setToolTipsVisible(true);
 
   connect(actRefresh, &QAction::triggered, this, [this] { Guarded([this] { Refresh(); }); });
-  connect(actCreateTable, &QAction::triggered, this, [this] { Guarded([this] { CreateTable(); }); });
+  connect(actCreateTable, &QAction::triggered, this,
+          [this] { Guarded([this] { CreateTable(); }); });
   connect(actDropTable, &QAction::triggered, this, [this] { Guarded([this] { DropTable(); }); });
   connect(actViewTableStruct, &QAction::triggered, this,
           [this] { Guarded([this] { ViewTableStruct(); }); });
@@ -118,7 +121,7 @@ void TDBObjectView::SetFactory(TDBObjectFactory* factory) {
   FSchemas->setVisible(showSchemas);
   if (showSchemas) {
     std::string current = dictionary.CurrentSchemaName.empty() ? dictionary.GetDefaultSchema()
-                                                                : dictionary.CurrentSchemaName;
+                                                               : dictionary.CurrentSchemaName;
     FFilling = true;
     for (const std::string& schema : dictionary.GetSchemas())
       FSchemas->addItem(QString::fromStdString(schema));
@@ -128,7 +131,8 @@ void TDBObjectView::SetFactory(TDBObjectFactory* factory) {
     FSchemas->setEnabled(true);
     dictionary.CurrentSchemaName = FSchemas->currentText().toStdString();
   }
-  auto* root = new QTreeWidgetItem(FTree, {QString::fromStdString(FFactory->GetConnection().GetDatabase())});
+  auto* root =
+      new QTreeWidgetItem(FTree, {QString::fromStdString(FFactory->GetConnection().GetDatabase())});
   for (const char* caption : {TablesCaption, ViewsCaption}) {
     auto* folder = new QTreeWidgetItem(root, {caption});
     folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);

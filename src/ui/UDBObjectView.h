@@ -3,8 +3,8 @@
 // Table Struct, View Table Data, then the conversion commands the main window adds).
 #pragma once
 
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <string>

@@ -47,8 +47,8 @@ class TDataConvertController {
   // ShowModel with the view's events switched off.
   void ShowOptions();
 
-  TUIPackage* Package = nullptr;        // not owned
-  TDataConvertModel* Model = nullptr;   // not owned
+  TUIPackage* Package = nullptr;       // not owned
+  TDataConvertModel* Model = nullptr;  // not owned
   std::unique_ptr<TDataConvertView> View;
   std::vector<TDataConvertController*> SubControllers;  // not owned
   std::function<void()> OnChange;

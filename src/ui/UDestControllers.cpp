@@ -36,7 +36,9 @@ int IndexOfText(const QComboBox& list, const std::string& text) {
 class TSourceOptionsTableSource : public TDestTableSource {
  public:
   explicit TSourceOptionsTableSource(TSourceOptions& source) : FSource(source) {}
-  bool IsDBTable() const override { return dynamic_cast<TTableSourceOptions*>(&FSource) != nullptr; }
+  bool IsDBTable() const override {
+    return dynamic_cast<TTableSourceOptions*>(&FSource) != nullptr;
+  }
   std::string SourceSchema() const override {
     auto* table = dynamic_cast<TTableSourceOptions*>(&FSource);
     return table != nullptr ? table->GetSchema() : std::string();
@@ -194,7 +196,7 @@ void T1ItemDestSetController::StoreModel() {
   Dest().SetTable(ui.Table->currentText().toStdString());
   Dest().SetLoadType(ui.LoadType->currentText().toStdString());
   Dest().SetUpdateKey(ui.UpdateKey->isVisibleTo(ui.Page) ? ui.UpdateKey->currentText().toStdString()
-                                                          : std::string());
+                                                         : std::string());
 }
 
 bool T1ItemDestSetController::ValidateOwn() {
@@ -252,7 +254,8 @@ bool T1ItemDestSetController::CreateNewTable() {
 
 void TNItemDestSetController::SetModel(TDataConvertModel* model) {
   TDataConvertController::SetModel(model);
-  FContain = &dynamic_cast<TSchemaContainOptions&>(*static_cast<TNItemDestSetOptions&>(*model).ContainOptions);
+  FContain = &dynamic_cast<TSchemaContainOptions&>(
+      *static_cast<TNItemDestSetOptions&>(*model).ContainOptions);
 }
 
 void TNItemDestSetController::CreateView() {
@@ -282,7 +285,8 @@ void TNItemDestSetController::FillTables() {
   QTableWidget* grid = UI().Tables;
   if (grid == nullptr) return;
   grid->setRowCount(static_cast<int>(FContain->Tables.size()));
-  for (int row = 0; row < grid->rowCount(); ++row) SetTextCell(*grid, row, 0, FContain->Tables[row]);
+  for (int row = 0; row < grid->rowCount(); ++row)
+    SetTextCell(*grid, row, 0, FContain->Tables[row]);
 }
 
 void TNItemDestSetController::ShowModel() {

@@ -66,7 +66,7 @@ class T1ItemDestSetController : public TDataConvertController {
   void FillUpdateKeys();
   void ShowUpdateKey();
 
-  TTableDestOptions* FDest = nullptr;     // not owned
+  TTableDestOptions* FDest = nullptr;       // not owned
   TSourceSetOptions* FSourceSet = nullptr;  // not owned
 };
 

@@ -40,4 +40,6 @@ bool TDestTableCreator::Execute() {
   return FCommand->ShowForColumns();
 }
 
-std::string TDestTableCreator::GetCreatedTableName() const { return FCommand->GetCreatedTableName(); }
+std::string TDestTableCreator::GetCreatedTableName() const {
+  return FCommand->GetCreatedTableName();
+}

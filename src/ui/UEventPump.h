@@ -10,9 +10,10 @@ class TThrottledEventPump {
  public:
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
-  explicit TThrottledEventPump(std::function<void()> processEvents,
-                               std::chrono::milliseconds interval = std::chrono::milliseconds(50),
-                               TClock clock = [] { return std::chrono::steady_clock::now(); });
+  explicit TThrottledEventPump(
+      std::function<void()> processEvents,
+      std::chrono::milliseconds interval = std::chrono::milliseconds(50),
+      TClock clock = [] { return std::chrono::steady_clock::now(); });
 
   // Processes pending events when the interval has passed since the last time it did.
   void operator()();

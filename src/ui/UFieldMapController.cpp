@@ -114,7 +114,8 @@ void TTableFieldMapController::ApplyColumnVisibility() {
   QTableWidget& grid = *UI().Fields;
   // This program's session factory keeps the NULLIF column out of sight; a destination without
   // date formats hides that column too, and the name columns take the room.
-  bool showNullIf = SessionObjectFactory() == nullptr || SessionObjectFactory()->ShowsNullIfColumn();
+  bool showNullIf =
+      SessionObjectFactory() == nullptr || SessionObjectFactory()->ShowsNullIfColumn();
   grid.setColumnHidden(colNullIf, !showNullIf);
   grid.setColumnHidden(colFormat, FFormats.empty());
   int wide = (FFormats.empty() ? 2 : 1) * 110 + (showNullIf ? 0 : 60);
@@ -207,7 +208,8 @@ void TTableFieldMapController::AutoMap() {
   if (FDestFields.empty() || rows == 0 || FSource == nullptr ||
       static_cast<int>(FSource->AllColumnNames.size()) < rows)
     return;
-  std::vector<std::string> names(FSource->AllColumnNames.begin(), FSource->AllColumnNames.begin() + rows);
+  std::vector<std::string> names(FSource->AllColumnNames.begin(),
+                                 FSource->AllColumnNames.begin() + rows);
   std::vector<int> mapped = AutoMapFields(names, FDestFields);
   for (int row = 0; row < rows; ++row) {
     SetRow(row, IsCellChecked(*UI().Fields, row, colInclude), "", "", "");
@@ -265,7 +267,8 @@ void TTableFieldMapController::StoreModel() {
     if (!IsCellChecked(*ui.Fields, row, colInclude)) continue;
     FSource->SelectedColumns.push_back(row);
     FSource->SelectedColumnNames.push_back(CellText(*ui.Fields, row, colSource));
-    FDest->AddField(TDestItemInfo{RowDest(row), RowFormat(row), CellText(*ui.Fields, row, colNullIf), false});
+    FDest->AddField(
+        TDestItemInfo{RowDest(row), RowFormat(row), CellText(*ui.Fields, row, colNullIf), false});
   }
 }
 

@@ -71,8 +71,8 @@ class TTableFieldMapController : public TDataConvertController {
   QComboBox* DestBox(int row) const;
   QComboBox* FormatBox(int row) const;
 
-  TSourceOptions* FSource = nullptr;     // not owned
-  TTableDestOptions* FDest = nullptr;    // not owned
+  TSourceOptions* FSource = nullptr;   // not owned
+  TTableDestOptions* FDest = nullptr;  // not owned
   std::vector<std::string> FDestFields;
   std::vector<std::string> FFormats;
   std::unique_ptr<TDateFormatMatcher> FMatcher;

@@ -155,9 +155,8 @@ void TNToNItemMapController::FillRows() {
 }
 
 std::string TNToNItemMapController::ProposeDest(const std::string& sourceName) const {
-  std::string name = sourceName.substr(sourceName.find_last_of("/\\") == std::string::npos
-                                           ? 0
-                                           : sourceName.find_last_of("/\\") + 1);
+  std::string name = sourceName.substr(
+      sourceName.find_last_of("/\\") == std::string::npos ? 0 : sourceName.find_last_of("/\\") + 1);
   if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
   for (const std::string& choice : FChoices)
     if (SameText(choice, name) && choice != ToBeCreated) return choice;
@@ -247,7 +246,8 @@ void TNToNItemMapController::ShowModel() {
     }
     SetCheckCell(grid, row, colInclude, item->Include);
     std::string dest = item->DestItem;
-    if (SameText(dest, ToBeCreated) && IsExistingDest(ProposeDest(source))) dest = ProposeDest(source);
+    if (SameText(dest, ToBeCreated) && IsExistingDest(ProposeDest(source)))
+      dest = ProposeDest(source);
     SetRowDest(row, dest);
   }
   BuildDefaultMaps([](int) { return true; });
@@ -258,8 +258,8 @@ void TNToNItemMapController::StoreModel() {
   QTableWidget& grid = *UI().Tables;
   FOptions->Items.clear();
   for (int row = 0; row < grid.rowCount(); ++row)
-    FOptions->Items.push_back(
-        TItemMapItem{IsCellChecked(grid, row, colInclude), CellText(grid, row, colSource), RowDest(row)});
+    FOptions->Items.push_back(TItemMapItem{IsCellChecked(grid, row, colInclude),
+                                           CellText(grid, row, colSource), RowDest(row)});
 }
 
 bool TNToNItemMapController::ValidateOwn() {

@@ -18,7 +18,8 @@ TItemMapDlg::TItemMapDlg() : TWizardDlg("ItemMapDlg") {
   grid->horizontalHeader()->setStretchLastSection(true);
   WorkArea()->addWidget(grid, 1);
   auto* row = new QHBoxLayout;
-  for (auto [caption, name] : {std::pair{"Select All", "btnSelectAll"}, {"Select None", "btnSelectNone"}}) {
+  for (auto [caption, name] :
+       {std::pair{"Select All", "btnSelectAll"}, {"Select None", "btnSelectNone"}}) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->hide();

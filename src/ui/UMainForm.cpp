@@ -97,8 +97,8 @@ void TMainForm::Guarded(const std::function<void()>& command) {
 
 void TMainForm::CreateActions() {
   for (const TSessionKind& kind : SessionKinds()) {
-    QAction* wizard = NewAction(this, ActionName(kind.WizardCaption),
-                                QString::fromStdString(kind.WizardCaption));
+    QAction* wizard =
+        NewAction(this, ActionName(kind.WizardCaption), QString::fromStdString(kind.WizardCaption));
     connect(wizard, &QAction::triggered, this, [this, &kind] { RunWizard(kind); });
     FWizardActions.push_back(wizard);
     QAction* session = NewAction(this, ActionName(kind.SessionCaption),
@@ -116,8 +116,10 @@ void TMainForm::CreateActions() {
   FSessionActions[2]->setText("T&ables To Tables Session");
   FSessionActions[3]->setText("&Similar Tables To 1 Table Session");
 
-  actSourceSqlQuery = NewAction(this, "actSourceSqlQuery", "S&ource DB Sql Query", QKeySequence("Ctrl+Q"));
-  actTargetSqlQuery = NewAction(this, "actTargetSqlQuery", "Tar&get DB Sql Query", QKeySequence("Ctrl+Shift+Q"));
+  actSourceSqlQuery =
+      NewAction(this, "actSourceSqlQuery", "S&ource DB Sql Query", QKeySequence("Ctrl+Q"));
+  actTargetSqlQuery =
+      NewAction(this, "actTargetSqlQuery", "Tar&get DB Sql Query", QKeySequence("Ctrl+Shift+Q"));
   actOpenSourceSqlFile = NewAction(this, "actOpenSourceSqlFile", "Open Sou&rce Sql File");
   actOpenTargetSqlFile = NewAction(this, "actOpenTargetSqlFile", "Open Targ&et Sql File");
   actExit = NewAction(this, "actExit", "E&xit");
@@ -143,10 +145,14 @@ void TMainForm::CreateActions() {
   actLogon->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
   actLogoff->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-  connect(actSourceSqlQuery, &QAction::triggered, this, [this] { OpenSqlQuery(TDatabaseSide::Source); });
-  connect(actTargetSqlQuery, &QAction::triggered, this, [this] { OpenSqlQuery(TDatabaseSide::Target); });
-  connect(actOpenSourceSqlFile, &QAction::triggered, this, [this] { OpenSqlFile(TDatabaseSide::Source); });
-  connect(actOpenTargetSqlFile, &QAction::triggered, this, [this] { OpenSqlFile(TDatabaseSide::Target); });
+  connect(actSourceSqlQuery, &QAction::triggered, this,
+          [this] { OpenSqlQuery(TDatabaseSide::Source); });
+  connect(actTargetSqlQuery, &QAction::triggered, this,
+          [this] { OpenSqlQuery(TDatabaseSide::Target); });
+  connect(actOpenSourceSqlFile, &QAction::triggered, this,
+          [this] { OpenSqlFile(TDatabaseSide::Source); });
+  connect(actOpenTargetSqlFile, &QAction::triggered, this,
+          [this] { OpenSqlFile(TDatabaseSide::Target); });
   connect(actExit, &QAction::triggered, this, &QWidget::close);
   connect(actLogon, &QAction::triggered, this, [this] { Logon(); });
   connect(actLogoff, &QAction::triggered, this, [this] { Logoff(); });
@@ -159,7 +165,8 @@ void TMainForm::CreateActions() {
   connect(actShowLog, &QAction::triggered, this, [this] { ShowLog(); });
   connect(actOpenExceptionFile, &QAction::triggered, this, [this] { OpenExceptionFile(); });
   connect(actHomepage, &QAction::triggered, this, [] { UserInteraction().OpenUrl(HomepageUrl); });
-  connect(actSupportEmail, &QAction::triggered, this, [] { UserInteraction().OpenUrl(SupportEmailUrl); });
+  connect(actSupportEmail, &QAction::triggered, this,
+          [] { UserInteraction().OpenUrl(SupportEmailUrl); });
   connect(actCheckUpdate, &QAction::triggered, this, [this] { CheckUpdate(); });
   connect(actAbout, &QAction::triggered, this, [this] { ShowAbout(); });
 }
@@ -169,7 +176,8 @@ void TMainForm::CreateMenus() {
   file->setObjectName("mnuFile");
   for (QAction* action : FWizardActions) file->addAction(action);
   file->addSeparator();
-  file->addActions({actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile, actOpenTargetSqlFile});
+  file->addActions(
+      {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile, actOpenTargetSqlFile});
   file->addSeparator();
   FOpenSessionMenu = file->addMenu("Open &Session");
   FOpenSessionMenu->setObjectName("mnuOpenSession");
@@ -204,8 +212,8 @@ void TMainForm::CreateToolBar() {
   bar->addAction(actLogon);
   bar->addAction(actLogoff);
   bar->addSeparator();
-  auto dropDown = [&](const char* name, const char* caption, const char* hint, QStyle::StandardPixmap icon,
-                      const std::vector<QAction*>& actions) {
+  auto dropDown = [&](const char* name, const char* caption, const char* hint,
+                      QStyle::StandardPixmap icon, const std::vector<QAction*>& actions) {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
@@ -459,8 +467,7 @@ TSqlForm* TMainForm::OpenSqlQuery(TDatabaseSide side) {
 
 TSqlForm* TMainForm::OpenSqlFile(TDatabaseSide side, const std::string& fileName) {
   std::string file = fileName;
-  if (file.empty())
-    file = UserInteraction().OpenFileName(this, SqlFileFilter, "sql").toStdString();
+  if (file.empty()) file = UserInteraction().OpenFileName(this, SqlFileFilter, "sql").toStdString();
   if (file.empty()) return nullptr;
   std::string name = file.substr(file.find_last_of('/') + 1);
   TSqlForm* form = OpenSqlForm(side, SidePrefix(side) + " " + name);
@@ -493,8 +500,8 @@ std::string TMainForm::DatabaseInformationText() const {
       }
     }
     if (factory == nullptr || !factory->GetConnection().Connected()) return {};
-    return "DB Type: " + factory->GetDBType() + "\r\n" + "Version: " +
-           factory->GetConnection().GetServerVersion();
+    return "DB Type: " + factory->GetDBType() + "\r\n" +
+           "Version: " + factory->GetConnection().GetServerVersion();
   };
   std::string text;
   std::string source = info(FSource);

@@ -56,7 +56,8 @@ void TMsSqlLogonForm::ApplyAuthenticationRule() {
     control->setEnabled(!windows);
   for (QLineEdit* box : {edUsername, edPassword}) {
     QPalette boxPalette = box->palette();
-    boxPalette.setColor(QPalette::Base, palette().color(windows ? QPalette::Button : QPalette::Base));
+    boxPalette.setColor(QPalette::Base,
+                        palette().color(windows ? QPalette::Button : QPalette::Base));
     box->setPalette(boxPalette);
   }
 }
@@ -70,9 +71,8 @@ void TMsSqlLogonForm::ShowOption(TDBLogonOption& option) {
   int port = 0;
   edtPort->setValue(TryStrToInt(TrimBlanks(mssql.Port), port) ? port : 1433);
   cbbDatabase->setEditText(QString::fromStdString(mssql.Database));
-  cbbAuthentication->setCurrentIndex(
-      cbbAuthentication->findText(QString::fromStdString(mssql.Authentication),
-                                  Qt::MatchFixedString | Qt::MatchCaseSensitive));
+  cbbAuthentication->setCurrentIndex(cbbAuthentication->findText(
+      QString::fromStdString(mssql.Authentication), Qt::MatchFixedString | Qt::MatchCaseSensitive));
   ApplyAuthenticationRule();
 }
 

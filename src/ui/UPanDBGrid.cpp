@@ -42,11 +42,13 @@ class TIndicatorHeader : public QHeaderView {
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->setPen(palette().color(QPalette::ButtonText));
     QRect numberRect = rect.adjusted(2, 0, -MarkerWidth, 0);
-    painter->drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(logicalIndex + 1));
+    painter->drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter,
+                      QString::number(logicalIndex + 1));
     if (logicalIndex == FGrid->CurrentRow()) {
       // The current record's marker: a small triangle in the space kept for it.
       QRect marker(rect.right() - MarkerWidth + 3, rect.center().y() - 4, 6, 8);
-      QPolygon triangle({marker.topLeft(), QPoint(marker.right(), marker.center().y()), marker.bottomLeft()});
+      QPolygon triangle(
+          {marker.topLeft(), QPoint(marker.right(), marker.center().y()), marker.bottomLeft()});
       painter->setBrush(palette().color(QPalette::ButtonText));
       painter->drawPolygon(triangle);
     }
@@ -65,8 +67,7 @@ class TColumnColorDelegate : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (FGrid->ColumnHighlighted(index.column()) &&
-        !(option->state & QStyle::State_Selected)) {
+    if (FGrid->ColumnHighlighted(index.column()) && !(option->state & QStyle::State_Selected)) {
       option->backgroundBrush = QColor(0x9C, 0xC3, 0xF5);
     }
   }
@@ -114,7 +115,10 @@ void TPanDBGrid::SetQueryModel(TQueryTableModel* model) {
             if (FSelect.Mode == TDBGridSelectOptions::TMode::Row) FSelect.Row = current.row();
             (void)previous;
           });
-  connect(model, &QAbstractItemModel::rowsInserted, this, [this] { verticalHeader()->updateGeometry(); updateGeometries(); });
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+    verticalHeader()->updateGeometry();
+    updateGeometries();
+  });
   connect(model, &QAbstractItemModel::modelReset, this, [this] { ResetSelectMode(); });
 }
 
@@ -197,7 +201,8 @@ QString TPanDBGrid::SelectionText() {
       // Every record of the result, not only those read so far.
       FModel->FetchAll();
       text += FModel->headerData(FSelect.Column, Qt::Horizontal).toString() + "\n";
-      for (int row = 0; row < FModel->rowCount(); ++row) text += CopyValue(row, FSelect.Column) + "\n";
+      for (int row = 0; row < FModel->rowCount(); ++row)
+        text += CopyValue(row, FSelect.Column) + "\n";
       break;
     }
     case TMode::Row: {

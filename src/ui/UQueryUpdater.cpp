@@ -90,7 +90,8 @@ bool FindUpdatingTable(const std::string& sql, TSqlDialect dialect, std::string&
   }
   if (parts.size() > 3) return false;
   // What may follow one table: an alias, then the end of the FROM clause.
-  if (pos < tokens.size() && IsKeyword(tokens[pos], "as")) pos += 2;
+  if (pos < tokens.size() && IsKeyword(tokens[pos], "as"))
+    pos += 2;
   else if (pos < tokens.size() && !tokens[pos].Quoted && tokens[pos].Text != ";" &&
            !IsKeyword(tokens[pos], "where") && !IsKeyword(tokens[pos], "order") &&
            !IsKeyword(tokens[pos], "group") && !IsKeyword(tokens[pos], "limit") &&
@@ -120,8 +121,9 @@ TQueryUpdater::TQueryUpdater(TUniConnection& connection, TDBDictionary& dictiona
                             : TSqlDialect::PostgreSQL;
   std::string schema, table;
   if (!FindUpdatingTable(sql, dialect, schema, table))
-    throw EQuillmoorError("The result cannot be written back: the statement does not read exactly "
-                          "one table.");
+    throw EQuillmoorError(
+        "The result cannot be written back: the statement does not read exactly "
+        "one table.");
   if (schema.empty()) schema = FDictionary.GetDefaultSchema();
   FQualifiedTable = FDictionary.GetQualifiedTableName(schema, table);
   std::unique_ptr<TTableInfo> info = FDictionary.GetTableInfo(schema, table);
@@ -134,14 +136,17 @@ TQueryUpdater::TQueryUpdater(TUniConnection& connection, TDBDictionary& dictiona
     int found = -1;
     for (size_t i = 0; i < FColumns.size(); ++i)
       if (FColumns[i].Name == name) found = static_cast<int>(i);
-    if (found < 0) wholeKey = false;
-    else FKeyColumns.push_back(found);
+    if (found < 0)
+      wholeKey = false;
+    else
+      FKeyColumns.push_back(found);
   }
   if (!wholeKey) {
     // Without the key every column that can be compared finds the row.
     FKeyColumns.clear();
     for (size_t i = 0; i < FColumns.size(); ++i)
-      if (!TQueryTableModel::IsMemo(FColumns[i].Type) && !TQueryTableModel::IsBinary(FColumns[i].Type))
+      if (!TQueryTableModel::IsMemo(FColumns[i].Type) &&
+          !TQueryTableModel::IsBinary(FColumns[i].Type))
         FKeyColumns.push_back(static_cast<int>(i));
   }
   if (FKeyColumns.empty())
@@ -179,8 +184,10 @@ long long TQueryUpdater::Run(
     TUniParam& param = query.ParamByName(params[i].first);
     if (TQueryTableModel::IsBinary(types[i])) {
       param.SetDataType(ftBlob);
-      if (params[i].second) param.SetAsBytes(*params[i].second);
-      else param.Clear();
+      if (params[i].second)
+        param.SetAsBytes(*params[i].second);
+      else
+        param.Clear();
     } else {
       param.SetAsValueText(params[i].second);
     }
@@ -208,8 +215,9 @@ void TQueryUpdater::Apply(const TQueryTableModel::TChange& change) {
       params.emplace_back("v" + std::to_string(i), change.Values[i]);
       types.push_back(FColumns[i].Type);
     }
-    sql = names.empty() ? "insert into " + FQualifiedTable + " default values"
-                        : "insert into " + FQualifiedTable + " (" + names + ") values (" + values + ")";
+    sql = names.empty()
+              ? "insert into " + FQualifiedTable + " default values"
+              : "insert into " + FQualifiedTable + " (" + names + ") values (" + values + ")";
     Run(sql, params, types);
     return;
   }

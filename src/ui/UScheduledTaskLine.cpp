@@ -81,10 +81,10 @@ std::optional<std::string> QuotedWord(const std::string& text, size_t& at) {
 std::string BatchFileProblem(const std::string& batchFile) {
   if (batchFile.empty()) return "Please enter batch file name.";
   if (batchFile.find_first_of("\r\n", 0) != std::string::npos ||
-      batchFile.find('\0') != std::string::npos ||
-      batchFile.find("\\%") != std::string::npos)
+      batchFile.find('\0') != std::string::npos || batchFile.find("\\%") != std::string::npos)
     return "The batch file name \"" + batchFile + "\" cannot be written in a crontab line.";
-  if (batchFile.front() != '/') return "The batch file name \"" + batchFile + "\" is not a full path.";
+  if (batchFile.front() != '/')
+    return "The batch file name \"" + batchFile + "\" is not a full path.";
   std::error_code error;
   if (!std::filesystem::exists(batchFile, error))
     return "Can not find batch file \"" + batchFile + "\".";
@@ -95,7 +95,8 @@ std::string BatchFileProblem(const std::string& batchFile) {
 
 std::string ScheduledTaskLine(const TCronSchedule& schedule, const std::string& batchFile) {
   std::string command;
-  for (char c : ShellQuoted(batchFile)) command += c == '%' ? std::string("\\%") : std::string(1, c);
+  for (char c : ShellQuoted(batchFile))
+    command += c == '%' ? std::string("\\%") : std::string(1, c);
   return schedule.Text() + " " + command + " " + ScheduledTaskMarker;
 }
 

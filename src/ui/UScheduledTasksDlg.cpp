@@ -71,8 +71,8 @@ void TScheduledTasksDlg::Refresh() {
     FStatus->show();
   }
   for (const TScheduledTask& task : FTasks) {
-    auto* item = new QTreeWidgetItem(FList, {QString::fromStdString(task.Schedule),
-                                             QString::fromStdString(task.BatchFile)});
+    auto* item = new QTreeWidgetItem(
+        FList, {QString::fromStdString(task.Schedule), QString::fromStdString(task.BatchFile)});
     item->setToolTip(1, QString::fromStdString(task.BatchFile));
   }
   UpdateButtons();
@@ -94,7 +94,8 @@ void TScheduledTasksDlg::showEvent(QShowEvent* event) {
   if (!FAddPending) return;
   FAddPending = false;
   // After the window is on the screen, so that the schedule dialog opens over it.
-  QMetaObject::invokeMethod(this, [this] { AddTask(FPendingBatchFile); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { AddTask(FPendingBatchFile); }, Qt::QueuedConnection);
 }
 
 void TScheduledTasksDlg::AddTask(const std::string& batchFile) {
@@ -119,10 +120,10 @@ void TScheduledTasksDlg::RemoveSelectedTask() {
   int row = FList->indexOfTopLevelItem(FList->currentItem());
   if (row < 0 || row >= static_cast<int>(FTasks.size())) return;
   const TScheduledTask task = FTasks[static_cast<size_t>(row)];
-  if (!UserInteraction().Message(this, TMessageKind::Question, ApplicationTitle,
-                                 QString::fromStdString("Remove the scheduled task \"" +
-                                                        task.Schedule + "\" running \"" +
-                                                        task.BatchFile + "\"?")))
+  if (!UserInteraction().Message(
+          this, TMessageKind::Question, ApplicationTitle,
+          QString::fromStdString("Remove the scheduled task \"" + task.Schedule + "\" running \"" +
+                                 task.BatchFile + "\"?")))
     return;
   try {
     FCrontab->RemoveTask(task);

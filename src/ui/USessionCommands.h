@@ -11,13 +11,13 @@
 class QWidget;
 
 struct TSessionKind {
-  std::string ConvertType;      // "TableToTable", ...
-  std::string WizardCaption;    // "Table To Table" (File menu, tree menus, toolbar)
-  std::string SessionCaption;   // "Table To Table Session" (File > Open Session)
-  std::string StartCaption;     // "Import From Table" (start dialog)
-  std::string DefaultExt;       // "uld"
-  std::string OpenFilter;       // "Import Table Session File (*.uld)|*.uld"
-  std::string RecentListKey;    // "Software\Brennick\Quillmoor\TableSessions"
+  std::string ConvertType;     // "TableToTable", ...
+  std::string WizardCaption;   // "Table To Table" (File menu, tree menus, toolbar)
+  std::string SessionCaption;  // "Table To Table Session" (File > Open Session)
+  std::string StartCaption;    // "Import From Table" (start dialog)
+  std::string DefaultExt;      // "uld"
+  std::string OpenFilter;      // "Import Table Session File (*.uld)|*.uld"
+  std::string RecentListKey;   // "Software\Brennick\Quillmoor\TableSessions"
 };
 
 // In menu order: table to table, query to table, tables to tables, similar tables to one table.

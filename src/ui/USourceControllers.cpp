@@ -89,7 +89,8 @@ void FillSampleGrid(QTableWidget& grid, const TSourceOptions& source) {
   for (const std::string& name : source.AllColumnNames) headers << Q(name);
   grid.setHorizontalHeaderLabels(headers);
   grid.setColumnWidth(0, 30);
-  for (size_t c = 0; c < columns; ++c) FitColumnToText(grid, static_cast<int>(c) + 1, Q(source.AllColumnNames[c]));
+  for (size_t c = 0; c < columns; ++c)
+    FitColumnToText(grid, static_cast<int>(c) + 1, Q(source.AllColumnNames[c]));
   for (size_t r = 0; r < source.SampleRows.size(); ++r) {
     SetTextCell(grid, static_cast<int>(r), 0, std::to_string(r + 1));
     const auto& values = source.SampleRows[r];

@@ -75,7 +75,8 @@ TOpenQueryDlg::TOpenQueryDlg() : TWizardDlg("OpenQueryDlg") {
     const char* Caption;
     void (QPlainTextEdit::*Slot)();
   };
-  for (TEditAction action : {TEditAction{"Cut", &QPlainTextEdit::cut}, {"Copy", &QPlainTextEdit::copy},
+  for (TEditAction action : {TEditAction{"Cut", &QPlainTextEdit::cut},
+                             {"Copy", &QPlainTextEdit::copy},
                              {"Paste", &QPlainTextEdit::paste},
                              {"Select All", &QPlainTextEdit::selectAll}}) {
     auto* item = new QAction(action.Caption, editor);

@@ -73,7 +73,7 @@ class TEditorBusy {
 
 TSqlDialect DialectOf(const TUniConnection& connection) {
   return ContainsText(connection.GetProviderName(), "sql server") ? TSqlDialect::SqlServer
-                                                                 : TSqlDialect::PostgreSQL;
+                                                                  : TSqlDialect::PostgreSQL;
 }
 
 QAction* NewAction(QObject* owner, const char* name, const char* caption, const char* hint) {
@@ -352,8 +352,8 @@ void TSqlForm::Run() {
   memInfo->setPlainText("Executing...");
   SetInfoColor(Qt::black);
   long long start = NowMilliseconds();
-  FRecordCounting = FFactory != nullptr &&
-                    FFactory->GetDBDictionary().CanCountRecords(SelectedOrAllText());
+  FRecordCounting =
+      FFactory != nullptr && FFactory->GetDBDictionary().CanCountRecords(SelectedOrAllText());
   Execute();
   // The first line is "Executing..." (or the running total that replaced it).
   QTextCursor first(memInfo->document()->firstBlock());
@@ -428,8 +428,9 @@ bool TSqlForm::RunQuery(const std::string& sql) {
         retried = true;
         continue;
       }
-      if (FRecordCounting && (StartsText("23", message) ||
-                              StartsText("Cannot access field 'count(*)' as type Integer", message))) {
+      if (FRecordCounting &&
+          (StartsText("23", message) ||
+           StartsText("Cannot access field 'count(*)' as type Integer", message))) {
         FRecordCounting = false;
         continue;
       }
@@ -511,8 +512,9 @@ void TSqlForm::CellClicked(int row, int column) {
   if (!memo && !binary) return;
   TQueryTableModel::TValue value = FModel->Value(row, column);
   std::string text = value ? *value : std::string();
-  FTextViewer->SetText(binary ? QString::fromStdString(TQueryTableModel::HexText(text))
-                              : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  FTextViewer->SetText(binary
+                           ? QString::fromStdString(TQueryTableModel::HexText(text))
+                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   ExecModal(*FTextViewer);
 }
 
@@ -533,7 +535,8 @@ void TSqlForm::SaveFileClicked() {
   if (file.isEmpty()) return;
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ShowError(this, "Cannot create file \"" + file.toStdString() + "\". " + out.errorString().toStdString());
+    ShowError(this, "Cannot create file \"" + file.toStdString() + "\". " +
+                        out.errorString().toStdString());
     return;
   }
   out.write(edtSql->toPlainText().toUtf8());

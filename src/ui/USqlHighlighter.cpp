@@ -54,9 +54,12 @@ void TSqlHighlighter::highlightBlock(const QString& text) {
     if (c == '\'') {
       int end = pos + 1;
       while (end < text.size()) {
-        if (text[end] == '\'' && end + 1 < text.size() && text[end + 1] == '\'') end += 2;
-        else if (text[end] == '\'') break;
-        else ++end;
+        if (text[end] == '\'' && end + 1 < text.size() && text[end + 1] == '\'')
+          end += 2;
+        else if (text[end] == '\'')
+          break;
+        else
+          ++end;
       }
       setFormat(pos, std::min<int>(end, text.size() - 1) - pos + 1, FStringFormat);
       pos = end + 1;

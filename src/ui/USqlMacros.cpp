@@ -8,12 +8,14 @@
 namespace {
 
 bool IsNameStart(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+         (static_cast<unsigned char>(c) & 0x80);
 }
 
 // Calls found(start, end, name) for each marker, in text order.
-void ScanMacros(const std::string& sql, TSqlDialect dialect,
-                const std::function<void(size_t start, size_t end, const std::string& name)>& found) {
+void ScanMacros(
+    const std::string& sql, TSqlDialect dialect,
+    const std::function<void(size_t start, size_t end, const std::string& name)>& found) {
   size_t pos = 0;
   while (pos < sql.size()) {
     size_t skipped = SkipQuotedOrComment(sql, pos, dialect);

@@ -45,7 +45,8 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("StartTaskDlg");
   setWindowTitle("Start a task - Quillmoor");
   const std::vector<TSessionKind>& kinds = SessionKinds();
-  const QStyle::StandardPixmap wizardIcons[] = {QStyle::SP_FileIcon, QStyle::SP_FileDialogContentsView,
+  const QStyle::StandardPixmap wizardIcons[] = {QStyle::SP_FileIcon,
+                                                QStyle::SP_FileDialogContentsView,
                                                 QStyle::SP_DirIcon, QStyle::SP_FileDialogListView};
 
   auto* wizardGroup = new QGroupBox("Wizard", this);

@@ -1,6 +1,8 @@
 // The summary page controllers.
 #include "ui/USummaryControllers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -10,8 +12,6 @@
 #include <QToolButton>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"

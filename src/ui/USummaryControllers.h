@@ -45,7 +45,9 @@ class TConvertRowsSelectController : public TDataConvertController {
   std::string ClassName() const override { return "TConvertRowsSelectController"; }
 
  private:
-  TConvertRowsSelectUIPackage& UI() const { return static_cast<TConvertRowsSelectUIPackage&>(*Package); }
+  TConvertRowsSelectUIPackage& UI() const {
+    return static_cast<TConvertRowsSelectUIPackage&>(*Package);
+  }
   void Reset();
   void ShowPartControls(bool shown);
 };

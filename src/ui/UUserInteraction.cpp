@@ -116,7 +116,7 @@ QString QtFileFilter(const QString& filter) {
     QString patterns = parts[i + 1].trimmed();
     patterns.replace(';', ' ');
     filters << (description.contains("(" + patterns + ")") ? description
-                                                             : description + " (" + patterns + ")");
+                                                           : description + " (" + patterns + ")");
   }
   if (parts.size() % 2 == 1 && !parts.last().isEmpty()) filters << parts.last();
   return filters.join(";;");

@@ -25,8 +25,8 @@ struct TUserInteraction {
   std::function<bool(QWidget* parent, TMessageKind kind, const QString& title, const QString& text)>
       Message;
   // The input box: nullopt when the user cancels.
-  std::function<std::optional<QString>(QWidget* parent, const QString& title,
-                                       const QString& prompt, const QString& text)>
+  std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& prompt,
+                                       const QString& text)>
       InputText;
   // File choosers with a filter written as "Description|pattern" pairs and a default extension
   // (without the dot); the empty text when the user cancels.

@@ -20,7 +20,9 @@ constexpr int MaxColumnWidth = 200;
 }
 
 TViewDataForm::TViewDataForm(QWidget* parent)
-    : QDialog(parent), FQuery(std::make_unique<TUniQuery>()), FModel(std::make_unique<TQueryTableModel>()) {
+    : QDialog(parent),
+      FQuery(std::make_unique<TUniQuery>()),
+      FModel(std::make_unique<TQueryTableModel>()) {
   setObjectName("ViewDataForm");
   setWindowTitle("View Data");
   FGrid = new TPanDBGrid(this);

@@ -39,8 +39,10 @@ class TQuillmoorApplication : public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-      if (TApp::Exists()) TApp::Instance().HandleException(e.what());
-      else ShowError(activeWindow(), e.what());
+      if (TApp::Exists())
+        TApp::Instance().HandleException(e.what());
+      else
+        ShowError(activeWindow(), e.what());
     }
     return false;
   }
@@ -65,7 +67,8 @@ int RunWindowedProgram(int argc, char** argv) {
   InstallBatchFileDialog();
   InstallScheduledTasksWindow();
   InstallWizards();
-  TDBLogon::SetMessageBox([](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
+  TDBLogon::SetMessageBox(
+      [](const std::string& text) { ShowError(QApplication::activeWindow(), text); });
 
   int exitCode = 0;
   {

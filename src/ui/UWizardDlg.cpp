@@ -49,7 +49,8 @@ TWizardDlg::TWizardDlg(const QString& windowName) {
 void TWizardDlg::SetSteps(const std::vector<TWizardStep>& steps, int position) {
   FSteps->clear();
   for (const TWizardStep& step : steps) {
-    auto* entry = new QListWidgetItem(QString::fromStdString(step.Name + "\n  " + step.Text), FSteps);
+    auto* entry =
+        new QListWidgetItem(QString::fromStdString(step.Name + "\n  " + step.Text), FSteps);
     entry->setData(Qt::UserRole, QString::fromStdString(step.Name));
   }
   FPosition = position;

@@ -70,7 +70,8 @@ void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueT
 void TBoundRowsExecutor::Execute(int recordIndex) {
   // A value the reader did not give is NULL.
   for (size_t i = 0; i < FCurrent.size(); ++i)
-    if (!FCurrentSet[i]) BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+    if (!FCurrentSet[i])
+      BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
   if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
   FRowValues[FPendingRows].swap(FCurrent);
   if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
@@ -105,11 +106,21 @@ void TBoundRowsExecutor::Send() {
         TUniParam& param = rest.Params()[i];
         param.SetDataType(bound.GetDataType());
         switch (bound.GetKind()) {
-          case TParamValueKind::Bytes: param.SetAsBytes(bound.GetText()); break;
-          case TParamValueKind::Integer: param.SetAsInteger(bound.GetInteger()); break;
-          case TParamValueKind::Boolean: param.SetAsBoolean(bound.GetBoolean()); break;
-          case TParamValueKind::Float: param.SetAsFloat(bound.GetFloat()); break;
-          default: param.SetAsValueText(bound.AsValueText()); break;
+          case TParamValueKind::Bytes:
+            param.SetAsBytes(bound.GetText());
+            break;
+          case TParamValueKind::Integer:
+            param.SetAsInteger(bound.GetInteger());
+            break;
+          case TParamValueKind::Boolean:
+            param.SetAsBoolean(bound.GetBoolean());
+            break;
+          case TParamValueKind::Float:
+            param.SetAsFloat(bound.GetFloat());
+            break;
+          default:
+            param.SetAsValueText(bound.AsValueText());
+            break;
         }
       }
       rest.ExecSQL();

@@ -43,8 +43,8 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
   void Send();
   void RetryRowByRow();
 
-  std::unique_ptr<TUniQuery> FBatchQuery;  // prepared for a full batch
-  std::unique_ptr<TUniQuery> FRowQuery;    // one row, for retries
+  std::unique_ptr<TUniQuery> FBatchQuery;           // prepared for a full batch
+  std::unique_ptr<TUniQuery> FRowQuery;             // one row, for retries
   std::vector<std::vector<TValueText>> FRowValues;  // each pending row's values as they came
   std::vector<int> FRowRecords;                     // each pending row's record index
   TSqlTemplate FInsert;                             // one row with its values inline, for messages

@@ -21,7 +21,8 @@ TSqlCreator& TDBWriteExecutor::Creator() const {
 
 const std::string& TDBWriteExecutor::FieldName(int valueIndex) const {
   static const std::string none;
-  if (FFieldNames == nullptr || valueIndex < 0 || valueIndex >= static_cast<int>(FFieldNames->size()))
+  if (FFieldNames == nullptr || valueIndex < 0 ||
+      valueIndex >= static_cast<int>(FFieldNames->size()))
     return none;
   return (*FFieldNames)[valueIndex];
 }

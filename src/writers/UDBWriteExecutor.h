@@ -50,7 +50,7 @@ class TDBWriteExecutor {
                                   const std::vector<TValueText>& values) const;
 
   std::string FFailedRowText;
-  TUniQuery* FQuery = nullptr;                           // not owned
+  TUniQuery* FQuery = nullptr;  // not owned
   int FBatchSize = 1;
   const std::vector<std::string>* FFieldNames = nullptr;  // not owned
   TSqlCreator* FSqlCreator = nullptr;                     // not owned

@@ -39,7 +39,9 @@ class TDataWriter {
 
   // The class name shown in the logs ("DataWriter class " + name).
   virtual std::string ClassName() const = 0;
-  std::string GetInfo() const { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDesc(); }
+  std::string GetInfo() const {
+    return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDesc();
+  }
 
   // Set before BeforeWork: this run continues a destination that an earlier run of the same
   // conversion began (the later tables of several tables into one table). BeforeWork then keeps

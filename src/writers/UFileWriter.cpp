@@ -104,8 +104,7 @@ void TFlatFileWriter::CloseFile() {
 }
 
 void TFlatFileWriter::WriteText(const std::string& text) {
-  if (FFile == nullptr)
-    throw EInOutError("File \"" + ExpandedFileName + "\" is not open", EBADF);
+  if (FFile == nullptr) throw EInOutError("File \"" + ExpandedFileName + "\" is not open", EBADF);
   if (text.empty()) return;
   std::string bytes = IsUtf16(Encoding) ? Utf8ToUtf16(text, IsBigEndian(Encoding)) : text;
   if (std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size()) {

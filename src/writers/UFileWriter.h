@@ -25,7 +25,9 @@ class TFileWriter : public TDataWriter {
   void SetEncoding(const std::string& encoding) { Encoding = encoding; }
   void SetWriteFields(const std::vector<std::string>& fields) { WriteFields = fields; }
   void SetSourceFieldNames(const std::vector<std::string>& names) { SourceFieldNames = names; }
-  void SetSourceFieldTypes(const std::map<std::string, TFieldType>& types) { SourceFieldTypes = types; }
+  void SetSourceFieldTypes(const std::map<std::string, TFieldType>& types) {
+    SourceFieldTypes = types;
+  }
 
   std::string FileName;
   std::string ExpandedFileName;

@@ -59,7 +59,8 @@ void TOneByOneExecutor::SetValue(int recordIndex, int valueIndex, const TValueTe
     FValues[valueIndex] = text;
     FBinder.Bind(*FParams[valueIndex], valueIndex, text, &FDateTrace);
   } catch (const std::exception& e) {
-    throw EQuillmoorError("TOneByOneExecutor.SetValue " + FieldName(valueIndex) + "\r\n" + e.what());
+    throw EQuillmoorError("TOneByOneExecutor.SetValue " + FieldName(valueIndex) + "\r\n" +
+                          e.what());
   }
 }
 

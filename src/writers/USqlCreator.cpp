@@ -151,8 +151,8 @@ void TSqlCreator::ClassifyFields() {
   FHasBinaryLob = false;
   if (FTableStruct->FieldTypes.Empty()) {
     for (const auto& [name, format] : FTableStruct->DateFormats) FDateFields.push_back(name);
-    FNumericFields = !FNumericFieldsFromTypes.empty() ? FNumericFieldsFromTypes
-                                                       : FTableStruct->NumericFields;
+    FNumericFields =
+        !FNumericFieldsFromTypes.empty() ? FNumericFieldsFromTypes : FTableStruct->NumericFields;
   } else {
     for (const auto& field : FFields) {
       if (IsDateTimeType(field.Type)) {
@@ -184,8 +184,9 @@ void TSqlCreator::BuildExpression(TWriteField& field) {
   // A configured cast type wraps the parameter (SQL Server's convert); PostgreSQL has none.
   auto plain = [&] {
     if (field.DestType.empty()) return;
-    std::string expression = field.IsLob ? Helper().GetBlobParamExpression(field.ParamName, field.DestType)
-                                         : Helper().GetParamExpression(field.ParamName, field.DestType);
+    std::string expression = field.IsLob
+                                 ? Helper().GetBlobParamExpression(field.ParamName, field.DestType)
+                                 : Helper().GetParamExpression(field.ParamName, field.DestType);
     std::string marker = ":" + field.ParamName;
     size_t at = expression.find(marker);
     if (at == std::string::npos) return;
@@ -368,7 +369,8 @@ std::string TSqlCreator::ParseNumber(int index, std::string_view text, std::stri
 }
 
 std::string TSqlCreator::PrepareDate(const std::string& fieldName, std::string_view text) {
-  return FTableStruct->DateParser().PrepareDateText(text, FTableStruct->DateFormats.Value(fieldName));
+  return FTableStruct->DateParser().PrepareDateText(text,
+                                                    FTableStruct->DateFormats.Value(fieldName));
 }
 
 std::string TSqlCreator::PrepareDateValue(int index, std::string_view text) {
@@ -444,8 +446,8 @@ std::string TSqlCreator::NumberText(int index, std::string_view text, bool& isNu
   size_t open = trimmed.find('(');
   if (open != std::string::npos) {
     size_t close = trimmed.find(')', open + 1);
-    trimmed = TrimBlanks(trimmed.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                              : close - open - 1));
+    trimmed = TrimBlanks(trimmed.substr(
+        open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
   }
   std::string lower = LowerCase(trimmed);
   isNull = lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() ||

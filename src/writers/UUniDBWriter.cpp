@@ -49,7 +49,8 @@ void TUniDBWriter::ClearDestination() {
     return;
   } catch (const std::exception& e) {
     // A table that others reference by foreign key cannot be truncated; deleting works there.
-    TLog::Global().Debug("TUniDBWriter.ClearDestination, truncate refused: " + std::string(e.what()));
+    TLog::Global().Debug("TUniDBWriter.ClearDestination, truncate refused: " +
+                         std::string(e.what()));
   }
   std::string deleteSql = FSqlCreator->DeleteSql();
   try {

@@ -17,8 +17,14 @@ void TValuesArrayExecutor::Start() {
 
 void TValuesArrayExecutor::BindValue(TUniParam& param, int valueIndex, const TValueText& text) {
   switch (Creator().ConvertValue(valueIndex, text, FText)) {
-    case TSqlValueKind::Null: param.SetNull(ftUnknown); break;
-    case TSqlValueKind::Bytes: param.SetAsBytes(BinaryValueBytes(FText)); break;
-    default: param.SetAsString(FText); break;
+    case TSqlValueKind::Null:
+      param.SetNull(ftUnknown);
+      break;
+    case TSqlValueKind::Bytes:
+      param.SetAsBytes(BinaryValueBytes(FText));
+      break;
+    default:
+      param.SetAsString(FText);
+      break;
   }
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct TDateFormatSample {
-  const char* Format;     // the generic format the text must be detected as
+  const char* Format;  // the generic format the text must be detected as
   const char* Text;
-  const char* AlsoFits;   // a later entry that fits the text too (empty when none)
-  const char* Expected;   // "yyyy-mm-dd hh:mm:ss.uuuuuu" in UTC, or "hh:mm:ss.uuuuuu"
+  const char* AlsoFits;  // a later entry that fits the text too (empty when none)
+  const char* Expected;  // "yyyy-mm-dd hh:mm:ss.uuuuuu" in UTC, or "hh:mm:ss.uuuuuu"
 };
 
 inline bool IsTimeOnlySample(const TDateFormatSample& sample) {
@@ -20,7 +20,8 @@ inline bool IsTimeOnlySample(const TDateFormatSample& sample) {
 
 inline const std::vector<TDateFormatSample>& DateFormatSamples() {
   static const std::vector<TDateFormatSample> samples = {
-      {"dd/mon/yyyy:hh24:mi:ss TZR", "05/Mar/2024:10:20:30 +0530", "", "2024-03-05 04:50:30.000000"},
+      {"dd/mon/yyyy:hh24:mi:ss TZR", "05/Mar/2024:10:20:30 +0530", "",
+       "2024-03-05 04:50:30.000000"},
       {"mon dd yyyy hh:miAM", "Mar  5 2024 10:20PM", "", "2024-03-05 22:20:00.000000"},
       {"mm/dd/yyyy", "03/05/2024", "dd/mm/yyyy", "2024-03-05 00:00:00.000000"},
       {"yyyy.mm.dd", "2024.03.05", "", "2024-03-05 00:00:00.000000"},
@@ -43,7 +44,8 @@ inline const std::vector<TDateFormatSample>& DateFormatSamples() {
       {"yyyymmdd hh24:mi:ss", "20240305 10:20:30", "", "2024-03-05 10:20:30.000000"},
       {"yyyy-mm-dd hh24:mi:ss.f", "2024-03-05 10:20:30.5", "", "2024-03-05 10:20:30.500000"},
       {"yyyy-mm-dd hh24:mi:ss.ff", "2024-03-05 10:20:30.05", "", "2024-03-05 10:20:30.050000"},
-      {"yyyy-mm-dd hh24:mi:ss.fff", "2024-03-05 10:20:30.005", "yyyy.mm.dd hh24:mi:ss.fff", "2024-03-05 10:20:30.005000"},
+      {"yyyy-mm-dd hh24:mi:ss.fff", "2024-03-05 10:20:30.005", "yyyy.mm.dd hh24:mi:ss.fff",
+       "2024-03-05 10:20:30.005000"},
       {"yyyy-mm-ddThh24:mi:ss.fff", "2024-03-05T10:20:30.123", "", "2024-03-05 10:20:30.123000"},
       {"yyyy.mm.dd hh24:mi:ss.fff", "2024.03.05 10:20:30.123", "", "2024-03-05 10:20:30.123000"},
       {"yyyy mm dd hh24:mi:ss", "2024 03 05 10:20:30", "", "2024-03-05 10:20:30.000000"},
@@ -68,26 +70,38 @@ inline const std::vector<TDateFormatSample>& DateFormatSamples() {
       {"dd-mon-yy", "05-Mar-24", "", "2024-03-05 00:00:00.000000"},
       {"yyyy/mm/dd AM hh:mi:ss", "2024/03/05 PM 10:20:30", "", "2024-03-05 22:20:30.000000"},
       {"yyyy-mm-dd AM hh:mi:ss", "2024-03-05 AM 12:20:30", "", "2024-03-05 00:20:30.000000"},
-      {"yyyy-mm-dd-hh24.mi.ss.ffffff", "2024-03-05-10.20.30.123456", "", "2024-03-05 10:20:30.123456"},
-      {"yyyy-mm-dd hh24:mi:ss.ffffff", "2024-03-05 10:20:30.123456", "", "2024-03-05 10:20:30.123456"},
-      {"yyyy-mm-dd hh24:mi:ss.fffffff", "2024-03-05 10:20:30.1234567", "", "2024-03-05 10:20:30.123456"},
-      {"yyyy-mm-dd hh24:mi:ss.fffffffff", "2024-03-05 10:20:30.123456789", "", "2024-03-05 10:20:30.123456"},
-      {"yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2024-03-05 10:20:30.1234567 -05:30", "", "2024-03-05 15:50:30.123456"},
-      {"yyyy-mm-dd hh24:mi:ss.ffffffTZR", "2024-03-05 10:20:30.123456+05:30", "", "2024-03-05 04:50:30.123456"},
+      {"yyyy-mm-dd-hh24.mi.ss.ffffff", "2024-03-05-10.20.30.123456", "",
+       "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-dd hh24:mi:ss.ffffff", "2024-03-05 10:20:30.123456", "",
+       "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-dd hh24:mi:ss.fffffff", "2024-03-05 10:20:30.1234567", "",
+       "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-dd hh24:mi:ss.fffffffff", "2024-03-05 10:20:30.123456789", "",
+       "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2024-03-05 10:20:30.1234567 -05:30", "",
+       "2024-03-05 15:50:30.123456"},
+      {"yyyy-mm-dd hh24:mi:ss.ffffffTZR", "2024-03-05 10:20:30.123456+05:30", "",
+       "2024-03-05 04:50:30.123456"},
       {"dy, dd mon yyyy", "Tue, 05 Mar 2024", "", "2024-03-05 00:00:00.000000"},
-      {"dy, dd mon yyyy hh24:mi:ss TZR", "Tue, 05 Mar 2024 10:20:30 -0800", "", "2024-03-05 18:20:30.000000"},
-      {"dy mon dd yyyy hh24:mi:ss GMTTZR", "Tue Mar 05 2024 10:20:30 GMT+0530", "", "2024-03-05 04:50:30.000000"},
-      {"dy mon dd hh24:mi:ss TZR yyyy", "Tue Mar 05 10:20:30 +0100 2024", "", "2024-03-05 09:20:30.000000"},
+      {"dy, dd mon yyyy hh24:mi:ss TZR", "Tue, 05 Mar 2024 10:20:30 -0800", "",
+       "2024-03-05 18:20:30.000000"},
+      {"dy mon dd yyyy hh24:mi:ss GMTTZR", "Tue Mar 05 2024 10:20:30 GMT+0530", "",
+       "2024-03-05 04:50:30.000000"},
+      {"dy mon dd hh24:mi:ss TZR yyyy", "Tue Mar 05 10:20:30 +0100 2024", "",
+       "2024-03-05 09:20:30.000000"},
       {"ISODate", "ISODate(\"2024-03-05T10:20:30.123+0200\")", "", "2024-03-05 08:20:30.123000"},
       {"yyyy-mm-dd hh24:mi:ssTZR", "2024-03-05 10:20:30+05:30", "", "2024-03-05 04:50:30.000000"},
       {"yyyy-mm-dd hh24:mi:ssZ", "2024-03-05 10:20:30Z", "", "2024-03-05 10:20:30.000000"},
       {"yyyy-mm-ddThh24:mi:ssZ", "2024-03-05T10:20:30Z", "", "2024-03-05 10:20:30.000000"},
       {"yyyy-mm-ddThh24:mi:ss.fffZ", "2024-03-05T10:20:30.123Z", "", "2024-03-05 10:20:30.123000"},
-      {"yyyy-mm-ddThh24:mi:ss.ffffffZ", "2024-03-05T10:20:30.123456Z", "", "2024-03-05 10:20:30.123456"},
-      {"yyyy-mm-ddThh24:mi:ss.ffffff", "2024-03-05T10:20:30.123456", "", "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-ddThh24:mi:ss.ffffffZ", "2024-03-05T10:20:30.123456Z", "",
+       "2024-03-05 10:20:30.123456"},
+      {"yyyy-mm-ddThh24:mi:ss.ffffff", "2024-03-05T10:20:30.123456", "",
+       "2024-03-05 10:20:30.123456"},
       {"yyyy-mm-ddThh24:mi:ss", "2024-03-05T10:20:30", "", "2024-03-05 10:20:30.000000"},
       {"yyyy-mm-ddThh24:mi:ssTZR", "2024-03-05T10:20:30-03:00", "", "2024-03-05 13:20:30.000000"},
-      {"yyyy-mm-ddThh24:mi:ss.fffTZR", "2024-03-05T10:20:30.123+01:00", "", "2024-03-05 09:20:30.123000"},
+      {"yyyy-mm-ddThh24:mi:ss.fffTZR", "2024-03-05T10:20:30.123+01:00", "",
+       "2024-03-05 09:20:30.123000"},
       {"dd.mm.yyyy.", "05.03.2024.", "", "2024-03-05 00:00:00.000000"},
       {"dd.mm.yyyy. hh24:mi:ss", "05.03.2024. 10:20:30", "", "2024-03-05 10:20:30.000000"},
       {"dd.mm.yyyy hh24:mi:ss", "05.03.2024 10:20:30", "", "2024-03-05 10:20:30.000000"},

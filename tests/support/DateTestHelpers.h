@@ -33,8 +33,8 @@ inline TLocaleFacts GermanLocale() {
   facts.DecimalSeparator = ",";
   facts.ShortMonthNames = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                            "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-  facts.LongMonthNames = {"Januar", "Februar", "März", "April", "Mai", "Juni",
-                          "Juli", "August", "September", "Oktober", "November", "Dezember"};
+  facts.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                          "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   facts.TimeAMString = "vorm.";
   facts.TimePMString = "nachm.";
   return facts;
@@ -45,8 +45,8 @@ inline TLocaleFacts EnglishLocale() {
   facts.DecimalSeparator = ".";
   facts.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  facts.LongMonthNames = {"January", "February", "March", "April", "May", "June",
-                          "July", "August", "September", "October", "November", "December"};
+  facts.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                          "July",    "August",   "September", "October", "November", "December"};
   facts.TimeAMString = "AM";
   facts.TimePMString = "PM";
   return facts;

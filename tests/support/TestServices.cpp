@@ -32,8 +32,10 @@ TServiceAddress RequireService(const char* service, const char* prefix) {
   if (!missing.empty()) {
     std::string names;
     for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
-    [&] { FAIL() << service << " is not available: set " << names
-                 << " (scripts/test.sh starts it and exports them)"; }();
+    [&] {
+      FAIL() << service << " is not available: set " << names
+             << " (scripts/test.sh starts it and exports them)";
+    }();
     return address;
   }
   address.Port = std::atoi(port.c_str());

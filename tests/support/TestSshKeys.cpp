@@ -47,7 +47,8 @@ std::string RunCommand(const std::string& command) {
 
 std::vector<TKeyFingerprint> KeygenFingerprints(const std::string& keysCommand) {
   std::vector<TKeyFingerprint> result;
-  std::istringstream lines(RunCommand("(" + keysCommand + ") | ssh-keygen -l -E sha256 -f - 2>/dev/null"));
+  std::istringstream lines(
+      RunCommand("(" + keysCommand + ") | ssh-keygen -l -E sha256 -f - 2>/dev/null"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);

@@ -71,10 +71,14 @@ std::unique_ptr<TUniQuery> OpenTable(TUniConnection& connection, const std::stri
 std::string Shown(const std::string& value) {
   std::string text;
   for (char c : value.substr(0, 70)) {
-    if (c == '\r') text += "\\r";
-    else if (c == '\n') text += "\\n";
-    else if (c == '\t') text += "\\t";
-    else text += c;
+    if (c == '\r')
+      text += "\\r";
+    else if (c == '\n')
+      text += "\\n";
+    else if (c == '\t')
+      text += "\\t";
+    else
+      text += c;
   }
   return value.size() > 70 ? text + "..." : text;
 }
@@ -91,12 +95,16 @@ int Usage() {
 
 int main(int argc, char** argv) {
   TSide source{"MsSql",
-               {{"host", Env("QM_TDS_HOST")}, {"port", Env("QM_TDS_PORT")},
-                {"user", Env("QM_TDS_USER")}, {"password", Env("QM_TDS_PASSWORD")},
+               {{"host", Env("QM_TDS_HOST")},
+                {"port", Env("QM_TDS_PORT")},
+                {"user", Env("QM_TDS_USER")},
+                {"password", Env("QM_TDS_PASSWORD")},
                 {"database", Env("QM_TDS_DATABASE")}}};
   TSide target{"Postgres",
-               {{"host", Env("QM_PG_HOST")}, {"port", Env("QM_PG_PORT")},
-                {"user", Env("QM_PG_USER")}, {"password", Env("QM_PG_PASSWORD")},
+               {{"host", Env("QM_PG_HOST")},
+                {"port", Env("QM_PG_PORT")},
+                {"user", Env("QM_PG_USER")},
+                {"password", Env("QM_PG_PASSWORD")},
                 {"database", Env("QM_PG_DATABASE")}}};
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 1; i < argc; ++i) {
@@ -124,7 +132,8 @@ int main(int argc, char** argv) {
       auto right = OpenTable(*targetConnection, "Postgres", targetTable);
       int columns = std::min(left->FieldCount(), right->FieldCount());
       std::vector<TColumnPair> kinds;
-      for (int c = 0; c < columns; ++c) kinds.push_back(PairColumns(left->Fields(c), right->Fields(c)));
+      for (int c = 0; c < columns; ++c)
+        kinds.push_back(PairColumns(left->Fields(c), right->Fields(c)));
       auto readAll = [&](TUniQuery& query) {
         std::vector<std::vector<std::string>> rows;
         for (; !query.Eof(); query.Next()) {

@@ -103,7 +103,9 @@ std::string Canonical(const TUniField& field, const TColumnPair& pair) {
     case TCanonKind::Boolean: {
       if (field.GetDataType() == ftBoolean) return field.AsBoolean() ? "1" : "0";
       std::string lower = LowerCase(TrimBlanks(text));
-      return lower == "1" || lower == "true" || lower == "t" ? "1" : lower == "0" || lower == "false" || lower == "f" ? "0" : text;
+      return lower == "1" || lower == "true" || lower == "t"    ? "1"
+             : lower == "0" || lower == "false" || lower == "f" ? "0"
+                                                                : text;
     }
     case TCanonKind::Number:
       return NormalDecimal(IsNumericType(field.GetDataType()) ? field.AsDecimalText() : text);

@@ -14,11 +14,13 @@ namespace {
 
 void AppendInt64(std::string& out, std::int64_t value) {
   std::uint64_t v = static_cast<std::uint64_t>(value);
-  for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+  for (int shift = 56; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
 [[noreturn]] void Fail(std::string_view text, const std::string& column, const char* type) {
-  throw EUniError("'" + std::string(text) + "' is not a valid " + type + " value for column '" + column + "'");
+  throw EUniError("'" + std::string(text) + "' is not a valid " + type + " value for column '" +
+                  column + "'");
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
@@ -62,7 +64,8 @@ void AppendNumeric(std::string& out, std::string_view text, const std::string& c
       point = true;
     } else if ((c == 'e' || c == 'E') && any) {
       std::int64_t e = 0;
-      if (!ParseInt64Text(text.substr(i + 1), e) || e > 100000 || e < -100000) Fail(text, column, "numeric");
+      if (!ParseInt64Text(text.substr(i + 1), e) || e > 100000 || e < -100000)
+        Fail(text, column, "numeric");
       exponent += static_cast<int>(e);
       i = text.size();
       break;
@@ -87,7 +90,8 @@ void AppendNumeric(std::string& out, std::string_view text, const std::string& c
   if (fracPart.size() % 4) fracPart.append(4 - fracPart.size() % 4, '0');
   std::vector<int> groups;
   for (size_t g = 0; g < intPart.size(); g += 4) groups.push_back(std::stoi(intPart.substr(g, 4)));
-  for (size_t g = 0; g < fracPart.size(); g += 4) groups.push_back(std::stoi(fracPart.substr(g, 4)));
+  for (size_t g = 0; g < fracPart.size(); g += 4)
+    groups.push_back(std::stoi(fracPart.substr(g, 4)));
   int weight = static_cast<int>(intPart.size() / 4) - 1;
   size_t first = 0;
   while (first < groups.size() && groups[first] == 0) {
@@ -113,40 +117,64 @@ void AppendInt16(std::string& out, int value) {
 
 void AppendInt32(std::string& out, int value) {
   std::uint32_t v = static_cast<std::uint32_t>(value);
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
 bool CanEncodeBinary(Oid type) {
   switch (type) {
-    case pgoid::Bool: case pgoid::Bytea: case pgoid::Int2: case pgoid::Int4: case pgoid::Int8:
-    case pgoid::Float4: case pgoid::Float8: case pgoid::Numeric: case pgoid::Date: case pgoid::Time:
-    case pgoid::TimeTz: case pgoid::Timestamp: case pgoid::TimestampTz: case pgoid::Uuid:
-    case pgoid::Text: case pgoid::VarChar: case pgoid::BpChar: case pgoid::Name: case pgoid::Json:
-    case pgoid::Jsonb: case pgoid::Xml:
+    case pgoid::Bool:
+    case pgoid::Bytea:
+    case pgoid::Int2:
+    case pgoid::Int4:
+    case pgoid::Int8:
+    case pgoid::Float4:
+    case pgoid::Float8:
+    case pgoid::Numeric:
+    case pgoid::Date:
+    case pgoid::Time:
+    case pgoid::TimeTz:
+    case pgoid::Timestamp:
+    case pgoid::TimestampTz:
+    case pgoid::Uuid:
+    case pgoid::Text:
+    case pgoid::VarChar:
+    case pgoid::BpChar:
+    case pgoid::Name:
+    case pgoid::Json:
+    case pgoid::Jsonb:
+    case pgoid::Xml:
       return true;
     default:
       return false;
   }
 }
 
-void AppendBinaryValue(std::string& out, Oid type, std::string_view text, bool isBytes, const std::string& column) {
+void AppendBinaryValue(std::string& out, Oid type, std::string_view text, bool isBytes,
+                       const std::string& column) {
   switch (type) {
     case pgoid::Bool: {
-      if (text == "1" || text == "t" || text == "true" || text == "True" || text == "TRUE") out.push_back(1);
-      else if (text == "0" || text == "f" || text == "false" || text == "False" || text == "FALSE") out.push_back(0);
-      else Fail(text, column, "boolean");
+      if (text == "1" || text == "t" || text == "true" || text == "True" || text == "TRUE")
+        out.push_back(1);
+      else if (text == "0" || text == "f" || text == "false" || text == "False" || text == "FALSE")
+        out.push_back(0);
+      else
+        Fail(text, column, "boolean");
       return;
     }
     case pgoid::Bytea: {
       std::string bytes;
-      if (!isBytes && text.size() >= 2 && text[0] == '\\' && text[1] == 'x' && HexDecode(text.substr(2), bytes)) {
+      if (!isBytes && text.size() >= 2 && text[0] == '\\' && text[1] == 'x' &&
+          HexDecode(text.substr(2), bytes)) {
         out.append(bytes);
       } else {
         out.append(text);
       }
       return;
     }
-    case pgoid::Int2: case pgoid::Int4: case pgoid::Int8: {
+    case pgoid::Int2:
+    case pgoid::Int4:
+    case pgoid::Int8: {
       std::int64_t value = 0;
       if (!ParseInt64Text(text, value)) Fail(text, column, "integer");
       if (type == pgoid::Int2) {
@@ -160,7 +188,8 @@ void AppendBinaryValue(std::string& out, Oid type, std::string_view text, bool i
       }
       return;
     }
-    case pgoid::Float4: case pgoid::Float8: {
+    case pgoid::Float4:
+    case pgoid::Float8: {
       double value = 0;
       if (!ParseDoubleText(text, value)) Fail(text, column, "floating point");
       if (type == pgoid::Float4) {
@@ -175,8 +204,14 @@ void AppendBinaryValue(std::string& out, Oid type, std::string_view text, bool i
       }
       return;
     }
-    case pgoid::Numeric: AppendNumeric(out, text, column); return;
-    case pgoid::Date: case pgoid::Time: case pgoid::TimeTz: case pgoid::Timestamp: case pgoid::TimestampTz: {
+    case pgoid::Numeric:
+      AppendNumeric(out, text, column);
+      return;
+    case pgoid::Date:
+    case pgoid::Time:
+    case pgoid::TimeTz:
+    case pgoid::Timestamp:
+    case pgoid::TimestampTz: {
       TDateTimeParts p;
       if (!ParseDateTimeText(text, p)) Fail(text, column, "date/time");
       if (type == pgoid::Time || type == pgoid::TimeTz) {
@@ -190,7 +225,8 @@ void AppendBinaryValue(std::string& out, Oid type, std::string_view text, bool i
         return;
       }
       std::int64_t micros = days * 86400000000LL + TimeMicros(p);
-      if (type == pgoid::TimestampTz && p.HasOffset) micros -= static_cast<std::int64_t>(p.OffsetMinutes) * 60000000LL;
+      if (type == pgoid::TimestampTz && p.HasOffset)
+        micros -= static_cast<std::int64_t>(p.OffsetMinutes) * 60000000LL;
       AppendInt64(out, micros);
       return;
     }

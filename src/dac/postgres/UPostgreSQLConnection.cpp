@@ -85,15 +85,29 @@ struct TPgParamValues {
 
   static Oid TypeOf(const TUniParam& param) {
     switch (param.GetDataType()) {
-      case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: case ftShortint:
-      case ftByte: case ftLongWord:
+      case ftSmallint:
+      case ftInteger:
+      case ftWord:
+      case ftLargeint:
+      case ftAutoInc:
+      case ftShortint:
+      case ftByte:
+      case ftLongWord:
         return param.GetKind() == TParamValueKind::Integer || param.IsNull() ? 20 : 0;
-      case ftFloat: case ftSingle: case ftExtended:
+      case ftFloat:
+      case ftSingle:
+      case ftExtended:
         return param.GetKind() == TParamValueKind::Float || param.IsNull() ? 701 : 0;
-      case ftBoolean: return 16;
-      case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: case ftOraBlob:
+      case ftBoolean:
+        return 16;
+      case ftBlob:
+      case ftBytes:
+      case ftVarBytes:
+      case ftGraphic:
+      case ftOraBlob:
         return param.GetKind() == TParamValueKind::Bytes || param.IsNull() ? 17 : 0;
-      default: return 0;  // the server infers the type from the statement
+      default:
+        return 0;  // the server infers the type from the statement
     }
   }
 };
@@ -101,7 +115,10 @@ struct TPgParamValues {
 class TPostgreSQLPrepared : public TDacPreparedStatement {
  public:
   TPostgreSQLPrepared(TPostgreSQLConnection& connection, std::string name, TParsedSql sql)
-      : Connection_(connection), Alive_(connection.AliveToken()), Name_(std::move(name)), Sql_(std::move(sql)) {}
+      : Connection_(connection),
+        Alive_(connection.AliveToken()),
+        Name_(std::move(name)),
+        Sql_(std::move(sql)) {}
 
   ~TPostgreSQLPrepared() override {
     if (Alive_.expired() || Connection_.Handle() == nullptr) return;
@@ -116,8 +133,9 @@ class TPostgreSQLPrepared : public TDacPreparedStatement {
     if (Alive_.expired()) throw EUniError("Prepared statement belongs to a closed connection");
     Connection_.CheckIdle();
     TPgParamValues values(Sql_, params, false);
-    int ok = PQsendQueryPrepared(Connection_.Handle(), Name_.c_str(), static_cast<int>(values.Values.size()),
-                                 values.Values.data(), values.Lengths.data(), values.Formats.data(), 0);
+    int ok = PQsendQueryPrepared(Connection_.Handle(), Name_.c_str(),
+                                 static_cast<int>(values.Values.size()), values.Values.data(),
+                                 values.Lengths.data(), values.Formats.data(), 0);
     return Connection_.StartCursor(ok != 0);
   }
 
@@ -165,9 +183,11 @@ void TPostgreSQLConnection::Open(const TDacConnectSettings& settings) {
   values.push_back(nullptr);
   TPgConn conn(PQconnectdbParams(keys.data(), values.data(), 0));
   if (!conn) throw EUniError("Out of memory while connecting to PostgreSQL");
-  if (PQstatus(conn.get()) != CONNECTION_OK) throw EUniError(TrimBlanks(PQerrorMessage(conn.get())));
+  if (PQstatus(conn.get()) != CONNECTION_OK)
+    throw EUniError(TrimBlanks(PQerrorMessage(conn.get())));
   // Server notices ("table does not exist, skipping") are not errors and must not reach stderr.
-  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   Conn_ = std::move(conn);
   UseUnicode_ = settings.Options.GetBool("UseUnicode", false);
   Alive_ = std::make_shared<int>(0);
@@ -180,7 +200,9 @@ void TPostgreSQLConnection::Close() {
   Conn_.reset();
 }
 
-bool TPostgreSQLConnection::IsConnected() const { return Conn_ && PQstatus(Conn_.get()) == CONNECTION_OK; }
+bool TPostgreSQLConnection::IsConnected() const {
+  return Conn_ && PQstatus(Conn_.get()) == CONNECTION_OK;
+}
 
 std::string TPostgreSQLConnection::ServerVersion() {
   const char* version = Conn_ ? PQparameterStatus(Conn_.get(), "server_version") : nullptr;
@@ -197,7 +219,8 @@ void TPostgreSQLConnection::CheckIdle() const {
   if (PQstatus(Conn_.get()) != CONNECTION_OK) throw MakeError(nullptr);
   if (BusyWith_ != nullptr)
     throw EUniError(
-        "The connection is still reading the result of another statement; read that result to its end "
+        "The connection is still reading the result of another statement; read that result to its "
+        "end "
         "or close it first");
 }
 
@@ -241,13 +264,14 @@ std::unique_ptr<TDacCursor> TPostgreSQLConnection::StartCursor(bool sent) {
   return std::make_unique<TPostgreSQLCursor>(*this);
 }
 
-std::unique_ptr<TDacCursor> TPostgreSQLConnection::Execute(const TParsedSql& sql, const TUniParams& params) {
+std::unique_ptr<TDacCursor> TPostgreSQLConnection::Execute(const TParsedSql& sql,
+                                                           const TUniParams& params) {
   CheckIdle();
   if (sql.ParamRefs.empty()) return StartCursor(PQsendQuery(Conn_.get(), sql.Text.c_str()) != 0);
   TPgParamValues values(sql, params);
-  int ok = PQsendQueryParams(Conn_.get(), values.Sql.c_str(), static_cast<int>(values.Values.size()),
-                             values.Types.data(), values.Values.data(), values.Lengths.data(),
-                             values.Formats.data(), 0);
+  int ok = PQsendQueryParams(Conn_.get(), values.Sql.c_str(),
+                             static_cast<int>(values.Values.size()), values.Types.data(),
+                             values.Values.data(), values.Lengths.data(), values.Formats.data(), 0);
   return StartCursor(ok != 0);
 }
 
@@ -270,7 +294,8 @@ std::vector<TScriptStatement> TPostgreSQLConnection::SplitScript(const std::stri
   return SplitPostgreSQLScript(text);
 }
 
-std::string TPostgreSQLConnection::MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) {
+std::string TPostgreSQLConnection::MetaDataSql(const std::string& kind,
+                                               const TSpecificOptions& restrictions) {
   return PostgreSQLMetaDataSql(kind, restrictions);
 }
 

@@ -25,7 +25,8 @@ class TPostgreSQLConnection : public TDacConnection {
   void Rollback() override;
   bool InTransaction() override;
   std::unique_ptr<TDacCursor> Execute(const TParsedSql& sql, const TUniParams& params) override;
-  std::unique_ptr<TDacPreparedStatement> Prepare(const TParsedSql& sql, const TUniParams& params) override;
+  std::unique_ptr<TDacPreparedStatement> Prepare(const TParsedSql& sql,
+                                                 const TUniParams& params) override;
   std::string MakeCountSql(const std::string& sql) const override;
   std::vector<TScriptStatement> SplitScript(const std::string& text) const override;
   std::string MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) override;

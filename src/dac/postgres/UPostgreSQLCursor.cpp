@@ -30,7 +30,8 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
         break;
       case PGRES_COMMAND_OK: {
         const char* tuples = PQcmdTuples(result.get());
-        if (tuples && *tuples) RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
+        if (tuples && *tuples)
+          RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
         break;
       }
       case PGRES_COPY_IN:
@@ -52,8 +53,8 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
   if (error) {
     if (PQstatus(conn) == CONNECTION_BAD && !error->ConnectionLost) {
       error->ConnectionLost = true;
-      *error = EUniError("Lost connection to the PostgreSQL server: " + std::string(error->what()), 0,
-                         error->SqlState, true);
+      *error = EUniError("Lost connection to the PostgreSQL server: " + std::string(error->what()),
+                         0, error->SqlState, true);
     }
     throw *error;
   }
@@ -80,7 +81,8 @@ void TPostgreSQLCursor::AddRow(TDacRow& row, const PGresult* result) {
       row.AddNull();
       continue;
     }
-    AddPgValue(row, PgColumns_[i], std::string_view(PQgetvalue(result, 0, i), PQgetlength(result, 0, i)));
+    AddPgValue(row, PgColumns_[i],
+               std::string_view(PQgetvalue(result, 0, i), PQgetlength(result, 0, i)));
   }
 }
 
@@ -110,7 +112,8 @@ bool TPostgreSQLCursor::Fetch(TDacRow& row) {
   }
   // A server message (such as a terminated backend) says more than libpq's "connection closed".
   bool lost = PQstatus(Connection_.Handle()) == CONNECTION_BAD;
-  if (lost && (!failed || !PQresultErrorField(failed.get(), PG_DIAG_MESSAGE_PRIMARY))) throw Connection_.MakeError(nullptr);
+  if (lost && (!failed || !PQresultErrorField(failed.get(), PG_DIAG_MESSAGE_PRIMARY)))
+    throw Connection_.MakeError(nullptr);
   throw Connection_.MakeError(failed.get(), lost);
 }
 
@@ -123,7 +126,8 @@ void TPostgreSQLCursor::ReadToEnd() {
     ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK) {
       const char* tuples = PQcmdTuples(result.get());
-      if (tuples && *tuples) RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
+      if (tuples && *tuples)
+        RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
     } else if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
       if (!error) error = Connection_.MakeError(result.get());
     }

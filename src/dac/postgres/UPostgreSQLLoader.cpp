@@ -17,15 +17,19 @@ namespace {
 // load while the client still reads the next ones.
 constexpr size_t kSendSize = 32 * 1024;
 
-std::string QuoteIdent(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string QuoteIdent(const std::string& name) {
+  return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
 
 }  // namespace
 
-TPostgreSQLLoader::TPostgreSQLLoader(TPostgreSQLConnection& connection, const TLoaderSettings& settings)
+TPostgreSQLLoader::TPostgreSQLLoader(TPostgreSQLConnection& connection,
+                                     const TLoaderSettings& settings)
     : Connection_(connection), Binary_(settings.BinaryFormat) {
   ReadColumns(settings);
   std::string columns;
-  for (const auto& column : Columns_) columns += (columns.empty() ? "" : ", ") + QuoteIdent(column.Name);
+  for (const auto& column : Columns_)
+    columns += (columns.empty() ? "" : ", ") + QuoteIdent(column.Name);
   std::string sql = "COPY " + settings.TableName + " (" + columns + ") FROM STDIN";
   if (Binary_) sql += " (FORMAT binary)";
   Connection_.CheckIdle();
@@ -49,15 +53,19 @@ TPostgreSQLLoader::~TPostgreSQLLoader() { Abort(); }
 void TPostgreSQLLoader::ReadColumns(const TLoaderSettings& settings) {
   Connection_.CheckIdle();
   const char* sql =
-      "select a.attname, a.atttypid from pg_attribute a where a.attrelid = $1::regclass and a.attnum > 0 "
+      "select a.attname, a.atttypid from pg_attribute a where a.attrelid = $1::regclass and "
+      "a.attnum > 0 "
       "and not a.attisdropped order by a.attnum";
   const char* values[] = {settings.TableName.c_str()};
-  TPgResult result(PQexecParams(Connection_.Handle(), sql, 1, nullptr, values, nullptr, nullptr, 0));
-  if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) throw Connection_.MakeError(result.get());
+  TPgResult result(
+      PQexecParams(Connection_.Handle(), sql, 1, nullptr, values, nullptr, nullptr, 0));
+  if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+    throw Connection_.MakeError(result.get());
   std::vector<TColumn> tableColumns;
   for (int row = 0; row < PQntuples(result.get()); ++row)
-    tableColumns.push_back({PQgetvalue(result.get(), row, 0),
-                            static_cast<Oid>(std::strtoul(PQgetvalue(result.get(), row, 1), nullptr, 10))});
+    tableColumns.push_back(
+        {PQgetvalue(result.get(), row, 0),
+         static_cast<Oid>(std::strtoul(PQgetvalue(result.get(), row, 1), nullptr, 10))});
   if (settings.Columns.empty()) {
     Columns_ = tableColumns;
   } else {
@@ -97,11 +105,20 @@ void TPostgreSQLLoader::AppendTextValue(const TLoaderValue& value, Oid type) {
   }
   for (char c : value.Data) {
     switch (c) {
-      case '\\': Buffer_.append("\\\\"); break;
-      case '\t': Buffer_.append("\\t"); break;
-      case '\n': Buffer_.append("\\n"); break;
-      case '\r': Buffer_.append("\\r"); break;
-      default: Buffer_.push_back(c);
+      case '\\':
+        Buffer_.append("\\\\");
+        break;
+      case '\t':
+        Buffer_.append("\\t");
+        break;
+      case '\n':
+        Buffer_.append("\\n");
+        break;
+      case '\r':
+        Buffer_.append("\\r");
+        break;
+      default:
+        Buffer_.push_back(c);
     }
   }
 }
@@ -120,7 +137,8 @@ void TPostgreSQLLoader::WriteRow(const std::vector<TLoaderValue>& values) {
       }
       size_t lengthAt = Buffer_.size();
       AppendInt32(Buffer_, 0);
-      AppendBinaryValue(Buffer_, Columns_[i].Type, values[i].Data, values[i].IsBytes, Columns_[i].Name);
+      AppendBinaryValue(Buffer_, Columns_[i].Type, values[i].Data, values[i].IsBytes,
+                        Columns_[i].Name);
       std::string length;
       AppendInt32(length, static_cast<int>(Buffer_.size() - lengthAt - 4));
       Buffer_.replace(lengthAt, 4, length);

@@ -8,7 +8,8 @@
 
 namespace {
 
-void AddStatement(std::vector<TScriptStatement>& statements, const std::string& text, size_t begin, size_t end) {
+void AddStatement(std::vector<TScriptStatement>& statements, const std::string& text, size_t begin,
+                  size_t end) {
   std::string_view piece(text.data() + begin, end - begin);
   if (IsBlankSql(piece, TSqlDialect::PostgreSQL)) return;
   size_t first = begin;

@@ -7,34 +7,62 @@ namespace {
 
 const char* TypeName(Oid type) {
   switch (type) {
-    case pgoid::Bool: return "bool";
-    case pgoid::Bytea: return "bytea";
-    case pgoid::Char: return "char";
-    case pgoid::Name: return "name";
-    case pgoid::Int8: return "int8";
-    case pgoid::Int2: return "int2";
-    case pgoid::Int4: return "int4";
-    case pgoid::Text: return "text";
-    case pgoid::OidType: return "oid";
-    case pgoid::Json: return "json";
-    case pgoid::Xml: return "xml";
-    case pgoid::Float4: return "float4";
-    case pgoid::Float8: return "float8";
-    case pgoid::Money: return "money";
-    case pgoid::BpChar: return "bpchar";
-    case pgoid::VarChar: return "varchar";
-    case pgoid::Date: return "date";
-    case pgoid::Time: return "time";
-    case pgoid::Timestamp: return "timestamp";
-    case pgoid::TimestampTz: return "timestamptz";
-    case pgoid::Interval: return "interval";
-    case pgoid::TimeTz: return "timetz";
-    case pgoid::Bit: return "bit";
-    case pgoid::VarBit: return "varbit";
-    case pgoid::Numeric: return "numeric";
-    case pgoid::Uuid: return "uuid";
-    case pgoid::Jsonb: return "jsonb";
-    default: return "";
+    case pgoid::Bool:
+      return "bool";
+    case pgoid::Bytea:
+      return "bytea";
+    case pgoid::Char:
+      return "char";
+    case pgoid::Name:
+      return "name";
+    case pgoid::Int8:
+      return "int8";
+    case pgoid::Int2:
+      return "int2";
+    case pgoid::Int4:
+      return "int4";
+    case pgoid::Text:
+      return "text";
+    case pgoid::OidType:
+      return "oid";
+    case pgoid::Json:
+      return "json";
+    case pgoid::Xml:
+      return "xml";
+    case pgoid::Float4:
+      return "float4";
+    case pgoid::Float8:
+      return "float8";
+    case pgoid::Money:
+      return "money";
+    case pgoid::BpChar:
+      return "bpchar";
+    case pgoid::VarChar:
+      return "varchar";
+    case pgoid::Date:
+      return "date";
+    case pgoid::Time:
+      return "time";
+    case pgoid::Timestamp:
+      return "timestamp";
+    case pgoid::TimestampTz:
+      return "timestamptz";
+    case pgoid::Interval:
+      return "interval";
+    case pgoid::TimeTz:
+      return "timetz";
+    case pgoid::Bit:
+      return "bit";
+    case pgoid::VarBit:
+      return "varbit";
+    case pgoid::Numeric:
+      return "numeric";
+    case pgoid::Uuid:
+      return "uuid";
+    case pgoid::Jsonb:
+      return "jsonb";
+    default:
+      return "";
   }
 }
 
@@ -50,15 +78,31 @@ TPgColumn DescribePgColumn(const char* name, Oid type, int typmod, bool useUnico
   TFieldType stringType = useUnicode ? ftWideString : ftString;
   TFieldType memoType = useUnicode ? ftWideMemo : ftMemo;
   switch (type) {
-    case pgoid::Bool: c.DataType = ftBoolean; pg.Form = TPgValueForm::Boolean; break;
-    case pgoid::Bytea: c.DataType = ftBlob; pg.Form = TPgValueForm::Bytea; break;
-    case pgoid::Int2: c.DataType = ftSmallint; break;
-    case pgoid::Int4: c.DataType = ftInteger; break;
+    case pgoid::Bool:
+      c.DataType = ftBoolean;
+      pg.Form = TPgValueForm::Boolean;
+      break;
+    case pgoid::Bytea:
+      c.DataType = ftBlob;
+      pg.Form = TPgValueForm::Bytea;
+      break;
+    case pgoid::Int2:
+      c.DataType = ftSmallint;
+      break;
+    case pgoid::Int4:
+      c.DataType = ftInteger;
+      break;
     case pgoid::Int8:
-    case pgoid::OidType: c.DataType = ftLargeint; break;
+    case pgoid::OidType:
+      c.DataType = ftLargeint;
+      break;
     case pgoid::Float4:
-    case pgoid::Float8: c.DataType = ftFloat; break;
-    case pgoid::Money: c.DataType = ftCurrency; break;
+    case pgoid::Float8:
+      c.DataType = ftFloat;
+      break;
+    case pgoid::Money:
+      c.DataType = ftCurrency;
+      break;
     case pgoid::Numeric:
       if (typmod >= 4) {
         c.Precision = ((typmod - 4) >> 16) & 0xffff;
@@ -76,13 +120,22 @@ TPgColumn DescribePgColumn(const char* name, Oid type, int typmod, bool useUnico
       c.DataType = c.Size > 0 ? stringType : memoType;
       break;
     case pgoid::Char:
-    case pgoid::Name: c.DataType = stringType; break;
+    case pgoid::Name:
+      c.DataType = stringType;
+      break;
     case pgoid::Text:
     case pgoid::Json:
     case pgoid::Jsonb:
-    case pgoid::Xml: c.DataType = memoType; break;
-    case pgoid::Uuid: c.DataType = ftGuid; break;
-    case pgoid::Date: c.DataType = ftDate; pg.Form = TPgValueForm::DateTime; break;
+    case pgoid::Xml:
+      c.DataType = memoType;
+      break;
+    case pgoid::Uuid:
+      c.DataType = ftGuid;
+      break;
+    case pgoid::Date:
+      c.DataType = ftDate;
+      pg.Form = TPgValueForm::DateTime;
+      break;
     case pgoid::Time:
     case pgoid::TimeTz:
       c.DataType = ftTime;
@@ -99,15 +152,21 @@ TPgColumn DescribePgColumn(const char* name, Oid type, int typmod, bool useUnico
       c.FractionDigits = typmod >= 0 ? typmod : 6;
       pg.Form = TPgValueForm::DateTime;
       break;
-    default: c.DataType = stringType; break;
+    default:
+      c.DataType = stringType;
+      break;
   }
   return pg;
 }
 
 void AddPgValue(TDacRow& row, const TPgColumn& column, std::string_view text) {
   switch (column.Form) {
-    case TPgValueForm::Text: row.AddValue(text); return;
-    case TPgValueForm::Boolean: row.AddValue(text == "t" ? "1" : text == "f" ? "0" : text); return;
+    case TPgValueForm::Text:
+      row.AddValue(text);
+      return;
+    case TPgValueForm::Boolean:
+      row.AddValue(text == "t" ? "1" : text == "f" ? "0" : text);
+      return;
     case TPgValueForm::Bytea: {
       std::string bytes;
       if (text.size() >= 2 && text[0] == '\\' && text[1] == 'x' && HexDecode(text.substr(2), bytes))

@@ -16,7 +16,8 @@ struct TLoginDeleter {
 // Statements are rebuilt with their literals at every execution; the server caches the plans.
 class TSQLServerPrepared : public TDacPreparedStatement {
  public:
-  TSQLServerPrepared(TSQLServerConnection& connection, TParsedSql sql) : Connection_(connection), Sql_(std::move(sql)) {}
+  TSQLServerPrepared(TSQLServerConnection& connection, TParsedSql sql)
+      : Connection_(connection), Sql_(std::move(sql)) {}
   std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
     return Connection_.ExecuteText(InlineSqlServerParams(Sql_, params));
   }
@@ -56,7 +57,8 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
   }
   if (dbproc == nullptr) {
     TTdsMessage message;
-    std::string text = Messages_.FirstError(message) ? message.Text : "Unable to connect to " + server;
+    std::string text =
+        Messages_.FirstError(message) ? message.Text : "Unable to connect to " + server;
     throw EUniError(text, message.Number);
   }
   DbProc_ = dbproc;
@@ -69,7 +71,8 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
     // double quotes name objects, and a value that does not fit raises an error instead of being
     // cut silently.
     ExecCommand(
-        "SET TEXTSIZE 2147483647; SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING ON; "
+        "SET TEXTSIZE 2147483647; SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING "
+        "ON; "
         "SET ANSI_WARNINGS ON; SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON");
   } catch (...) {
     Close();
@@ -92,10 +95,12 @@ bool TSQLServerConnection::IsConnected() const { return DbProc_ != nullptr && !d
 
 void TSQLServerConnection::CheckIdle() const {
   if (DbProc_ == nullptr) throw EUniError("Connection is not open");
-  if (dbdead(DbProc_)) throw EUniError("Lost connection to the SQL Server: the connection is closed", 0, {}, true);
+  if (dbdead(DbProc_))
+    throw EUniError("Lost connection to the SQL Server: the connection is closed", 0, {}, true);
   if (BusyWith_ != nullptr)
     throw EUniError(
-        "The connection is still reading the result of another statement; read that result to its end "
+        "The connection is still reading the result of another statement; read that result to its "
+        "end "
         "or close it first");
 }
 
@@ -105,7 +110,8 @@ EUniError TSQLServerConnection::MakeError(const std::string& fallback) const {
   std::string text = known ? message.Text : fallback;
   if (DbProc_ == nullptr || dbdead(DbProc_)) {
     if (known && message.FromServer) text = message.Text;
-    return EUniError("Lost connection to the SQL Server: " + text, known ? message.Number : 0, {}, true);
+    return EUniError("Lost connection to the SQL Server: " + text, known ? message.Number : 0, {},
+                     true);
   }
   return EUniError(text, known ? message.Number : 0);
 }
@@ -134,7 +140,8 @@ std::string TSQLServerConnection::ServerVersionFull() {
     try {
       auto cursor = ExecuteText("select @@version");
       TDacRow row;
-      if (cursor->HasResultSet() && cursor->Fetch(row) && !row.IsNull(0)) VersionFull_ = std::string(row.Value(0));
+      if (cursor->HasResultSet() && cursor->Fetch(row) && !row.IsNull(0))
+        VersionFull_ = std::string(row.Value(0));
       while (cursor->Fetch(row)) {
       }
     } catch (const EUniError&) {
@@ -168,22 +175,27 @@ void TSQLServerConnection::Rollback() {
   ExecCommand("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 }
 
-std::unique_ptr<TDacCursor> TSQLServerConnection::Execute(const TParsedSql& sql, const TUniParams& params) {
+std::unique_ptr<TDacCursor> TSQLServerConnection::Execute(const TParsedSql& sql,
+                                                          const TUniParams& params) {
   return ExecuteText(InlineSqlServerParams(sql, params));
 }
 
-std::unique_ptr<TDacPreparedStatement> TSQLServerConnection::Prepare(const TParsedSql& sql, const TUniParams&) {
+std::unique_ptr<TDacPreparedStatement> TSQLServerConnection::Prepare(const TParsedSql& sql,
+                                                                     const TUniParams&) {
   CheckIdle();
   return std::make_unique<TSQLServerPrepared>(*this, sql);
 }
 
-std::string TSQLServerConnection::MakeCountSql(const std::string& sql) const { return MakeSqlServerCountSql(sql); }
+std::string TSQLServerConnection::MakeCountSql(const std::string& sql) const {
+  return MakeSqlServerCountSql(sql);
+}
 
 std::vector<TScriptStatement> TSQLServerConnection::SplitScript(const std::string& text) const {
   return SplitSQLServerScript(text);
 }
 
-std::string TSQLServerConnection::MetaDataSql(const std::string& kind, const TSpecificOptions& restrictions) {
+std::string TSQLServerConnection::MetaDataSql(const std::string& kind,
+                                              const TSpecificOptions& restrictions) {
   return SQLServerMetaDataSql(kind, restrictions);
 }
 

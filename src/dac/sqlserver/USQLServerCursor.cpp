@@ -82,7 +82,8 @@ void TSQLServerCursor::ReadToEnd() {
   }
   Finish();
   TTdsMessage message;
-  if (Failed_ || Connection_.Messages().FirstError(message)) throw Connection_.MakeError("the statement failed");
+  if (Failed_ || Connection_.Messages().FirstError(message))
+    throw Connection_.MakeError("the statement failed");
 }
 
 void TSQLServerCursor::Finish() {

@@ -23,7 +23,8 @@ TTdsMessageSink* SinkOf(DBPROCESS* dbproc) {
   return tLoginSink;
 }
 
-int ErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr) {
+int ErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* dberrstr,
+                 char* oserrstr) {
   if (dberr == SYBESMSG) return INT_CANCEL;  // "check messages from the server": they are recorded
   if (TTdsMessageSink* sink = SinkOf(dbproc)) {
     TTdsMessage message;
@@ -37,8 +38,8 @@ int ErrorHandler(DBPROCESS* dbproc, int severity, int dberr, int oserr, char* db
   return INT_CANCEL;
 }
 
-int MessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
-                   char* procname, int line) {
+int MessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, char* msgtext,
+                   char* srvname, char* procname, int line) {
   if (TTdsMessageSink* sink = SinkOf(dbproc)) {
     TTdsMessage message;
     message.Number = msgno;

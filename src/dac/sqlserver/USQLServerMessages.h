@@ -10,7 +10,7 @@
 #include <sybdb.h>
 
 struct TTdsMessage {
-  int Number = 0;     // server message number, or db-lib's error number for client errors
+  int Number = 0;  // server message number, or db-lib's error number for client errors
   int Severity = 0;
   bool FromServer = false;
   std::string Text;

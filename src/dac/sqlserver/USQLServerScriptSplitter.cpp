@@ -27,8 +27,8 @@ int GoLineCount(std::string_view line) {
   return count;
 }
 
-void AddBatch(std::vector<TScriptStatement>& batches, const std::string& text, size_t begin, size_t end,
-              int repeat) {
+void AddBatch(std::vector<TScriptStatement>& batches, const std::string& text, size_t begin,
+              size_t end, int repeat) {
   std::string_view piece(text.data() + begin, end - begin);
   if (repeat <= 0 || IsBlankSql(piece, TSqlDialect::SqlServer)) return;
   size_t first = begin;

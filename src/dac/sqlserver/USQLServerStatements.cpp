@@ -47,26 +47,33 @@ std::vector<TWord> Words(const std::string& sql) {
 std::string SqlServerLiteral(const TUniParam* param) {
   if (param == nullptr || param->IsNull()) return "NULL";
   switch (param->GetKind()) {
-    case TParamValueKind::Null: return "NULL";
+    case TParamValueKind::Null:
+      return "NULL";
     case TParamValueKind::Text: {
       // The batch travels as a C string: a NUL character is written as NCHAR(0).
       std::string quoted = "N'" + ReplaceAll(param->GetText(), "'", "''") + "'";
       return ReplaceAll(quoted, std::string(1, '\0'), "'+NCHAR(0)+N'");
     }
-    case TParamValueKind::Integer: return std::to_string(param->GetInteger());
-    case TParamValueKind::Boolean: return param->GetBoolean() ? "1" : "0";
+    case TParamValueKind::Integer:
+      return std::to_string(param->GetInteger());
+    case TParamValueKind::Boolean:
+      return param->GetBoolean() ? "1" : "0";
     case TParamValueKind::Float: {
       std::string text = FormatDouble(param->GetFloat());
       if (text == "NaN" || text == "Infinity" || text == "-Infinity")
-        throw EUniError("SQL Server has no value for " + text + " (parameter " + param->GetName() + ")");
-      if (text.find_first_of(".eE") == std::string::npos) text += "E0";  // a float, not an int literal
+        throw EUniError("SQL Server has no value for " + text + " (parameter " + param->GetName() +
+                        ")");
+      if (text.find_first_of(".eE") == std::string::npos)
+        text += "E0";  // a float, not an int literal
       return text;
     }
-    case TParamValueKind::Bytes: return "0x" + HexEncode(param->GetText());
+    case TParamValueKind::Bytes:
+      return "0x" + HexEncode(param->GetText());
     case TParamValueKind::DateTime: {
       const TDateTimeParts& parts = param->GetDateTime();
       TFieldType type = param->GetDataType();
-      std::string text = FormatDateTimeParts(parts, type == ftDate || type == ftTime ? type : ftTimeStampOffset);
+      std::string text =
+          FormatDateTimeParts(parts, type == ftDate || type == ftTime ? type : ftTimeStampOffset);
       if (type != ftDate && type != ftTime) text[10] = 'T';
       text = ReplaceAll(text, " +", "+");
       text = ReplaceAll(text, " -", "-");
@@ -105,7 +112,8 @@ std::string MakeSqlServerCountSql(const std::string& statement) {
   size_t orderAt = std::string::npos;
   for (size_t w = 0; w < mainWords.size(); ++w) {
     if (mainWords[w].Depth != 0) continue;
-    if (mainWords[w].Lower == "top" || mainWords[w].Lower == "offset" || mainWords[w].Lower == "for")
+    if (mainWords[w].Lower == "top" || mainWords[w].Lower == "offset" ||
+        mainWords[w].Lower == "for")
       keepOrder = true;
     if (mainWords[w].Lower == "order" && w + 1 < mainWords.size() && mainWords[w + 1].Lower == "by")
       orderAt = mainWords[w].Begin;

@@ -85,26 +85,75 @@ TTdsColumn DescribeTdsColumn(DBPROCESS* dbproc, int column) {
     c.Scale = typeInfo->scale;
   }
   switch (tds.NativeType) {
-    case SYBBIT: c.DataType = ftBoolean; tds.Form = TTdsValueForm::Bit; break;
-    case SYBINT1: c.DataType = ftWord; tds.Form = TTdsValueForm::TinyInt; break;
-    case SYBINT2: c.DataType = ftSmallint; tds.Form = TTdsValueForm::SmallInt; break;
-    case SYBINT4: c.DataType = ftInteger; tds.Form = TTdsValueForm::Int; break;
-    case SYBINT8: c.DataType = ftLargeint; tds.Form = TTdsValueForm::BigInt; break;
-    case SYBREAL: c.DataType = ftFloat; tds.Form = TTdsValueForm::Real; break;
-    case SYBFLT8: c.DataType = ftFloat; tds.Form = TTdsValueForm::Float; break;
-    case SYBMONEY: c.DataType = ftCurrency; tds.Form = TTdsValueForm::Money; c.Precision = 19; c.Scale = 4; break;
-    case SYBMONEY4: c.DataType = ftCurrency; tds.Form = TTdsValueForm::SmallMoney; c.Precision = 10; c.Scale = 4; break;
+    case SYBBIT:
+      c.DataType = ftBoolean;
+      tds.Form = TTdsValueForm::Bit;
+      break;
+    case SYBINT1:
+      c.DataType = ftWord;
+      tds.Form = TTdsValueForm::TinyInt;
+      break;
+    case SYBINT2:
+      c.DataType = ftSmallint;
+      tds.Form = TTdsValueForm::SmallInt;
+      break;
+    case SYBINT4:
+      c.DataType = ftInteger;
+      tds.Form = TTdsValueForm::Int;
+      break;
+    case SYBINT8:
+      c.DataType = ftLargeint;
+      tds.Form = TTdsValueForm::BigInt;
+      break;
+    case SYBREAL:
+      c.DataType = ftFloat;
+      tds.Form = TTdsValueForm::Real;
+      break;
+    case SYBFLT8:
+      c.DataType = ftFloat;
+      tds.Form = TTdsValueForm::Float;
+      break;
+    case SYBMONEY:
+      c.DataType = ftCurrency;
+      tds.Form = TTdsValueForm::Money;
+      c.Precision = 19;
+      c.Scale = 4;
+      break;
+    case SYBMONEY4:
+      c.DataType = ftCurrency;
+      tds.Form = TTdsValueForm::SmallMoney;
+      c.Precision = 10;
+      c.Scale = 4;
+      break;
     case SYBDECIMAL:
     case SYBNUMERIC:
       // Up to 15 digits a value survives a double; wider decimals stay exact text.
       c.DataType = c.Precision <= 15 ? ftBCD : ftFMTBcd;
       tds.Form = TTdsValueForm::Decimal;
       break;
-    case SYBDATETIME: c.DataType = ftDateTime; tds.Form = TTdsValueForm::DateTime; c.FractionDigits = 3; break;
-    case SYBDATETIME4: c.DataType = ftDateTime; tds.Form = TTdsValueForm::SmallDateTime; break;
-    case SYBMSDATE: c.DataType = ftDate; tds.Form = TTdsValueForm::DateTimeAll; break;
-    case SYBMSTIME: c.DataType = ftTime; tds.Form = TTdsValueForm::DateTimeAll; c.FractionDigits = c.Scale; break;
-    case SYBMSDATETIME2: c.DataType = ftTimeStamp; tds.Form = TTdsValueForm::DateTimeAll; c.FractionDigits = c.Scale; break;
+    case SYBDATETIME:
+      c.DataType = ftDateTime;
+      tds.Form = TTdsValueForm::DateTime;
+      c.FractionDigits = 3;
+      break;
+    case SYBDATETIME4:
+      c.DataType = ftDateTime;
+      tds.Form = TTdsValueForm::SmallDateTime;
+      break;
+    case SYBMSDATE:
+      c.DataType = ftDate;
+      tds.Form = TTdsValueForm::DateTimeAll;
+      break;
+    case SYBMSTIME:
+      c.DataType = ftTime;
+      tds.Form = TTdsValueForm::DateTimeAll;
+      c.FractionDigits = c.Scale;
+      break;
+    case SYBMSDATETIME2:
+      c.DataType = ftTimeStamp;
+      tds.Form = TTdsValueForm::DateTimeAll;
+      c.FractionDigits = c.Scale;
+      break;
     case SYBMSDATETIMEOFFSET:
       c.DataType = ftTimeStampOffset;
       tds.Form = TTdsValueForm::DateTimeAll;
@@ -128,10 +177,22 @@ TTdsColumn DescribeTdsColumn(DBPROCESS* dbproc, int column) {
       c.Size = isMax ? 0 : length;
       tds.Form = TTdsValueForm::Bytes;
       break;
-    case SYBIMAGE: c.DataType = ftBlob; tds.Form = TTdsValueForm::Bytes; break;
-    case kUnique: c.DataType = ftGuid; tds.Form = TTdsValueForm::Guid; break;
-    case kVariant: c.DataType = ftVariant; tds.Form = TTdsValueForm::Converted; break;
-    default: c.DataType = ftWideString; tds.Form = TTdsValueForm::Converted; break;
+    case SYBIMAGE:
+      c.DataType = ftBlob;
+      tds.Form = TTdsValueForm::Bytes;
+      break;
+    case kUnique:
+      c.DataType = ftGuid;
+      tds.Form = TTdsValueForm::Guid;
+      break;
+    case kVariant:
+      c.DataType = ftVariant;
+      tds.Form = TTdsValueForm::Converted;
+      break;
+    default:
+      c.DataType = ftWideString;
+      tds.Form = TTdsValueForm::Converted;
+      break;
   }
   return tds;
 }
@@ -149,8 +210,12 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
     case TTdsValueForm::Bytes:
       out.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
       break;
-    case TTdsValueForm::Bit: out.push_back(*data ? '1' : '0'); break;
-    case TTdsValueForm::TinyInt: AppendInt(out, *reinterpret_cast<DBTINYINT*>(data)); break;
+    case TTdsValueForm::Bit:
+      out.push_back(*data ? '1' : '0');
+      break;
+    case TTdsValueForm::TinyInt:
+      AppendInt(out, *reinterpret_cast<DBTINYINT*>(data));
+      break;
     case TTdsValueForm::SmallInt: {
       DBSMALLINT v;
       std::memcpy(&v, data, sizeof(v));
@@ -184,8 +249,9 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
     case TTdsValueForm::Money: {
       DBMONEY v;
       std::memcpy(&v, data, sizeof(v));
-      long long value = static_cast<long long>((static_cast<unsigned long long>(static_cast<std::uint32_t>(v.mnyhigh)) << 32) |
-                                               v.mnylow);
+      long long value = static_cast<long long>(
+          (static_cast<unsigned long long>(static_cast<std::uint32_t>(v.mnyhigh)) << 32) |
+          v.mnylow);
       AppendScaled4(out, value);
       break;
     }
@@ -240,8 +306,10 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
       break;
     }
     case TTdsValueForm::Guid:
-      if (length == 16) AppendGuid(out, data);
-      else out.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+      if (length == 16)
+        AppendGuid(out, data);
+      else
+        out.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
       break;
     case TTdsValueForm::Decimal:
     case TTdsValueForm::Converted: {
@@ -250,7 +318,8 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
                                 reinterpret_cast<BYTE*>(buffer.data()), -1);
       if (written < 0 && description.Column.DataType == ftVariant)
         throw EUniError("Cannot read the sql_variant value of column '" + description.Column.Name +
-                        "': db-lib does not tell its base type; cast the column to a concrete type in the statement");
+                        "': db-lib does not tell its base type; cast the column to a concrete type "
+                        "in the statement");
       if (written < 0)
         throw EUniError("Cannot read the value of column '" + description.Column.Name + "' (type " +
                         description.Column.ServerTypeName + ")");

@@ -15,8 +15,23 @@
 #include "dac/UDacRow.h"
 
 enum class TTdsValueForm {
-  Text, Bytes, Bit, TinyInt, SmallInt, Int, BigInt, Real, Float, Money, SmallMoney, Decimal,
-  DateTime, SmallDateTime, DateTimeAll, Guid, Converted
+  Text,
+  Bytes,
+  Bit,
+  TinyInt,
+  SmallInt,
+  Int,
+  BigInt,
+  Real,
+  Float,
+  Money,
+  SmallMoney,
+  Decimal,
+  DateTime,
+  SmallDateTime,
+  DateTimeAll,
+  Guid,
+  Converted
 };
 
 struct TTdsColumn {

@@ -6,10 +6,9 @@
 #include "logging/ULogger.h"
 #include "platform/UStrings.h"
 
-std::string TMsSqlDBDictionary::TypeText(const std::string& dataType,
-                                         const std::string& precision, const std::string& scale,
-                                         const std::string& maxLength, bool exactDecimal,
-                                         const std::string& datetimePrecision) {
+std::string TMsSqlDBDictionary::TypeText(const std::string& dataType, const std::string& precision,
+                                         const std::string& scale, const std::string& maxLength,
+                                         bool exactDecimal, const std::string& datetimePrecision) {
   std::string t = LowerCase(dataType);
   if (t == "datetime2" || t == "datetimeoffset" || t == "time")
     return datetimePrecision.empty() ? t : t + "(" + datetimePrecision + ")";
@@ -64,8 +63,8 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
       "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, DATETIME_PRECISION FROM INFORMATION_SCHEMA.COLUMNS "
       "WHERE "
       "TABLE_SCHEMA=" +
-      NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
-      " ORDER BY ORDINAL_POSITION",
+          NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
+          " ORDER BY ORDINAL_POSITION",
       *info);
 
   // Index columns in key order, indexes in the order they were made.
@@ -75,8 +74,8 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
       "sys.schemas s on s.schema_id = o.schema_id join sys.index_columns ic on ic.object_id = "
       "i.object_id  and ic.index_id = i.index_id join sys.columns co on co.object_id = "
       "i.object_id  and co.column_id = ic.column_id where ic.is_included_column = 0 and s.name=" +
-      NameLiteral(schema) + " " + "and o.name=" + NameLiteral(table) +
-      " order by i.index_id, ic.key_ordinal",
+          NameLiteral(schema) + " " + "and o.name=" + NameLiteral(table) +
+          " order by i.index_id, ic.key_ordinal",
       "IndexName", "ColumnName", "is_unique", "is_primary_key", *info);
 
   auto identity = NewQuery();

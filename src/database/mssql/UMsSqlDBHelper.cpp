@@ -23,8 +23,7 @@ std::string TMsSqlDBHelper::GetUpsertSql(const std::string& schema, const std::s
   }
   return "if not exists (select 1 from " + qualified + " where " + keyCondition + ")" + "\r\n" +
          "\t" + "insert into " + qualified + " (" + names + ") values (" + vals + ")" + "\r\n" +
-         "else" + "\r\n" + "\t" + "update " + qualified + " set " + sets + " where " +
-         keyCondition;
+         "else" + "\r\n" + "\t" + "update " + qualified + " set " + sets + " where " + keyCondition;
 }
 
 std::string TMsSqlDBHelper::GetParamExpression(const std::string& paramName,

@@ -7,8 +7,7 @@
 #include "platform/UStrings.h"
 
 std::string TPostgresDBDictionary::TypeText(const std::string& dataType,
-                                            const std::string& precision,
-                                            const std::string& scale,
+                                            const std::string& precision, const std::string& scale,
                                             const std::string& maxLength, bool exactDecimal) {
   std::string t = LowerCase(dataType);
   bool isDecimal = exactDecimal ? (t == "decimal" || t == "numeric")
@@ -75,8 +74,8 @@ std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::strin
   ReadColumns(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
       "NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
-      NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
-      " ORDER BY ORDINAL_POSITION",
+          NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
+          " ORDER BY ORDINAL_POSITION",
       *info);
 
   // Key columns only (not INCLUDE columns), in key order; indexes in the order they were made.
@@ -85,9 +84,9 @@ std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::strin
       "ix.indisprimary  from pg_class t, pg_class i, pg_index ix, pg_attribute a, pg_namespace n "
       " where t.oid = ix.indrelid and i.oid = ix.indexrelid and a.attrelid = t.oid  and a.attnum "
       "= ANY(ix.indkey) and n.oid=t.relnamespace and t.relkind = 'r'  and t.relname=" +
-      NameLiteral(table) + " and n.nspname=" + NameLiteral(schema) +
-      " and array_position(ix.indkey::int2[], a.attnum) < ix.indnkeyatts"
-      " order by ix.indexrelid, array_position(ix.indkey::int2[], a.attnum)",
+          NameLiteral(table) + " and n.nspname=" + NameLiteral(schema) +
+          " and array_position(ix.indkey::int2[], a.attnum) < ix.indnkeyatts"
+          " order by ix.indexrelid, array_position(ix.indkey::int2[], a.attnum)",
       "index_name", "column_name", "indisunique", "indisprimary", *info);
   return info;
 }

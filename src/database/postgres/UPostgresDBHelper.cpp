@@ -25,8 +25,8 @@ std::string TPostgresDBHelper::GetUpsertSql(const std::string& schema, const std
   // A row of the key alone still needs a SET clause; setting the key to itself updates nothing.
   if (sets.empty()) sets = keyCondition;
   return "WITH upsert AS (UPDATE " + qualified + " SET " + sets + " WHERE " + keyCondition +
-         " RETURNING *)" + "\r\n" + "INSERT INTO " + qualified + " (" + names + ") SELECT " +
-         vals + " WHERE NOT EXISTS (SELECT * FROM upsert)";
+         " RETURNING *)" + "\r\n" + "INSERT INTO " + qualified + " (" + names + ") SELECT " + vals +
+         " WHERE NOT EXISTS (SELECT * FROM upsert)";
 }
 
 std::string TPostgresDBHelper::GetLimitedQuery(const std::string& sql, int count) const {

@@ -4,8 +4,8 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "logging/ULogger.h"
-#include "platform/ULocaleFacts.h"
 #include "platform/UIniFile.h"
+#include "platform/ULocaleFacts.h"
 #include "platform/UPlatformError.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
@@ -50,8 +50,7 @@ void TPostgresDBLogonOption::SaveToRegistry(const std::string& name) {
   registry.WriteString(key, "Database", Database);
 }
 
-void TPostgresDBLogonOption::LoadFromIni(const std::string& fileName,
-                                         const std::string& section) {
+void TPostgresDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
   TDBLogonOption::LoadFromIni(fileName, section);
   TMyIniFile ini(fileName);
   Server = ini.ReadString(section, "Server", "");

@@ -35,7 +35,8 @@ std::unique_ptr<TUniConnection> OpenTestConnection(const std::string& provider, 
   connection->SetUsername(address.User);
   connection->SetPassword(address.Password);
   connection->SetDatabase(address.Database);
-  if (provider == "SQL Server") connection->SpecificOptions().SetValue("Authentication", "auServer");
+  if (provider == "SQL Server")
+    connection->SpecificOptions().SetValue("Authentication", "auServer");
   try {
     connection->Open();
   } catch (const EUniError& error) {
@@ -143,8 +144,10 @@ void TTcpRelay::Run() {
       bool ok = n > 0;
       for (ssize_t sent = 0; ok && sent < n;) {
         ssize_t w = write(found->second, buffer + sent, n - sent);
-        if (w <= 0) ok = false;
-        else sent += w;
+        if (w <= 0)
+          ok = false;
+        else
+          sent += w;
       }
       if (!ok) {
         int a = found->first, b = found->second;

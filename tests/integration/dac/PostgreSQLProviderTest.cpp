@@ -14,8 +14,8 @@ namespace {
 
 struct TEdgeValue {
   const char* Type;
-  const char* Literal;    // SQL text of the stored value
-  const char* Expected;   // AsString of the value read back
+  const char* Literal;   // SQL text of the stored value
+  const char* Expected;  // AsString of the value read back
   TFieldType FieldType;
 };
 
@@ -25,7 +25,8 @@ const TEdgeValue kEdgeValues[] = {
     {"integer", "2147483647", "2147483647", ftInteger},
     {"bigint", "-9223372036854775808", "-9223372036854775808", ftLargeint},
     {"numeric(10,2)", "0.10", "0.10", ftBCD},
-    {"numeric(38,10)", "-1234567890123456789012345678.0123456789", "-1234567890123456789012345678.0123456789", ftFMTBcd},
+    {"numeric(38,10)", "-1234567890123456789012345678.0123456789",
+     "-1234567890123456789012345678.0123456789", ftFMTBcd},
     {"numeric", "0.00000000000000000001", "0.00000000000000000001", ftFMTBcd},
     {"real", "1.1", "1.1", ftFloat},
     {"double precision", "0.1", "0.1", ftFloat},
@@ -40,8 +41,10 @@ const TEdgeValue kEdgeValues[] = {
     {"time(6)", "'23:59:59.999999'", "23:59:59.999999", ftTime},
     {"timestamp(3)", "'2024-03-05 14:07:09.1'", "2024-03-05 14:07:09.100", ftDateTime},
     {"timestamp", "'2024-03-05 14:07:09'", "2024-03-05 14:07:09.000000", ftDateTime},
-    {"timestamptz", "'2024-03-05 14:07:09.5+05:30'", "2024-03-05 08:37:09.500000 +00:00", ftTimeStampOffset},
-    {"uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", ftGuid},
+    {"timestamptz", "'2024-03-05 14:07:09.5+05:30'", "2024-03-05 08:37:09.500000 +00:00",
+     ftTimeStampOffset},
+    {"uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
+     ftGuid},
     {"jsonb", "'{\"a\": [1, 2]}'", "{\"a\": [1, 2]}", ftMemo},
     {"interval", "'1 day 02:00:00'", "1 day 02:00:00", ftString},
 };
@@ -54,8 +57,7 @@ class PostgreSQLProviderTest : public ::testing::Test {
     Table = UniqueTestName("dac_pg");
   }
   void TearDown() override {
-    if (Connection && Connection->Connected())
-      try {
+    if (Connection && Connection->Connected()) try {
         Connection->ExecSQL("drop table if exists " + Table);
       } catch (const EUniError&) {
       }
@@ -81,7 +83,8 @@ TEST_F(PostgreSQLProviderTest, EveryTypeReadsBackExactlyAsStored) {
     ++i;
   }
   RunSql(*Connection, "create table " + Table + " (" + columns + ", b bytea, n text)");
-  RunSql(*Connection, "insert into " + Table + " values (" + values + ", '\\x00ff0a'::bytea, NULL)");
+  RunSql(*Connection,
+         "insert into " + Table + " values (" + values + ", '\\x00ff0a'::bytea, NULL)");
   TUniQuery query(Connection.get());
   query.SetSQL("select * from " + Table);
   query.Open();
@@ -145,7 +148,8 @@ TEST_F(PostgreSQLProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
   columns.Open();
   seen.clear();
   for (; !columns.Eof(); columns.Next())
-    seen += columns.FieldByName("COLUMN_NAME").AsString() + columns.FieldByName("COLUMN_POSITION").AsString() +
+    seen += columns.FieldByName("COLUMN_NAME").AsString() +
+            columns.FieldByName("COLUMN_POSITION").AsString() +
             columns.FieldByName("SORT_ORDER").AsString() + ";";
   EXPECT_EQ(seen, "b1ASC;c2DESC;");
 
@@ -190,20 +194,30 @@ TEST_F(PostgreSQLProviderTest, ABidirectionalQueryKeepsItsRowsAndAQueryOutlivesI
   EXPECT_THROW(query.Open(), EUniError);
 }
 
-class PostgreSQLLoaderTest : public PostgreSQLProviderTest, public ::testing::WithParamInterface<bool> {};
+class PostgreSQLLoaderTest : public PostgreSQLProviderTest,
+                             public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PostgreSQLLoaderTest, LoadsRowsExactlyInTextAndBinaryFormat) {
-  RunSql(*Connection, "create table " + Table +
-                          " (i int, big bigint, d numeric(20,4), f float8, b boolean, t text, v varchar(20), "
-                          "dt date, ts timestamp(6), tz timestamptz, u uuid, raw bytea)");
+  RunSql(*Connection,
+         "create table " + Table +
+             " (i int, big bigint, d numeric(20,4), f float8, b boolean, t text, v varchar(20), "
+             "dt date, ts timestamp(6), tz timestamptz, u uuid, raw bytea)");
   TUniLoader loader(Connection.get());
   loader.SetTableName(Table);
   loader.SetBinaryFormat(GetParam());
   loader.Open();
   ASSERT_EQ(loader.ColumnNames().size(), 12u);
-  const std::vector<TValueText> row1 = {"-2147483648", "9223372036854775807", "-12345678901234.5678", "0.1", "1",
-                                        "tab\there\nnew \\ line", "", "0001-01-01", "2024-03-05 14:07:09.123456",
-                                        "2024-03-05 14:07:09.5 +05:30", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
+  const std::vector<TValueText> row1 = {"-2147483648",
+                                        "9223372036854775807",
+                                        "-12345678901234.5678",
+                                        "0.1",
+                                        "1",
+                                        "tab\there\nnew \\ line",
+                                        "",
+                                        "0001-01-01",
+                                        "2024-03-05 14:07:09.123456",
+                                        "2024-03-05 14:07:09.5 +05:30",
+                                        "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
                                         std::nullopt};
   for (size_t c = 0; c < row1.size(); ++c) loader.PutColumnData(static_cast<int>(c), row1[c]);
   loader.PutColumnBytes(11, std::string("\x00\\\xff", 3));
@@ -214,11 +228,19 @@ TEST_P(PostgreSQLLoaderTest, LoadsRowsExactlyInTextAndBinaryFormat) {
   TUniQuery query(Connection.get());
   query.SetSQL("select * from " + Table + " order by i nulls last");
   query.Open();
-  const std::vector<std::string> expected = {"-2147483648", "9223372036854775807", "-12345678901234.5678", "0.1", "1",
-                                             "tab\there\nnew \\ line", "", "0001-01-01", "2024-03-05 14:07:09.123456",
+  const std::vector<std::string> expected = {"-2147483648",
+                                             "9223372036854775807",
+                                             "-12345678901234.5678",
+                                             "0.1",
+                                             "1",
+                                             "tab\there\nnew \\ line",
+                                             "",
+                                             "0001-01-01",
+                                             "2024-03-05 14:07:09.123456",
                                              "2024-03-05 08:37:09.500000 +00:00",
                                              "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"};
-  for (size_t c = 0; c < expected.size(); ++c) EXPECT_EQ(query.Fields(static_cast<int>(c)).AsString(), expected[c]) << c;
+  for (size_t c = 0; c < expected.size(); ++c)
+    EXPECT_EQ(query.Fields(static_cast<int>(c)).AsString(), expected[c]) << c;
   EXPECT_EQ(query.FieldByName("raw").AsBytes(), std::string("\x00\\\xff", 3));
   query.Next();
   for (int c = 0; c < 12; ++c) EXPECT_TRUE(query.Fields(c).IsNull()) << c;
@@ -269,15 +291,19 @@ TEST_F(PostgreSQLProviderTest, ABackendKilledMidReadIsReportedAsLost) {
   query.Next();
   auto killer = OpenTestConnection("PostgreSQL");
   ASSERT_TRUE(killer);
-  RunSql(*killer, "select pg_terminate_backend(pid) from pg_stat_activity where application_name = 'Quillmoor' "
-                  "and pid <> pg_backend_pid() and query like '%generate_series(1, 5000000)%'");
+  RunSql(
+      *killer,
+      "select pg_terminate_backend(pid) from pg_stat_activity where application_name = 'Quillmoor' "
+      "and pid <> pg_backend_pid() and query like '%generate_series(1, 5000000)%'");
   try {
     while (!query.Eof()) query.Next();
     FAIL() << "the killed backend read as the end of the data";
   } catch (const EUniError& error) {
     EXPECT_TRUE(error.ConnectionLost);
-    // The backend's own farewell ("terminating connection ...") arrives only when it could still send it.
-    EXPECT_EQ(std::string(error.what()).rfind("Lost connection to the PostgreSQL server: ", 0), 0u) << error.what();
+    // The backend's own farewell ("terminating connection ...") arrives only when it could still
+    // send it.
+    EXPECT_EQ(std::string(error.what()).rfind("Lost connection to the PostgreSQL server: ", 0), 0u)
+        << error.what();
   }
   EXPECT_FALSE(Connection->Connected());
 }

@@ -17,7 +17,7 @@ class ProviderBehaviourTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     Connection = OpenTestConnection(GetParam());
-    if (!Connection) GTEST_SKIP_("no connection") ;
+    if (!Connection) GTEST_SKIP_("no connection");
     Table = UniqueTestName("dac");
   }
   void TearDown() override {
@@ -31,7 +31,10 @@ class ProviderBehaviourTest : public ::testing::TestWithParam<std::string> {
     }
   }
   bool IsSqlServer() const { return GetParam() == "SQL Server"; }
-  std::string Text(int length) const { return IsSqlServer() ? "nvarchar(" + std::to_string(length) + ")" : "varchar(" + std::to_string(length) + ")"; }
+  std::string Text(int length) const {
+    return IsSqlServer() ? "nvarchar(" + std::to_string(length) + ")"
+                         : "varchar(" + std::to_string(length) + ")";
+  }
   void CreateTable(const std::string& name, const std::string& columns) {
     RunSql(*Connection, "create table " + name + " (" + columns + ")");
     Dropped.push_back(name);
@@ -40,18 +43,22 @@ class ProviderBehaviourTest : public ::testing::TestWithParam<std::string> {
   void CreateNumbered(const std::string& name, int rows) {
     CreateTable(name, "id int, pad " + Text(200));
     if (!IsSqlServer()) {
-      RunSql(*Connection, "insert into " + name + " select g, repeat('x', 200) from generate_series(1, " +
+      RunSql(*Connection, "insert into " + name +
+                              " select g, repeat('x', 200) from generate_series(1, " +
                               std::to_string(rows) + ") g");
       return;
     }
     // Digits crossed five times number up to 100,000 rows, made by the server in one statement.
     std::string digits = name + "_d";
     CreateTable(digits, "d int");
-    RunSql(*Connection, "insert into " + digits + " values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)");
-    RunSql(*Connection, "insert into " + name + " (id, pad) select id, replicate('x', 200) from (select a.d + 10 * "
-                        "b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 1 as id from " + digits + " a cross join " +
-                        digits + " b cross join " + digits + " c cross join " + digits + " e cross join " + digits +
-                        " f) q where id <= " + std::to_string(rows));
+    RunSql(*Connection,
+           "insert into " + digits + " values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)");
+    RunSql(*Connection, "insert into " + name +
+                            " (id, pad) select id, replicate('x', 200) from (select a.d + 10 * "
+                            "b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 1 as id from " +
+                            digits + " a cross join " + digits + " b cross join " + digits +
+                            " c cross join " + digits + " e cross join " + digits +
+                            " f) q where id <= " + std::to_string(rows));
   }
 
   std::unique_ptr<TUniConnection> Connection;
@@ -86,8 +93,10 @@ TEST_P(ProviderBehaviourTest, NamedParametersBindByNameAndLeaveLiteralsAlone) {
   for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
     insert.ParamByName("ID").SetAsInteger(i);
     insert.ParamByName("s").SetAsString(texts[i]);
-    if (i % 2) insert.ParamByName("n").SetNull(ftInteger);
-    else insert.ParamByName("n").SetAsInteger(i * 10);
+    if (i % 2)
+      insert.ParamByName("n").SetNull(ftInteger);
+    else
+      insert.ParamByName("n").SetAsInteger(i * 10);
     insert.ExecSQL();
     EXPECT_EQ(insert.RowsAffected(), 1);
   }
@@ -118,7 +127,8 @@ TEST_P(ProviderBehaviourTest, ReadsOneHundredThousandRowsForwardWithFlatMemory) 
   long expected = 1;
   bool inOrder = true;
   while (!query.Eof()) {
-    inOrder = inOrder && query.Fields(0).AsLargeInt() == expected && query.Fields(1).AsStringView().size() == 200;
+    inOrder = inOrder && query.Fields(0).AsLargeInt() == expected &&
+              query.Fields(1).AsStringView().size() == 200;
     ++expected;
     query.Next();
   }
@@ -158,8 +168,8 @@ TEST_P(ProviderBehaviourTest, ScriptStopsAtTheFailingStatementWithTheServersMess
   TUniSqlExecutor executor;
   executor.SetConnection(Connection.get());
   try {
-    executor.Execute("create table " + first + " (x int)" + separator + failing + separator + "create table " +
-                     second + " (y int)");
+    executor.Execute("create table " + first + " (x int)" + separator + failing + separator +
+                     "create table " + second + " (y int)");
     FAIL() << "the script ran without error";
   } catch (const EUniError& error) {
     EXPECT_EQ(error.Statement, failing);
@@ -184,8 +194,8 @@ TEST_P(ProviderBehaviourTest, ScriptDeliversItsLastResultSetIntoTheQuery) {
   script.SetDataSet(&query);
   std::vector<long long> affected;
   script.AfterExecute = [&](const std::string&, long long rows, bool) { affected.push_back(rows); };
-  script.SetSQL("insert into " + Table + " values (1)" + separator + "insert into " + Table + " values (2)" +
-                separator + "select x from " + Table + " order by x");
+  script.SetSQL("insert into " + Table + " values (1)" + separator + "insert into " + Table +
+                " values (2)" + separator + "select x from " + Table + " order by x");
   script.Execute();
   ASSERT_TRUE(query.Active());
   EXPECT_EQ(query.Fields(0).AsInteger(), 1);
@@ -244,7 +254,9 @@ TEST_P(ProviderBehaviourTest, ACutConnectionMidReadIsReportedAsLost) {
   EXPECT_FALSE(viaRelay->Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, ProviderBehaviourTest, ::testing::Values("PostgreSQL", "SQL Server"),
-                         [](const auto& info) { return info.param == "SQL Server" ? "SqlServer" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Providers, ProviderBehaviourTest,
+                         ::testing::Values("PostgreSQL", "SQL Server"), [](const auto& info) {
+                           return info.param == "SQL Server" ? "SqlServer" : "PostgreSQL";
+                         });
 
 }  // namespace

@@ -26,7 +26,8 @@ const TEdgeValue kEdgeValues[] = {
     {"smallint", "-32768", "-32768", ftSmallint},
     {"int", "-2147483648", "-2147483648", ftInteger},
     {"bigint", "9223372036854775807", "9223372036854775807", ftLargeint},
-    {"decimal(38,10)", "-1234567890123456789012345678.0123456789", "-1234567890123456789012345678.0123456789", ftFMTBcd},
+    {"decimal(38,10)", "-1234567890123456789012345678.0123456789",
+     "-1234567890123456789012345678.0123456789", ftFMTBcd},
     {"numeric(5,2)", "0.10", "0.10", ftBCD},
     {"money", "922337203685477.5807", "922337203685477.5807", ftCurrency},
     {"money", "-922337203685477.5808", "-922337203685477.5808", ftCurrency},
@@ -44,8 +45,10 @@ const TEdgeValue kEdgeValues[] = {
     {"smalldatetime", "'2079-06-06T23:59:00'", "2079-06-06 23:59:00", ftDateTime},
     {"datetime2(7)", "'9999-12-31T23:59:59.9999999'", "9999-12-31 23:59:59.9999999", ftTimeStamp},
     {"datetime2(3)", "'2024-03-05T14:07:09.120'", "2024-03-05 14:07:09.120", ftTimeStamp},
-    {"datetimeoffset(7)", "'2024-03-05T14:07:09.1234567-05:30'", "2024-03-05 14:07:09.1234567 -05:30", ftTimeStampOffset},
-    {"datetimeoffset(0)", "'2024-01-01T00:30:00+14:00'", "2024-01-01 00:30:00 +14:00", ftTimeStampOffset},
+    {"datetimeoffset(7)", "'2024-03-05T14:07:09.1234567-05:30'",
+     "2024-03-05 14:07:09.1234567 -05:30", ftTimeStampOffset},
+    {"datetimeoffset(0)", "'2024-01-01T00:30:00+14:00'", "2024-01-01 00:30:00 +14:00",
+     ftTimeStampOffset},
     {"char(5)", "'ab'", "ab   ", ftWideString},
     {"nchar(3)", "N'é'", "é  ", ftWideString},
     {"varchar(10)", "''", "", ftWideString},
@@ -58,7 +61,8 @@ const TEdgeValue kEdgeValues[] = {
     {"varbinary(10)", "0x00FF", std::string("\x00\xff", 2), ftVarBytes},
     {"varbinary(max)", "0x01", "\x01", ftBlob},
     {"image", "0x02", "\x02", ftBlob},
-    {"uniqueidentifier", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "6F9619FF-8B86-D011-B42D-00C04FC964FF", ftGuid},
+    {"uniqueidentifier", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
+     "6F9619FF-8B86-D011-B42D-00C04FC964FF", ftGuid},
     {"xml", "'<a>1</a>'", "<a>1</a>", ftWideMemo},
 };
 
@@ -70,8 +74,7 @@ class SQLServerProviderTest : public ::testing::Test {
     Table = UniqueTestName("dac_ms");
   }
   void TearDown() override {
-    if (Connection && Connection->Connected())
-      try {
+    if (Connection && Connection->Connected()) try {
         Connection->ExecSQL("drop table " + Table);
       } catch (const EUniError&) {
       }
@@ -111,7 +114,8 @@ TEST_F(SQLServerProviderTest, EveryTypeReadsBackExactlyAsStored) {
 TEST_F(SQLServerProviderTest, TenMegabyteMaxValuesReadBackWhole) {
   std::string text;
   text.reserve(5 * 1024 * 1024 + 8);
-  for (int i = 0; text.size() < 5u * 1024 * 1024; ++i) text += i % 997 == 0 ? "😀" : std::string(1, 'a' + i % 26);
+  for (int i = 0; text.size() < 5u * 1024 * 1024; ++i)
+    text += i % 997 == 0 ? "😀" : std::string(1, 'a' + i % 26);
   std::string bytes(10 * 1024 * 1024, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) % 251);
   RunSql(*Connection, "create table " + Table + " (t nvarchar(max), b varbinary(max))");
@@ -131,7 +135,8 @@ TEST_F(SQLServerProviderTest, TenMegabyteMaxValuesReadBackWhole) {
   query.Close();
   query.SetSQL("select @@TEXTSIZE");
   query.Open();
-  EXPECT_EQ(query.Fields(0).AsLargeInt(), 2147483647) << "the session's TEXTSIZE would cut long values";
+  EXPECT_EQ(query.Fields(0).AsLargeInt(), 2147483647)
+      << "the session's TEXTSIZE would cut long values";
 }
 
 TEST_F(SQLServerProviderTest, ErrorsCarryTheServersNumberAndMessage) {
@@ -142,7 +147,8 @@ TEST_F(SQLServerProviderTest, ErrorsCarryTheServersNumberAndMessage) {
     FAIL() << "a missing table was read";
   } catch (const EUniError& error) {
     EXPECT_EQ(error.ErrorCode, 208);
-    EXPECT_NE(std::string(error.what()).find(Table + "_missing"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(Table + "_missing"), std::string::npos)
+        << error.what();
     EXPECT_FALSE(error.ConnectionLost);
   }
   EXPECT_TRUE(Connection->Connected());
@@ -199,7 +205,8 @@ TEST_F(SQLServerProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
   std::string seen;
   for (; !indexes.Eof(); indexes.Next())
     if (indexes.FieldByName("INDEX_NAME").AsString().rfind("PK", 0) != 0)
-      seen += indexes.FieldByName("INDEX_NAME").AsString() + "=" + (indexes.FieldByName("UNIQUE").AsBoolean() ? "U;" : "N;");
+      seen += indexes.FieldByName("INDEX_NAME").AsString() + "=" +
+              (indexes.FieldByName("UNIQUE").AsBoolean() ? "U;" : "N;");
   EXPECT_EQ(seen, "bc=N;ua=U;");
 
   TUniMetaData columns(Connection.get());
@@ -209,7 +216,8 @@ TEST_F(SQLServerProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
   columns.Restrictions().SetValue("INDEX_NAME", "bc");
   columns.Open();
   seen.clear();
-  for (; !columns.Eof(); columns.Next()) seen += columns.FieldByName("COLUMN_NAME").AsString() + ";";
+  for (; !columns.Eof(); columns.Next())
+    seen += columns.FieldByName("COLUMN_NAME").AsString() + ";";
   EXPECT_EQ(seen, "b;c;");
 }
 

@@ -20,7 +20,8 @@ std::vector<std::string> Sorted(std::vector<std::string> items) {
   return items;
 }
 
-TNameValueList Pairs(const std::vector<std::string>& names, const std::vector<std::string>& values) {
+TNameValueList Pairs(const std::vector<std::string>& names,
+                     const std::vector<std::string>& values) {
   TNameValueList list;
   for (size_t i = 0; i < names.size(); ++i) list.Add(names[i], values[i]);
   return list;
@@ -111,21 +112,28 @@ TEST_P(DictionaryTest, TableInfoDescribesColumnsKeysAndIndexes) {
   EXPECT_EQ(info->FieldNames, OrderColumns);
   std::vector<std::string> types =
       IsPostgres()
-          ? std::vector<std::string>{"integer", "character varying(20)", "character(10)", "text",
-                                     "bytea", "numeric(18,2)", "timestamp without time zone",
-                                     "text", "boolean", "numeric(,)"}
-          : std::vector<std::string>{"int",  "varchar(20)",   "char(10)",  "nvarchar(MAX)",
-                                     "varbinary(MAX)", "decimal(18,2)", "datetime2(7)", "text",
-                                     "bit",  "float"};
+          ? std::vector<std::string>{"integer",
+                                     "character varying(20)",
+                                     "character(10)",
+                                     "text",
+                                     "bytea",
+                                     "numeric(18,2)",
+                                     "timestamp without time zone",
+                                     "text",
+                                     "boolean",
+                                     "numeric(,)"}
+          : std::vector<std::string>{
+                "int",           "varchar(20)",  "char(10)", "nvarchar(MAX)", "varbinary(MAX)",
+                "decimal(18,2)", "datetime2(7)", "text",     "bit",           "float"};
   EXPECT_EQ(info->FieldTypes, Pairs(OrderColumns, types));
   EXPECT_EQ(info->NotNull,
             Pairs(OrderColumns, {"-1", "-1", "0", "0", "0", "-1", "0", "0", "-1", "0"}));
   EXPECT_EQ(info->PrimaryKey, Pairs({"id"}, {"-1"}));
   if (IsPostgres()) {
     EXPECT_TRUE(info->Identity.Empty());
-    EXPECT_EQ(info->Defaults,
-              Pairs({"id", "amount", "created", "flag"},
-                    {"nextval('" + Schema + ".\"Orders_id_seq\"'::regclass)", "0", "now()", "true"}));
+    EXPECT_EQ(info->Defaults, Pairs({"id", "amount", "created", "flag"},
+                                    {"nextval('" + Schema + ".\"Orders_id_seq\"'::regclass)", "0",
+                                     "now()", "true"}));
   } else {
     EXPECT_EQ(info->Identity, Pairs({"id"}, {"-1"}));
     EXPECT_EQ(info->Defaults,
@@ -152,8 +160,9 @@ TEST_P(DictionaryTest, NamesHoldingQuotesAndSeparators) {
   const std::string column = "v\"al]ue";
   Run({"create table " + T("victim") + " (x int null)"});
   const std::string victim = Schema + ".victim; --";
-  const std::vector<std::string> names = {"O'Neil",   "we\"ird]name;x", "t\"; drop table " + victim,
-                                          "[a b]",    "x]; drop table " + victim, "\"quoted\""};
+  const std::vector<std::string> names = {
+      "O'Neil", "we\"ird]name;x",           "t\"; drop table " + victim,
+      "[a b]",  "x]; drop table " + victim, "\"quoted\""};
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     SCOPED_TRACE(name);

@@ -43,7 +43,8 @@ TEST_P(LogonTest, FromIniSection) {
 }
 
 TEST_P(LogonTest, WrongPasswordFromIniSection) {
-  std::string ini = WriteLogonIni(Kind(), "TargetDB", [](TDBLogonOption& o) { o.Password = "wrong"; });
+  std::string ini =
+      WriteLogonIni(Kind(), "TargetDB", [](TDBLogonOption& o) { o.Password = "wrong"; });
   ASSERT_FALSE(HasFailure());
   TDBLogon logon(Kind());
   std::string message = FailureOf([&] { logon.LogonFromIni(ini, "TargetDB"); });
@@ -80,8 +81,8 @@ TEST_P(LogonTest, CommandLineLogonNeverUsesTheTunnel) {
   ASSERT_FALSE(HasFailure());
   TDBLogon logon(Kind());
   std::string message = FailureOf([&] { logon.LogonFromIni(ini, "SourceDB"); });
-  EXPECT_TRUE(StartsText("Can not via ini login database " + address.Database + ". At SSH connect: ",
-                         message))
+  EXPECT_TRUE(StartsText(
+      "Can not via ini login database " + address.Database + ". At SSH connect: ", message))
       << message;
   ASSERT_TRUE(logon.GetLogonOption().UseSSH);
 
@@ -123,8 +124,8 @@ TEST(ConnectionCheck, ReopensALostSessionAndReportsWhenItCannot) {
   TDBLogon::SetMessageBox([&](const std::string& text) { shown.push_back(text); });
 
   // The server ends the session: the check opens a new one.
-  std::string kill = "select pg_terminate_backend(pid) from pg_stat_activity where usename = '" +
-                     role + "'";
+  std::string kill =
+      "select pg_terminate_backend(pid) from pg_stat_activity where usename = '" + role + "'";
   Exec(*admin, kill);
   EXPECT_TRUE(logon.CheckConnection());
   EXPECT_EQ(QueryValue(logon.GetConnection(), "select current_user"), role);
@@ -170,10 +171,9 @@ TEST(ClientEncoding, Latin1ServerIsLeftAlone) {
   std::string quoted = "\"" + database + "\"";
   Exec(*admin, "create database " + quoted +
                    " encoding 'LATIN1' lc_collate 'C' lc_ctype 'C' template template0");
-  std::string ini =
-      WriteLogonIni("Postgres", "TargetDB", [&](TDBLogonOption& o) {
-        dynamic_cast<TPostgresDBLogonOption&>(o).Database = database;
-      });
+  std::string ini = WriteLogonIni("Postgres", "TargetDB", [&](TDBLogonOption& o) {
+    dynamic_cast<TPostgresDBLogonOption&>(o).Database = database;
+  });
   {
     TDBLogon logon("Postgres");
     TCapturedLog log;

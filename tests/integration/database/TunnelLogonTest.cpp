@@ -151,8 +151,8 @@ TEST_F(TunnelLogonTest, WrongSshPasswordIsReportedAsAnSshFailure) {
   AcceptHostKeys(logon);
   std::string message =
       FailureOf([&] { logon.LogonFromIni(TunnelIni("Postgres", "not the password"), "TargetDB"); });
-  EXPECT_TRUE(StartsText("Can not via ini login database " + pg.Database + ". At SSH connect: ",
-                         message))
+  EXPECT_TRUE(
+      StartsText("Can not via ini login database " + pg.Database + ". At SSH connect: ", message))
       << message;
   EXPECT_FALSE(logon.IsConnected());
   EXPECT_FALSE(logon.GetTunnel().IsChannelConnected());
@@ -166,8 +166,8 @@ TEST_F(TunnelLogonTest, HeadlessLogonRefusesAnUnknownHostKeyAndSaysHowToTrustIt)
   TDBLogon logon("Postgres");  // no question installed: a run without windows
   std::string message =
       FailureOf([&] { logon.LogonFromIni(TunnelIni("Postgres", Ssh.Password), "TargetDB"); });
-  EXPECT_TRUE(StartsText("Can not via ini login database " + pg.Database + ". At SSH connect: ",
-                         message))
+  EXPECT_TRUE(
+      StartsText("Can not via ini login database " + pg.Database + ". At SSH connect: ", message))
       << message;
   EXPECT_NE(message.find(Ssh.Host), std::string::npos) << message;
   bool namesTheKey = false;

@@ -21,7 +21,8 @@ class BadInput : public E2eTest {
                       const std::string& destFields, const std::string& kind = "TableToTable") {
     return WriteSession(name, "ConvertType=" + kind +
                                   "\nSourceType=Table\nDestType=Table\nSourceSchema=dbo\n"
-                                  "SourceTable=" + sourceTable +
+                                  "SourceTable=" +
+                                  sourceTable +
                                   "\nDestSchema=public\nDestTable=ports\nLoadType=1\nDestFields=" +
                                   destFields + "\n");
   }
@@ -46,14 +47,15 @@ TEST_F(BadInput, MissingSessionFile) {
   // A folder is no session file; a file without the session's section is not loaded as one.
   std::filesystem::create_directory(Folder + "/folder.uld");
   std::string empty = WriteFile("empty.uld", "");
-  const std::pair<std::string, std::string> unusable[] = {
-      {Folder + "/folder.uld", " not exists."}, {empty, " holds no session section."}};
+  const std::pair<std::string, std::string> unusable[] = {{Folder + "/folder.uld", " not exists."},
+                                                          {empty, " holds no session section."}};
   for (const auto& [file, reason] : unusable) {
     arguments = LogonParams();
     arguments.push_back("session=" + file);
     run = Run(arguments);
     EXPECT_EQ(run.ExitCode, 3) << file;
-    EXPECT_NE(run.Log.find("[error]\tsession file: " + file + reason), std::string::npos) << run.Log;
+    EXPECT_NE(run.Log.find("[error]\tsession file: " + file + reason), std::string::npos)
+        << run.Log;
     ExpectUntouched();
   }
 }

@@ -39,8 +39,7 @@ TEST_F(CommandLineRun, AWorkspaceRunsEverySessionAndReportsTheMissingOne) {
   // The session parameter only names the file with the stored logons.
   TQuillmoorRun run = Run({"workspace=" + workspace, "session=" + first});
   EXPECT_EQ(run.ExitCode, 3) << run.Log;
-  EXPECT_NE(run.Log.find("session file: " + Folder + "/missing.uld not exists."),
-            std::string::npos)
+  EXPECT_NE(run.Log.find("session file: " + Folder + "/missing.uld not exists."), std::string::npos)
       << run.Log;
   EXPECT_EQ(TargetCount("ports"), 3);
   EXPECT_EQ(TargetCount("ports2"), 3) << "the line after the missing file still ran";
@@ -48,7 +47,8 @@ TEST_F(CommandLineRun, AWorkspaceRunsEverySessionAndReportsTheMissingOne) {
 
 TEST_F(CommandLineRun, SqlFilesRunOnEitherSide) {
   std::string sourceSql = WriteFile(
-      "source.sql", "CREATE TABLE dbo.Made (id int)\r\nGO\r\nINSERT INTO dbo.Made VALUES (1), (2)\r\nGO\r\n");
+      "source.sql",
+      "CREATE TABLE dbo.Made (id int)\r\nGO\r\nINSERT INTO dbo.Made VALUES (1), (2)\r\nGO\r\n");
   // A session outranks an SQL file: only the session runs.
   TQuillmoorRun run = Run({"source_sql=" + sourceSql, "session=" + PortsSession("s.uld", "ports")});
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
@@ -64,14 +64,16 @@ TEST_F(CommandLineRun, SqlFilesRunOnEitherSide) {
   EXPECT_NE(run.Log.find("end execute sql."), std::string::npos);
 
   arguments = LogonParams();
-  arguments.push_back("dest_sql=" +
-                      WriteFile("dest.sql", "create table made (id int);\ninsert into made values (7);\n"));
+  arguments.push_back(
+      "dest_sql=" +
+      WriteFile("dest.sql", "create table made (id int);\ninsert into made values (7);\n"));
   run = Run(arguments);
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
   EXPECT_EQ(TargetRows("select id from made"), (TTextRows{{"7"}}));
 
   arguments = LogonParams();
-  arguments.push_back("dest_sql=" + WriteFile("bad.sql", "insert into made values (8);\nselect * from nowhere;\n"));
+  arguments.push_back(
+      "dest_sql=" + WriteFile("bad.sql", "insert into made values (8);\nselect * from nowhere;\n"));
   run = Run(arguments);
   EXPECT_EQ(run.ExitCode, 4) << run.Log;
   EXPECT_NE(run.Log.find("[error]\texception: "), std::string::npos) << run.Log;
@@ -131,9 +133,9 @@ TEST_F(CommandLineRun, ABatchFileRunsTheSessionWithTheLogonsItStored) {
   ASSERT_TRUE(batch.Validate()) << batch.ErrorMessage;
   batch.WriteBatchFile();
 
-  TQuillmoorRun run = RunProgram(batch.BatchFile, {},
-                                 {"XDG_CONFIG_HOME=" + Folder + "/config",
-                                  "XDG_DOCUMENTS_DIR=" + Folder + "/documents"});
+  TQuillmoorRun run = RunProgram(
+      batch.BatchFile, {},
+      {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents"});
   std::string log = ReadTextFile(batch.LogFile);
   ASSERT_EQ(run.ExitCode, 0) << run.Output << log;
   EXPECT_NE(log.find("End Convert"), std::string::npos) << log;

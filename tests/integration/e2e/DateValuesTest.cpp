@@ -13,7 +13,8 @@ const char* const kDatesTable =
 const char* const kDatesRows =
     "INSERT INTO dbo.Dates VALUES "
     "(41, '2024-03-05T14:07:09.123', '2024-03-05T14:07:09.1234567', "
-    "'2024-03-05T14:07:09.1234567-05:30', '14:07:09.1234567', '2024-03-05', '2024-03-05T14:07:00'), "
+    "'2024-03-05T14:07:09.1234567-05:30', '14:07:09.1234567', '2024-03-05', "
+    "'2024-03-05T14:07:00'), "
     "(42, '1753-01-01T00:00:00', '0001-01-01T00:00:00', '9999-12-31T23:59:59.9999999+14:00', "
     "'23:59:59.9999999', '0001-01-01', '2079-06-06T23:59:00')";
 
@@ -28,7 +29,8 @@ const TTextRows kDatesExpected = {
 std::string DatesReadBack(const std::string& table) {
   return "select id, dt::text, dt2::text, "
          "to_char(dto at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), tm::text, d::text, "
-         "sdt::text from " + table + " where id > 40 order by id";
+         "sdt::text from " +
+         table + " where id > 40 order by id";
 }
 
 struct TDateCase {
@@ -57,10 +59,12 @@ class DateValuesTest : public E2eTest, public ::testing::WithParamInterface<TDat
     SourceExec(kDatesRows);
     // The subset case: the target lacks the source's date column "born", whose sample values
     // come before those of "created".
-    SourceExec("CREATE TABLE dbo.Born (id int NOT NULL PRIMARY KEY, born date NULL, "
-               "created datetimeoffset(3) NULL)");
-    SourceExec("INSERT INTO dbo.Born VALUES (1, '2024-03-05', '2024-03-05T14:07:09.123-05:30'), "
-               "(2, '1999-12-31', '2024-03-05T23:59:59.999+14:00')");
+    SourceExec(
+        "CREATE TABLE dbo.Born (id int NOT NULL PRIMARY KEY, born date NULL, "
+        "created datetimeoffset(3) NULL)");
+    SourceExec(
+        "INSERT INTO dbo.Born VALUES (1, '2024-03-05', '2024-03-05T14:07:09.123-05:30'), "
+        "(2, '1999-12-31', '2024-03-05T23:59:59.999+14:00')");
     // A row version becomes its eight bytes.
     SourceExec("CREATE TABLE dbo.Versions (id int NOT NULL PRIMARY KEY, rv rowversion)");
     SourceExec("INSERT INTO dbo.Versions (id) VALUES (1), (2)");
@@ -77,8 +81,9 @@ TEST_P(DateValuesTest, EveryFractionAndOffsetArrives) {
   std::string datesTable;
   std::string session;
   if (c.Session == "table") {
-    TargetExec("create table copy.dates (id integer primary key, dt timestamp(3), "
-               "dt2 timestamp(6), dto timestamptz(6), tm time(6), d date, sdt timestamp(0))");
+    TargetExec(
+        "create table copy.dates (id integer primary key, dt timestamp(3), "
+        "dt2 timestamp(6), dto timestamptz(6), tm time(6), d date, sdt timestamp(0))");
     // A row of the key that Upsert updates.
     TargetExec("insert into copy.dates (id, dt) values (41, '2000-01-01')");
     session = WriteSession(
@@ -95,7 +100,8 @@ TEST_P(DateValuesTest, EveryFractionAndOffsetArrives) {
         "dates.ula",
         "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
         "SourceStoreType=\nSourceSchema=dbo\nShowViews=0\nSelectedItems=Dates,Born,Versions\n"
-        "DestSchema=copy\nLoadType=" + c.LoadType +
+        "DestSchema=copy\nLoadType=" +
+            c.LoadType +
             "\nTableMaps=-1;Dates;To Be Created|-1;Born;born|-1;Versions;To Be Created\n"
             "FieldsMaps=\nErrorsToAllow=50\n");
   }
@@ -112,7 +118,9 @@ TEST_P(DateValuesTest, EveryFractionAndOffsetArrives) {
     // digits); the types stay date/time types rather than texts.
     EXPECT_EQ(TargetRows("select column_name, data_type, coalesce(datetime_precision, -1) "
                          "from information_schema.columns where table_schema = 'copy' and "
-                         "table_name = '" + created[0][0] + "' and column_name <> 'id' "
+                         "table_name = '" +
+                         created[0][0] +
+                         "' and column_name <> 'id' "
                          "order by ordinal_position"),
               (TTextRows{{"dt", "timestamp without time zone", "6"},
                          {"dt2", "timestamp without time zone", "6"},
@@ -130,13 +138,14 @@ TEST_P(DateValuesTest, EveryFractionAndOffsetArrives) {
                          "table_schema = 'copy' and column_name = 'rv'"),
               (TTextRows{{"bytea"}}));
     std::string report;
-    EXPECT_TRUE(CopyMatches({"dbo.Versions=copy.Versions", "dbo.Dates=copy." + created[0][0]},
-                            &report))
+    EXPECT_TRUE(
+        CopyMatches({"dbo.Versions=copy.Versions", "dbo.Dates=copy." + created[0][0]}, &report))
         << report;
   }
   EXPECT_EQ(TargetRows(DatesReadBack(datesTable)), kDatesExpected) << run.Log;
   EXPECT_EQ(TargetRows("select count(*), count(dt) + count(dt2) + count(dto) + count(tm) + "
-                       "count(d) + count(sdt) from " + datesTable + " where id <= 40"),
+                       "count(d) + count(sdt) from " +
+                       datesTable + " where id <= 40"),
             (TTextRows{{"40", "0"}}))
       << "the NULL rows stay NULL";
 }

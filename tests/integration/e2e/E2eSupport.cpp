@@ -142,11 +142,11 @@ void E2eTest::WriteImportSettings(const std::vector<std::string>& lines) {
 }
 
 TQuillmoorRun E2eTest::RunPsqlScript(const std::string& file, bool stopOnError) {
-  return RunProgram("/usr/bin/psql",
-                    {"-X", "-q", "-v", stopOnError ? "ON_ERROR_STOP=1" : "ON_ERROR_STOP=0", "-h",
-                     Pg.Host, "-p", std::to_string(Pg.Port), "-U", Pg.User, "-d", TargetDB, "-f",
-                     file},
-                    {"PGPASSWORD=" + Pg.Password});
+  return RunProgram(
+      "/usr/bin/psql",
+      {"-X", "-q", "-v", stopOnError ? "ON_ERROR_STOP=1" : "ON_ERROR_STOP=0", "-h", Pg.Host, "-p",
+       std::to_string(Pg.Port), "-U", Pg.User, "-d", TargetDB, "-f", file},
+      {"PGPASSWORD=" + Pg.Password});
 }
 
 std::string E2eTest::WriteSession(const std::string& name, const std::string& loadLines,
@@ -203,11 +203,11 @@ TQuillmoorRun E2eTest::Run(std::vector<std::string> arguments, unsigned long lon
   RunLog = Folder + "/run.log";
   std::filesystem::remove(RunLog);
   arguments.push_back("logfile=" + RunLog);
-  TQuillmoorRun run = RunProgram(std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
-                                 {"XDG_CONFIG_HOME=" + Folder + "/config",
-                                  "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
-                                  "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"},
-                                 fileSizeLimit);
+  TQuillmoorRun run = RunProgram(
+      std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
+      {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
+       "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"},
+      fileSizeLimit);
   try {
     run.Log = ReadTextFile(RunLog);
   } catch (const std::exception&) {
@@ -216,12 +216,16 @@ TQuillmoorRun E2eTest::Run(std::vector<std::string> arguments, unsigned long lon
 }
 
 bool E2eTest::CopyMatches(const std::vector<std::string>& pairs, std::string* report) {
-  std::vector<std::string> arguments = {
-      "--mssql-host", Tds.Host,     "--mssql-port", std::to_string(Tds.Port),
-      "--mssql-user", Tds.User,     "--mssql-password", Tds.Password,
-      "--mssql-database", SourceDB, "--pg-host", Pg.Host,
-      "--pg-port", std::to_string(Pg.Port), "--pg-user", Pg.User,
-      "--pg-password", Pg.Password, "--pg-database", TargetDB};
+  std::vector<std::string> arguments = {"--mssql-host",     Tds.Host,
+                                        "--mssql-port",     std::to_string(Tds.Port),
+                                        "--mssql-user",     Tds.User,
+                                        "--mssql-password", Tds.Password,
+                                        "--mssql-database", SourceDB,
+                                        "--pg-host",        Pg.Host,
+                                        "--pg-port",        std::to_string(Pg.Port),
+                                        "--pg-user",        Pg.User,
+                                        "--pg-password",    Pg.Password,
+                                        "--pg-database",    TargetDB};
   arguments.insert(arguments.end(), pairs.begin(), pairs.end());
   TQuillmoorRun run =
       RunProgram(std::string(QM_BUILD_DIR) + "/tools/copy-check/copy-check", arguments, {});

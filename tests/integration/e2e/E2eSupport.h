@@ -15,7 +15,7 @@
 
 struct TQuillmoorRun {
   int ExitCode = -1;
-  std::string Log;  // the run's log file ("" when it wrote none)
+  std::string Log;     // the run's log file ("" when it wrote none)
   std::string Output;  // what it printed
 };
 
@@ -59,9 +59,9 @@ class E2eTest : public ::testing::Test {
   // copy-check over table pairs "schema.table=schema.table": true when every value matches.
   bool CopyMatches(const std::vector<std::string>& pairs, std::string* report = nullptr);
 
-  std::string Folder;      // the test's files; its "config" and "documents" are the user folders
-  std::string SourceDB;    // on the TDS test server
-  std::string TargetDB;    // on PostgreSQL
+  std::string Folder;    // the test's files; its "config" and "documents" are the user folders
+  std::string SourceDB;  // on the TDS test server
+  std::string TargetDB;  // on PostgreSQL
   TServiceAddress Tds, Pg;
   std::unique_ptr<TUniConnection> Source, Target;
   std::string RunLog;

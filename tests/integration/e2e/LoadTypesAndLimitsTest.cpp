@@ -9,7 +9,8 @@ namespace {
 std::string PeopleSession(const std::string& loadType, const std::string& extra) {
   return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
          "SourceSchema=dbo\nSourceTable=People\nDestSchema=public\nDestTable=people\n"
-         "LoadType=" + loadType + "\nUpdateKey=id\nDestFields=id;;;|name;;;|age;;;\n" + extra;
+         "LoadType=" +
+         loadType + "\nUpdateKey=id\nDestFields=id;;;|name;;;|age;;;\n" + extra;
 }
 
 class LoadTest : public E2eTest {
@@ -17,11 +18,14 @@ class LoadTest : public E2eTest {
   void SetUp() override {
     E2eTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    SourceExec("CREATE TABLE dbo.People (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL, "
-               "age nvarchar(10) NULL)");
-    SourceExec("INSERT INTO dbo.People VALUES (1, N'Ann', N'31'), (2, N'Bob', N'42'), "
-               "(3, N'Cas', N'27'), (4, N'Dee', N'55'), (5, N'Eve', N'19')");
-    TargetExec("create table public.people (id integer primary key, name varchar(40), age integer)");
+    SourceExec(
+        "CREATE TABLE dbo.People (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL, "
+        "age nvarchar(10) NULL)");
+    SourceExec(
+        "INSERT INTO dbo.People VALUES (1, N'Ann', N'31'), (2, N'Bob', N'42'), "
+        "(3, N'Cas', N'27'), (4, N'Dee', N'55'), (5, N'Eve', N'19')");
+    TargetExec(
+        "create table public.people (id integer primary key, name varchar(40), age integer)");
   }
 };
 
@@ -36,9 +40,10 @@ TEST_F(LoadTest, UpdateChangesExistingRowsOnlyAndUpsertAlsoInserts) {
 
   run = Run({"session=" + WriteSession("upsert.uld", PeopleSession("3", ""))});
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
-  EXPECT_EQ(TargetRows("select id, name from people order by id"),
-            (TTextRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"},
-                       {"9", "keep"}}));
+  EXPECT_EQ(
+      TargetRows("select id, name from people order by id"),
+      (TTextRows{
+          {"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"}, {"9", "keep"}}));
 }
 
 TEST_F(LoadTest, PartOfTheRowsAfterSkippingSome) {
@@ -52,9 +57,9 @@ TEST_F(LoadTest, PartOfTheRowsAfterSkippingSome) {
                         {"All", 3, 1, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}}};
   for (const Case& c : cases) {
     std::string session = WriteSession(
-        "part.uld", PeopleSession("1", "LoadRowsType=" + c.type + "\nSkipRows=" +
-                                           std::to_string(c.skip) + "\nLoadRows=" +
-                                           std::to_string(c.rows) + "\n"));
+        "part.uld",
+        PeopleSession("1", "LoadRowsType=" + c.type + "\nSkipRows=" + std::to_string(c.skip) +
+                               "\nLoadRows=" + std::to_string(c.rows) + "\n"));
     TQuillmoorRun run = Run({"session=" + session});
     ASSERT_EQ(run.ExitCode, 0) << c.type << run.Log;
     EXPECT_EQ(TargetRows("select id from people order by id"), c.ids) << c.type;
@@ -73,8 +78,7 @@ TEST_F(LoadTest, SkippingEveryRowFailsTheItemAndWritesNothing) {
 
 TEST_F(LoadTest, TheErrorLimitStopsTheItemAndBadRowsGoToTheBadFile) {
   SourceExec("UPDATE dbo.People SET age = N'old' WHERE id IN (2, 4)");
-  std::string session =
-      WriteSession("limit.uld", PeopleSession("3", "ErrorsToAllow=1\n"));
+  std::string session = WriteSession("limit.uld", PeopleSession("3", "ErrorsToAllow=1\n"));
   TQuillmoorRun run = Run({"session=" + session});
   EXPECT_EQ(run.ExitCode, 5) << run.Log;
   EXPECT_NE(run.Log.find("Maxinum error count (1) exceeded. "), std::string::npos) << run.Log;
@@ -119,11 +123,13 @@ TEST_F(LoadTest, UpdateAndUpsertWithoutAUsableKeyAreRefusedBeforeAnythingIsWritt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string session = WriteSession(
-        "key.uld", "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
-                   "SourceStoreType=\nSourceSchema=dbo\nSourceTable=People\nDestSchema=public\n"
-                   "DestTable=people\nLoadType=" + c.loadType + "\nUpdateKey=" + c.key + "\n" +
-                       c.fields + "SaveToSqlFile=" + c.scriptFile + "\nErrorsToAllow=0\n");
+    std::string session =
+        WriteSession("key.uld",
+                     "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                     "SourceStoreType=\nSourceSchema=dbo\nSourceTable=People\nDestSchema=public\n"
+                     "DestTable=people\nLoadType=" +
+                         c.loadType + "\nUpdateKey=" + c.key + "\n" + c.fields +
+                         "SaveToSqlFile=" + c.scriptFile + "\nErrorsToAllow=0\n");
     TQuillmoorRun run = Run({"session=" + session});
     EXPECT_EQ(run.ExitCode, c.exitCode) << run.Log;
     if (c.exitCode == 0) continue;
@@ -133,19 +139,22 @@ TEST_F(LoadTest, UpdateAndUpsertWithoutAUsableKeyAreRefusedBeforeAnythingIsWritt
               (TTextRows{{"1", "old", "1"}, {"9", "keep", "9"}}));
     if (!c.scriptFile.empty()) EXPECT_FALSE(std::filesystem::exists(c.scriptFile));
   }
-  EXPECT_EQ(TargetRows("select id, name from people order by id"),
-            (TTextRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"},
-                       {"9", "keep"}}));
+  EXPECT_EQ(
+      TargetRows("select id, name from people order by id"),
+      (TTextRows{
+          {"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"}, {"9", "keep"}}));
 
   // Tables to tables has no key to give: an Update of it is refused per table.
   TargetExec("create schema copy");
   TargetExec("create table copy.people (id integer primary key, name varchar(40), age integer)");
   TargetExec("insert into copy.people values (1, 'old', 1)");
-  TQuillmoorRun run = Run({"session=" + WriteSession(
-      "set.ula", "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                 "SourceStoreType=\nSourceSchema=dbo\nShowViews=0\nSelectedItems=People\n"
-                 "DestSchema=copy\nLoadType=Update\nTableMaps=-1;People;people\nFieldsMaps=\n"
-                 "ErrorsToAllow=50\n")});
+  TQuillmoorRun run = Run(
+      {"session=" +
+       WriteSession("set.ula",
+                    "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                    "SourceStoreType=\nSourceSchema=dbo\nShowViews=0\nSelectedItems=People\n"
+                    "DestSchema=copy\nLoadType=Update\nTableMaps=-1;People;people\nFieldsMaps=\n"
+                    "ErrorsToAllow=50\n")});
   EXPECT_EQ(run.ExitCode, 5) << run.Log;
   EXPECT_NE(run.Log.find("Table copy.people: load type Update needs an update key"),
             std::string::npos)

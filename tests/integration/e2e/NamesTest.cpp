@@ -8,8 +8,8 @@
 
 #include "E2eSupport.h"
 #include "TestUserFolders.h"
-#include "platform/UTextFile.h"
 #include "engine/UConvertSession.h"
+#include "platform/UTextFile.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDBToDBSessionObjectFactory.h"
 #include "sessions/UDestSetContainOptions.h"
@@ -78,13 +78,15 @@ std::vector<TNamesCase> Cases() {
        },
        WeirdRows},
       // Upsert rewrites row 1 (the target's own row 99 stays) and inserts the others.
-      {"upsert.uld", "TableToTable",
+      {"upsert.uld",
+       "TableToTable",
        [](TConvertSession& s) {
          TableSource(s);
          TableDest(s, "Upsert");
        },
        {{"1", "a;b"}, {"2", "\"q\"]"}, {"3", "<NULL>"}, {"99", "old"}}},
-      {"query.ulq", "QueryToTable",
+      {"query.ulq",
+       "QueryToTable",
        [](TConvertSession& s) {
          dynamic_cast<TQuerySourceOptions&>(s.SourceSetOptions->Source())
              .SetSql("select id, [v\"al]]ue] from dbo.[we\"ird]]name;x] where id < 3");
@@ -121,16 +123,19 @@ class NamesTest : public E2eTest, public ::testing::WithParamInterface<std::stri
         << "[DBImport]\r\nWriteMode=" << GetParam() << "\r\n";
     SourceExec("CREATE TABLE dbo.victim (x int NULL)");
     SourceExec("INSERT INTO dbo.victim VALUES (1)");
-    SourceExec("CREATE TABLE dbo.[we\"ird]]name;x] (id int NOT NULL PRIMARY KEY, "
-               "[v\"al]]ue] nvarchar(50) NULL)");
+    SourceExec(
+        "CREATE TABLE dbo.[we\"ird]]name;x] (id int NOT NULL PRIMARY KEY, "
+        "[v\"al]]ue] nvarchar(50) NULL)");
     SourceExec("INSERT INTO dbo.[we\"ird]]name;x] VALUES (1, N'a;b'), (2, N'\"q\"]'), (3, NULL)");
-    SourceExec("CREATE TABLE dbo.[s]]; drop table dbo.victim; --] (id int NOT NULL, "
-               "[v\"al]]ue] nvarchar(50) NULL)");
+    SourceExec(
+        "CREATE TABLE dbo.[s]]; drop table dbo.victim; --] (id int NOT NULL, "
+        "[v\"al]]ue] nvarchar(50) NULL)");
     SourceExec("INSERT INTO dbo.[s]]; drop table dbo.victim; --] VALUES (11, N'x'), (12, N'y')");
     TargetExec("create table public.victim (x int)");
     TargetExec("insert into public.victim values (1)");
-    TargetExec("create table public.\"t\"\"; drop table victim; --\" (id integer primary key, "
-               "\"v\"\"al]ue\" varchar(50))");
+    TargetExec(
+        "create table public.\"t\"\"; drop table victim; --\" (id integer primary key, "
+        "\"v\"\"al]ue\" varchar(50))");
   }
 
   // The session as the program saves it: built with its session objects, written by SaveToFile.
@@ -157,7 +162,8 @@ TEST_P(NamesTest, EverySessionKindCarriesTheNames) {
   for (const TNamesCase& c : Cases()) {
     SCOPED_TRACE(c.File + " " + GetParam());
     TargetExec("delete from public.\"t\"\"; drop table victim; --\"");
-    TargetExec("insert into public.\"t\"\"; drop table victim; --\" values (1, 'before'), (99, 'old')");
+    TargetExec(
+        "insert into public.\"t\"\"; drop table victim; --\" values (1, 'before'), (99, 'old')");
     std::string file = SaveSession(c);
     TQuillmoorRun run = Run({"session=" + file});
     EXPECT_EQ(run.ExitCode, 0) << ReadTextFile(file) << run.Log << run.Output;
@@ -166,8 +172,8 @@ TEST_P(NamesTest, EverySessionKindCarriesTheNames) {
   }
   // The tables-to-tables session created the second table under the source's own name; a second
   // run finds it by that name and replaces its rows.
-  const std::string created = "select id, \"v\"\"al]ue\" from public.\"" + SourceInjection +
-                              "\" order by id";
+  const std::string created =
+      "select id, \"v\"\"al]ue\" from public.\"" + SourceInjection + "\" order by id";
   EXPECT_EQ(TargetRows(created), (TTextRows{{"11", "x"}, {"12", "y"}}));
   TQuillmoorRun again = Run({"session=" + Folder + "/all.ula"});
   EXPECT_EQ(again.ExitCode, 0) << again.Log << again.Output;
@@ -176,4 +182,6 @@ TEST_P(NamesTest, EverySessionKindCarriesTheNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWriteModes, NamesTest, ::testing::Values("values_array", "loader"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });

@@ -30,8 +30,10 @@ class RowCountsTest : public E2eTest {
   // dbo.<name> with the rows id = v = first .. first + count - 1.
   void NumberedSource(const std::string& name, int first, int count) {
     SourceExec("CREATE TABLE dbo." + name + " (id int NOT NULL PRIMARY KEY, v int NULL)");
-    SourceExec("WITH n AS (SELECT " + std::to_string(first) + " AS i UNION ALL SELECT i + 1 FROM n "
-               "WHERE i < " + std::to_string(first + count - 1) + ") INSERT INTO dbo." + name +
+    SourceExec("WITH n AS (SELECT " + std::to_string(first) +
+               " AS i UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < " +
+               std::to_string(first + count - 1) + ") INSERT INTO dbo." + name +
                " SELECT i, i FROM n OPTION (MAXRECURSION 0)");
   }
 
@@ -53,11 +55,11 @@ class RowCountsTest : public E2eTest {
 // closing line, the error limit, the bad-record file and the exit code all agree with the target.
 TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
   struct Case {
-    std::string mode;       // the settings file's append write mode
-    std::string loadType;   // 1 Replace, 3 Upsert (one statement per row)
+    std::string mode;      // the settings file's append write mode
+    std::string loadType;  // 1 Replace, 3 Upsert (one statement per row)
     int errorsToAllow;
     std::vector<int> refused;
-    int stored;             // rows in the target afterwards
+    int stored;  // rows in the target afterwards
     bool limitReached;
   };
   // 37 and 38 fall into the first insert of 100 rows, 150 into the last one, sent only when the
@@ -72,8 +74,8 @@ TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
   };
   NumberedSource("Numbers", 1, 160);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode + " LoadType=" + c.loadType + " ErrorsToAllow=" +
-                 std::to_string(c.errorsToAllow));
+    SCOPED_TRACE(c.mode + " LoadType=" + c.loadType +
+                 " ErrorsToAllow=" + std::to_string(c.errorsToAllow));
     std::string refusedList;
     for (int id : c.refused) refusedList += (refusedList.empty() ? "" : ",") + std::to_string(id);
     TargetExec("drop table if exists public.numbers");
@@ -85,7 +87,8 @@ TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
         "numbers.uld",
         "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
         "SourceSchema=dbo\nSourceTable=Numbers\nDestSchema=public\nDestTable=numbers\n"
-        "LoadType=" + c.loadType + "\nUpdateKey=id\nDestFields=id;;;|v;;;\nErrorsToAllow=" +
+        "LoadType=" +
+            c.loadType + "\nUpdateKey=id\nDestFields=id;;;|v;;;\nErrorsToAllow=" +
             std::to_string(c.errorsToAllow) + "\n");
 
     TQuillmoorRun run = Run({"session=" + session});
@@ -96,8 +99,7 @@ TEST_F(RowCountsTest, RefusedRowsAreCountedAsRowsInEveryWriteMode) {
     // The item's closing line, with its source and target lines before it, and the total.
     EXPECT_EQ(ClosingCounts(run.Log), std::vector<int>{c.stored}) << run.Log;
     EXPECT_NE(run.Log.find("3 rows can not convert."), std::string::npos) << run.Log;
-    EXPECT_NE(run.Log.find("Total Convert Records: " + std::to_string(c.stored)),
-              std::string::npos)
+    EXPECT_NE(run.Log.find("Total Convert Records: " + std::to_string(c.stored)), std::string::npos)
         << run.Log;
     EXPECT_LT(run.Log.find("From Table"), run.Log.find(" records    Elapsed: ")) << run.Log;
     EXPECT_EQ(run.Log.find("Maxinum error count (2) exceeded. ") != std::string::npos,
@@ -137,7 +139,7 @@ TEST_F(RowCountsTest, SimilarTablesKeepTheirRowsWhenAnotherTableFails) {
   };
   const Case cases[] = {{"values_array", "PartA,PartB,Broken"}, {"loader", "PartA,PartB,Broken"},
                         {"values_array", "Broken,PartA,PartB"}, {"loader", "Broken,PartA,PartB"},
-                        {"sqlfile", "PartA,PartB,Broken"}, {"sqlfile", "Broken,PartA,PartB"}};
+                        {"sqlfile", "PartA,PartB,Broken"},      {"sqlfile", "Broken,PartA,PartB"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " " + c.items);
     TargetExec("drop table if exists public.merged");
@@ -149,10 +151,13 @@ TEST_F(RowCountsTest, SimilarTablesKeepTheirRowsWhenAnotherTableFails) {
     std::string session = WriteSession(
         "merged.uls",
         "ConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceStoreType=\n"
-        "SourceSchema=dbo\nShowViews=1\nSelectedItems=" + c.items + "\n"
-        "Columns=\nSelectedColumnNames=\nMapColumns=0\nSourceTable=PartA\n"
-        "DestSchema=public\nDestTable=merged\nLoadType=1\nDestFields=id;;;|v;;;\n"
-        "ErrorsToAllow=50\n" + (c.mode == "sqlfile" ? "SaveToSqlFile=" + sqlFile + "\n" : ""));
+        "SourceSchema=dbo\nShowViews=1\nSelectedItems=" +
+            c.items +
+            "\n"
+            "Columns=\nSelectedColumnNames=\nMapColumns=0\nSourceTable=PartA\n"
+            "DestSchema=public\nDestTable=merged\nLoadType=1\nDestFields=id;;;|v;;;\n"
+            "ErrorsToAllow=50\n" +
+            (c.mode == "sqlfile" ? "SaveToSqlFile=" + sqlFile + "\n" : ""));
 
     TQuillmoorRun run = Run({"session=" + session});
     EXPECT_EQ(run.ExitCode, 5) << run.Log;
@@ -183,11 +188,12 @@ TEST_F(RowCountsTest, AnOutputFileThatCannotBeClosedFailsTheItem) {
   NumberedSource("Numbers", 1, 3000);
   TargetExec("create table public.numbers (id integer primary key, v integer)");
   std::string sqlFile = Folder + "/numbers.sql";
-  std::string session = WriteSession(
-      "script.uld",
-      "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
-      "SourceSchema=dbo\nSourceTable=Numbers\nDestSchema=public\nDestTable=numbers\n"
-      "LoadType=0\nDestFields=id;;;|v;;;\nErrorsToAllow=50\nSaveToSqlFile=" + sqlFile + "\n");
+  std::string session =
+      WriteSession("script.uld",
+                   "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
+                   "SourceSchema=dbo\nSourceTable=Numbers\nDestSchema=public\nDestTable=numbers\n"
+                   "LoadType=0\nDestFields=id;;;|v;;;\nErrorsToAllow=50\nSaveToSqlFile=" +
+                       sqlFile + "\n");
   TQuillmoorRun run = Run({"session=" + session});
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
   ASSERT_EQ(Occurrences(ReadTextFile(sqlFile), "insert into"), 3000);

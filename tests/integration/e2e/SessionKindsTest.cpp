@@ -23,10 +23,11 @@ std::string TableSession(const std::string& sourceTable, const std::string& dest
                          const std::string& loadType, const std::string& extra = "") {
   return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
          "Columns=\nSelectedColumnNames=\nMapColumns=0\nSourceSchema=dbo\nShowViews=0\n"
-         "SourceTable=" + sourceTable + "\nDestSchema=public\nDestTable=" + destTable +
-         "\nLoadType=" + loadType +
+         "SourceTable=" +
+         sourceTable + "\nDestSchema=public\nDestTable=" + destTable + "\nLoadType=" + loadType +
          "\nDestFields=id;;;|name;;;|price;;;|made;;auto detect;|flag;;;|data;;;\n"
-         "ErrorsToAllow=50\n" + extra;
+         "ErrorsToAllow=50\n" +
+         extra;
 }
 
 }  // namespace
@@ -47,8 +48,7 @@ TEST_F(E2eTest, TableToTableCopiesEveryValueAndReplaceEmptiesFirst) {
   EXPECT_EQ(TargetRows("select name is null, name from items where id in (2, 3) order by id"),
             (TTextRows{{"0", ""}, {"1", "<NULL>"}}))
       << "an empty text stays empty and NULL stays NULL";
-  EXPECT_EQ(TargetRows("select name from items where id = 1").at(0).at(0),
-            "Anchor ⚓ 𝄞 'quoted'");
+  EXPECT_EQ(TargetRows("select name from items where id = 1").at(0).at(0), "Anchor ⚓ 𝄞 'quoted'");
   EXPECT_EQ(TargetCount("items"), 4) << "Replace emptied the table first";
 
   // Append adds the rows again next to the existing ones (another key range).
@@ -107,8 +107,9 @@ TEST_F(E2eTest, SimilarTablesGoIntoOneTable) {
 TEST_F(E2eTest, TablesToTablesCreatesMissingTablesAndRunsAgain) {
   SourceExec(ItemsTable);
   SourceExec(ItemsRows);
-  SourceExec("CREATE TABLE dbo.[Order Lines] (OrderID int NOT NULL, [LineNo] smallint NOT NULL, "
-             "Qty decimal(9,3) NULL, CONSTRAINT PK_OL PRIMARY KEY (OrderID, [LineNo]))");
+  SourceExec(
+      "CREATE TABLE dbo.[Order Lines] (OrderID int NOT NULL, [LineNo] smallint NOT NULL, "
+      "Qty decimal(9,3) NULL, CONSTRAINT PK_OL PRIMARY KEY (OrderID, [LineNo]))");
   SourceExec("CREATE INDEX IX_OL_Qty ON dbo.[Order Lines] (Qty)");
   SourceExec("INSERT INTO dbo.[Order Lines] VALUES (1, 1, 2.5), (1, 2, NULL), (2, 1, 0.001)");
   SourceExec("CREATE TABLE dbo.Ignored (id int NULL)");

@@ -28,10 +28,11 @@ const TModeCase kModes[] = {
 std::string TableSession(const std::string& table, const TModeCase& mode,
                          const std::string& destFields, const std::string& scriptFile) {
   return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceStoreType=\n"
-         "SourceSchema=dbo\nSourceTable=" + table + "\nDestSchema=public\nDestTable=" +
-         LowerCase(table) + "\nLoadType=" + (mode.LoadType == "Upsert" ? "3" : "1") +
-         "\nUpdateKey=id\nDestFields=" +
-         destFields + "\nSaveToSqlFile=" + (mode.Script ? scriptFile : "") +
+         "SourceSchema=dbo\nSourceTable=" +
+         table + "\nDestSchema=public\nDestTable=" + LowerCase(table) +
+         "\nLoadType=" + (mode.LoadType == "Upsert" ? "3" : "1") +
+         "\nUpdateKey=id\nDestFields=" + destFields +
+         "\nSaveToSqlFile=" + (mode.Script ? scriptFile : "") +
          "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=50\n";
 }
 
@@ -43,7 +44,8 @@ class ValueRulesTest : public E2eTest {
               TQuillmoorRun* run = nullptr, bool stopOnError = true) {
     WriteImportSettings(Settings(mode));
     std::string script = Folder + "/" + mode.Name + ".sql";
-    std::string session = WriteSession(table + ".uld", TableSession(table, mode, destFields, script));
+    std::string session =
+        WriteSession(table + ".uld", TableSession(table, mode, destFields, script));
     TQuillmoorRun result = Run({"session=" + session});
     if (run != nullptr) *run = result;
     if (mode.Script && std::filesystem::exists(script)) {
@@ -63,23 +65,26 @@ class ValueRulesTest : public E2eTest {
 }  // namespace
 
 TEST_F(ValueRulesTest, NullWordsAndNullDatesArriveAsTheyAreUnlessTheRulesAreOn) {
-  SourceExec("CREATE TABLE dbo.Words (id int NOT NULL PRIMARY KEY, t varchar(20) NULL, "
-             "nt nvarchar(20) NULL, d date NULL, dt datetime NULL, dt2 datetime2(7) NULL, "
-             "sdt smalldatetime NULL, dto datetimeoffset(7) NULL)");
-  SourceExec("INSERT INTO dbo.Words VALUES "
-             "(1, 'null', N'(null)', '1900-01-01', '1900-01-01', '1900-01-01', '1900-01-01', "
-             "'1900-01-01T00:00:00+00:00'), "
-             "(2, 'NULL', N'keep', '1899-12-31', '1899-12-31', '1899-12-31', "
-             "'1900-01-01T00:01:00', '1899-12-31T00:00:00-05:00'), "
-             "(3, 'n/a', N'null', '2024-03-05', '2024-03-05T14:07:09.003', "
-             "'2024-03-05T14:07:09.1234567', '2024-03-05T14:07:00', "
-             "'2024-03-05T14:07:09.1234567+01:00')");
+  SourceExec(
+      "CREATE TABLE dbo.Words (id int NOT NULL PRIMARY KEY, t varchar(20) NULL, "
+      "nt nvarchar(20) NULL, d date NULL, dt datetime NULL, dt2 datetime2(7) NULL, "
+      "sdt smalldatetime NULL, dto datetimeoffset(7) NULL)");
+  SourceExec(
+      "INSERT INTO dbo.Words VALUES "
+      "(1, 'null', N'(null)', '1900-01-01', '1900-01-01', '1900-01-01', '1900-01-01', "
+      "'1900-01-01T00:00:00+00:00'), "
+      "(2, 'NULL', N'keep', '1899-12-31', '1899-12-31', '1899-12-31', "
+      "'1900-01-01T00:01:00', '1899-12-31T00:00:00-05:00'), "
+      "(3, 'n/a', N'null', '2024-03-05', '2024-03-05T14:07:09.003', "
+      "'2024-03-05T14:07:09.1234567', '2024-03-05T14:07:00', "
+      "'2024-03-05T14:07:09.1234567+01:00')");
   const char* const target =
       "create table public.words (id integer primary key, t varchar(20), nt varchar(20), d date, "
       "dt timestamp(3), dt2 timestamp(6), sdt timestamp(0), dto timestamptz)";
   // "n/a" is the user's NULLIF text of t: it is NULL whatever the rules say.
-  const std::string fields = "id;;;|t;;;n/a|nt;;;|d;;auto detect;|dt;;auto detect;|"
-                             "dt2;;auto detect;|sdt;;auto detect;|dto;;auto detect;";
+  const std::string fields =
+      "id;;;|t;;;n/a|nt;;;|d;;auto detect;|dt;;auto detect;|"
+      "dt2;;auto detect;|sdt;;auto detect;|dto;;auto detect;";
   const std::string readBack =
       "select id, t, nt, d::text, dt::text, dt2::text, sdt::text, "
       "to_char(dto at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US') from public.words order by id";
@@ -103,7 +108,8 @@ TEST_F(ValueRulesTest, NullWordsAndNullDatesArriveAsTheyAreUnlessTheRulesAreOn) 
       SCOPED_TRACE(mode.Name + (rulesOn ? " with NullTexts=1" : " by default"));
       TargetExec("drop table if exists public.words");
       TargetExec(target);
-      ExtraSettings = rulesOn ? std::vector<std::string>{"NullTexts=1"} : std::vector<std::string>{};
+      ExtraSettings =
+          rulesOn ? std::vector<std::string>{"NullTexts=1"} : std::vector<std::string>{};
       TQuillmoorRun run;
       ASSERT_EQ(Convert("Words", mode, fields, &run), 0) << run.Log;
       EXPECT_EQ(TargetRows(readBack), rulesOn ? withRules : asTheyAre) << run.Log;
@@ -111,10 +117,12 @@ TEST_F(ValueRulesTest, NullWordsAndNullDatesArriveAsTheyAreUnlessTheRulesAreOn) 
 }
 
 TEST_F(ValueRulesTest, ATextHoldingNulIsRefusedAsAWholeRowAndGoesToTheBadFile) {
-  SourceExec("CREATE TABLE dbo.Nul (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
-             "memo nvarchar(max) NULL)");
-  SourceExec("INSERT INTO dbo.Nul VALUES (1, N'before', N'a'), "
-             "(2, N'ab' + NCHAR(0) + N'cd', N'x'), (3, N'ok', N'y' + NCHAR(0)), (4, N'after', N'z')");
+  SourceExec(
+      "CREATE TABLE dbo.Nul (id int NOT NULL PRIMARY KEY, name nvarchar(20) NULL, "
+      "memo nvarchar(max) NULL)");
+  SourceExec(
+      "INSERT INTO dbo.Nul VALUES (1, N'before', N'a'), "
+      "(2, N'ab' + NCHAR(0) + N'cd', N'x'), (3, N'ok', N'y' + NCHAR(0)), (4, N'after', N'z')");
   const std::string badFile = Folder + "/documents/Quillmoor/dbo.Nul_bad.csv";
   for (const TModeCase& mode : kModes) {
     SCOPED_TRACE(mode.Name);
@@ -141,13 +149,15 @@ TEST_F(ValueRulesTest, ABackslashStaysABackslashWhereTheDatabaseReadsItAsAnEscap
   SourceExec("CREATE TABLE dbo.Slash (id int NOT NULL PRIMARY KEY, t nvarchar(40) NULL)");
   // Row 3 is refused by the target (a check), so the loads are written again row by row with
   // their values inline.
-  SourceExec("INSERT INTO dbo.Slash VALUES (1, N'back\\slash'), (2, N'C:\\temp\\new\\x.txt'), "
-             "(3, N'refused'), (4, N'end\\')");
+  SourceExec(
+      "INSERT INTO dbo.Slash VALUES (1, N'back\\slash'), (2, N'C:\\temp\\new\\x.txt'), "
+      "(3, N'refused'), (4, N'end\\')");
   for (const TModeCase& mode : kModes) {
     SCOPED_TRACE(mode.Name);
     TargetExec("drop table if exists public.slash");
-    TargetExec("create table public.slash (id integer primary key, "
-               "t varchar(40) check (t <> 'refused'))");
+    TargetExec(
+        "create table public.slash (id integer primary key, "
+        "t varchar(40) check (t <> 'refused'))");
     TQuillmoorRun run;
     int exitCode = Convert("Slash", mode, "id;;;|t;;;", &run, false);
     if (mode.Script) {
@@ -166,7 +176,8 @@ TEST_F(ValueRulesTest, ABackslashStaysABackslashWhereTheDatabaseReadsItAsAnEscap
 TEST_F(ValueRulesTest, AWideTableFitsItsInsertsUnderTheParameterLimit) {
   // 700 columns: 100 rows of them would be 70,000 parameters in one insert.
   const int columns = 700, rows = 100;
-  std::string sourceColumns = "id int NOT NULL PRIMARY KEY", targetColumns = "id integer primary key";
+  std::string sourceColumns = "id int NOT NULL PRIMARY KEY",
+              targetColumns = "id integer primary key";
   std::string fields = "id;;;", values = "n";
   for (int c = 1; c < columns; ++c) {
     std::string name = "c" + std::to_string(c);

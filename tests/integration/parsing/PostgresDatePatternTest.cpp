@@ -31,10 +31,13 @@ class TSession {
   explicit TSession(const TServiceAddress& address) {
     std::string port = std::to_string(address.Port);
     const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-    const char* values[] = {address.Host.c_str(), port.c_str(), address.User.c_str(),
+    const char* values[] = {address.Host.c_str(),
+                            port.c_str(),
+                            address.User.c_str(),
                             address.Password.c_str(),
                             address.Database.empty() ? "postgres" : address.Database.c_str(),
-                            "10", nullptr};
+                            "10",
+                            nullptr};
     Connection_.reset(PQconnectdbParams(keys, values, 0));
     if (PQstatus(Connection_.get()) != CONNECTION_OK)
       Error_ = PQerrorMessage(Connection_.get());
@@ -57,7 +60,8 @@ class TSession {
  private:
   std::string Run(const char* sql) {
     TResult result(PQexec(Connection_.get(), sql));
-    return PQresultStatus(result.get()) == PGRES_COMMAND_OK ? "" : PQresultErrorMessage(result.get());
+    return PQresultStatus(result.get()) == PGRES_COMMAND_OK ? ""
+                                                            : PQresultErrorMessage(result.get());
   }
   std::unique_ptr<PGconn, TConnectionCloser> Connection_;
   std::string Error_;
@@ -168,9 +172,9 @@ TEST_F(PostgresDatePattern, ReaderTextsOfEveryColumnTypeKeepTheirValues) {
     TFieldType Type;
     int Digits;
   };
-  const Column columns[] = {{ftDate, 0},       {ftDateTime, 3},    {ftTimeStamp, 0},
-                            {ftTimeStamp, 1},  {ftTimeStamp, 3},   {ftTimeStamp, 4},
-                            {ftTimeStamp, 6},  {ftTimeStamp, 7},   {ftTimeStamp, 9},
+  const Column columns[] = {{ftDate, 0},           {ftDateTime, 3},  {ftTimeStamp, 0},
+                            {ftTimeStamp, 1},      {ftTimeStamp, 3}, {ftTimeStamp, 4},
+                            {ftTimeStamp, 6},      {ftTimeStamp, 7}, {ftTimeStamp, 9},
                             {ftTimeStampOffset, 7}};
   const int nanoseconds[] = {0, 5000000, 123456700, 999999900};
   for (const Column& column : columns) {
@@ -198,7 +202,8 @@ TEST_F(PostgresDatePattern, ReaderTextsOfEveryColumnTypeKeepTheirValues) {
     for (size_t i = 0; i < values.size(); ++i) {
       std::string expected = UtcText(values[i], false);  // to the microsecond, as timestamptz holds
       EXPECT_EQ(Read(*rows[i][0], format, false), expected)
-          << FieldTypeName(column.Type) << "(" << column.Digits << ") " << *rows[i][0] << " as " << format;
+          << FieldTypeName(column.Type) << "(" << column.Digits << ") " << *rows[i][0] << " as "
+          << format;
     }
   }
 }

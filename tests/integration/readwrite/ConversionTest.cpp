@@ -92,15 +92,17 @@ TEST(Conversion, ARefusedRowCostsOnlyItselfAndGoesToTheBadFile) {
     ASSERT_TRUE(sides.Ready());
     std::string source = NumberedSource(sides, c.rows);
     std::string target = sides.TargetSchema() + ".t";
-    sides.Checker().Exec("create table " + target + " (id integer primary key, v integer check (v <> " +
+    sides.Checker().Exec("create table " + target +
+                         " (id integer primary key, v integer check (v <> " +
                          std::to_string(c.badRow) + "))");
     ModeSetting mode(c.mode);
     TTestConversion conversion(sides, source, "t", "Append");
     TConvertStatus status = conversion.Run();
     EXPECT_EQ(status.ErrorCount, 1);
-    EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + target), std::to_string(c.rows - 1));
-    EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + target + " where id = " +
-                                    std::to_string(c.badRow)),
+    EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + target),
+              std::to_string(c.rows - 1));
+    EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + target +
+                                    " where id = " + std::to_string(c.badRow)),
               "0");
     std::string bad = std::to_string(c.badRow);
     EXPECT_EQ(BadFileText(folders, source), "\xEF\xBB\xBF\"" + bad + "\",\"" + bad + "\"\r\n");
@@ -133,12 +135,14 @@ TEST(Conversion, ClockChangeTimesKeepTheirWallTimeUnderABerlinServerDefault) {
       TReadWriteSides sides(database.Name());
       ASSERT_TRUE(sides.Ready());
       std::string source = sides.NewSourceTable("dst");
-      sides.SourceExec("create table dbo." + source + " (id int primary key, at datetime2(0), d datetime)");
+      sides.SourceExec("create table dbo." + source +
+                       " (id int primary key, at datetime2(0), d datetime)");
       sides.SourceExec("insert into dbo." + source +
                        " values (1, '2021-03-28 02:30:00', '2021-03-28 02:30:00'), "
                        "(2, '2021-10-31 02:30:00', '2021-10-31 02:30:00')");
       std::string target = sides.TargetSchema() + ".t";
-      sides.Checker().Exec("create table " + target + " (id integer primary key, at timestamp, d timestamp(3))");
+      sides.Checker().Exec("create table " + target +
+                           " (id integer primary key, at timestamp, d timestamp(3))");
       if (loadType == "Update")
         sides.Checker().Exec("insert into " + target + " (id) values (1), (2)");
       ASSERT_EQ(QueryTimeZone(sides.TargetConnection()), "Europe/Berlin");
@@ -146,10 +150,10 @@ TEST(Conversion, ClockChangeTimesKeepTheirWallTimeUnderABerlinServerDefault) {
       TTestConversion conversion(sides, source, "t", loadType, "id");
       TConvertStatus status = conversion.Run();
       EXPECT_EQ(status.ErrorCount, 0) << status.LastError;
-      EXPECT_EQ(sides.Checker().Rows("select at::text, d::text from " + target + " order by id"),
-                (std::vector<std::vector<TValueText>>{
-                    {"2021-03-28 02:30:00", "2021-03-28 02:30:00"},
-                    {"2021-10-31 02:30:00", "2021-10-31 02:30:00"}}));
+      EXPECT_EQ(
+          sides.Checker().Rows("select at::text, d::text from " + target + " order by id"),
+          (std::vector<std::vector<TValueText>>{{"2021-03-28 02:30:00", "2021-03-28 02:30:00"},
+                                                {"2021-10-31 02:30:00", "2021-10-31 02:30:00"}}));
       // The writer's own time zone does not outlive the conversion.
       EXPECT_EQ(QueryTimeZone(sides.TargetConnection()), "Europe/Berlin");
     }
@@ -167,7 +171,8 @@ TEST(Conversion, ReplaceScriptStartsWithItsDeleteAndRecreatesTheRows) {
                    " values (1, N'it''s', '2024-03-05 10:20:30.123'), (2, null, null), (3, N'', "
                    "'2024-03-06 00:00:00')");
   std::string schema = sides.TargetSchema();
-  sides.Checker().Exec("create table " + schema + ".t (id integer, note varchar(20), at timestamp(3))");
+  sides.Checker().Exec("create table " + schema +
+                       ".t (id integer, note varchar(20), at timestamp(3))");
   sides.Checker().Exec("insert into " + schema + ".t values (9, 'old', null)");
   std::string file = folders.Root() + "/out_#yyyy#.sql";
   TTestConversion conversion(sides, source, "t", "Replace");
@@ -177,14 +182,15 @@ TEST(Conversion, ReplaceScriptStartsWithItsDeleteAndRecreatesTheRows) {
   std::string written;
   for (const auto& entry : std::filesystem::directory_iterator(folders.Root()))
     if (entry.path().extension() == ".sql") written = ReadFileBytes(entry.path().string());
-  std::string head = "SET standard_conforming_strings = on;\r\ndelete from \"" + schema +
-                     "\".\"t\";\r\n";
+  std::string head =
+      "SET standard_conforming_strings = on;\r\ndelete from \"" + schema + "\".\"t\";\r\n";
   ASSERT_EQ(written.substr(0, head.size()), head);
   // Nothing reached the target while the script was written; running it replaces the rows.
   EXPECT_EQ(sides.Checker().Value("select count(*)::text from " + schema + ".t"), "1");
   sides.Checker().Exec(written);
-  EXPECT_EQ(sides.Checker().Rows("select id::text, note, at::text from " + schema + ".t order by id"),
-            (std::vector<std::vector<TValueText>>{{"1", "it's", "2024-03-05 10:20:30.123"},
-                                                  {"2", std::nullopt, std::nullopt},
-                                                  {"3", "", "2024-03-06 00:00:00"}}));
+  EXPECT_EQ(
+      sides.Checker().Rows("select id::text, note, at::text from " + schema + ".t order by id"),
+      (std::vector<std::vector<TValueText>>{{"1", "it's", "2024-03-05 10:20:30.123"},
+                                            {"2", std::nullopt, std::nullopt},
+                                            {"3", "", "2024-03-06 00:00:00"}}));
 }

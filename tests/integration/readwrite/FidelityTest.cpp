@@ -72,17 +72,17 @@ const std::vector<TRow> kExpected = {
     {"2", "", "ab        ", "😀 𝄞 ü", "9999999999999999999999999999.9999999999",
      "99999999999999999999999999999999999999", "922337203685477.5807", "0.1", "0.1",
      "2024-03-05 14:07:09.003", "2024-03-05 14:07:09.123456", "23:59:59.999999",
-     "2024-03-05 19:37:09.123456+00", "0001-01-01", "6F9619FF-8B86-D011-B42D-00C04FD430C8",
-     "true", "9223372036854775807"},
+     "2024-03-05 19:37:09.123456+00", "0001-01-01", "6F9619FF-8B86-D011-B42D-00C04FD430C8", "true",
+     "9223372036854775807"},
     // The text "null" is a text like any other (the null rules are off by default).
     {"3", "x'&y", "c         ", "null", "-9999999999999999999999999999.9999999999",
-     "-99999999999999999999999999999999999999", "-922337203685477.5808",
-     "1.7976931348623157e+308", "3.4028235e+38", "2024-03-05 14:07:09.007",
-     "2021-03-28 02:30:00", "00:00:00", "9999-12-31 09:59:59.999999+00", "9999-12-31",
-     "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "false", "-9223372036854775808"},
+     "-99999999999999999999999999999999999999", "-922337203685477.5808", "1.7976931348623157e+308",
+     "3.4028235e+38", "2024-03-05 14:07:09.007", "2021-03-28 02:30:00", "00:00:00",
+     "9999-12-31 09:59:59.999999+00", "9999-12-31", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "false",
+     "-9223372036854775808"},
 };
-const std::vector<TRow> kExpectedBinary = {{N, N, N}, {"0a00ff10", "00", "deadbeef"},
-                                           {"00000000", "", "00"}};
+const std::vector<TRow> kExpectedBinary = {
+    {N, N, N}, {"0a00ff10", "00", "deadbeef"}, {"00000000", "", "00"}};
 
 // A PostgreSQL writer in a mode the PostgreSQL writer itself never picks.
 class TForcedModeWriter : public TPostgresWriter {
@@ -135,21 +135,24 @@ TEST_P(Fidelity, EveryValueArrivesUnchanged) {
   TReadWriteSides sides;
   ASSERT_TRUE(sides.Ready());
   std::string source = sides.NewSourceTable("fid");
-  sides.SourceExec("create table dbo." + source + " (" + ColumnList(c.WithBinary, true, false) + ")");
+  sides.SourceExec("create table dbo." + source + " (" + ColumnList(c.WithBinary, true, false) +
+                   ")");
   for (int row = 0; row < 3; ++row) {
     char values[1024];
     std::snprintf(values, sizeof values, kRows[row], c.WithBinary ? kBinaryValues[row] : "");
     sides.SourceExec("insert into dbo." + source + " values " + values);
   }
   std::string target = sides.TargetSchema() + ".t";
-  sides.Checker().Exec("create table " + target + " (" + ColumnList(c.WithBinary, true, true) + ")");
+  sides.Checker().Exec("create table " + target + " (" + ColumnList(c.WithBinary, true, true) +
+                       ")");
   for (int id : c.PrefilledIds)
     sides.Checker().Exec("insert into " + target + " (id, t_text, d38, dt2, flag) values (" +
                          std::to_string(id) + ", 'old', 1, '2000-01-01', true)");
 
   TWriteModeSetting::Override(c.Setting);
   TTestConversion conversion(sides, source, "t", c.LoadType, "id");
-  if (!c.ForcedMode.empty()) conversion.UseWriter(std::make_unique<TForcedModeWriter>(c.ForcedMode));
+  if (!c.ForcedMode.empty())
+    conversion.UseWriter(std::make_unique<TForcedModeWriter>(c.ForcedMode));
   TConvertStatus status = conversion.Run();
   TWriteModeSetting::Override("");
 
@@ -165,8 +168,8 @@ TEST_P(Fidelity, EveryValueArrivesUnchanged) {
       expected.insert(expected.end(), kExpectedBinary[r].begin(), kExpectedBinary[r].end());
     ASSERT_EQ(rows[r].size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      const char* column = i < std::size(kColumns) ? kColumns[i].Name
-                                                   : kBinaryColumns[i - std::size(kColumns)].Name;
+      const char* column =
+          i < std::size(kColumns) ? kColumns[i].Name : kBinaryColumns[i - std::size(kColumns)].Name;
       EXPECT_EQ(rows[r][i], expected[i]) << "row " << r + 1 << ", column " << column;
     }
   }
@@ -178,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         TModeCase{"AppendValuesArray", "Append", "values_array", false, "", "values_array", {}},
         TModeCase{"AppendWithBinaryOneByOne", "Append", "values_array", true, "", "one_by_one", {}},
         TModeCase{"AppendLoader", "Append", "loader", true, "", "loader", {}},
-        TModeCase{"ReplaceValuesArray", "Replace", "values_array", false, "", "values_array", {7, 8}},
+        TModeCase{
+            "ReplaceValuesArray", "Replace", "values_array", false, "", "values_array", {7, 8}},
         TModeCase{"ReplaceLoader", "Replace", "loader", true, "", "loader", {7}},
         TModeCase{"Update", "Update", "values_array", true, "", "one_by_one", {1, 2, 3}},
         TModeCase{"Upsert", "Upsert", "values_array", true, "", "one_by_one", {2}},

@@ -51,7 +51,8 @@ std::vector<std::string> Column(TUniConnection& connection, const std::string& s
   query.SetSQL(sql);
   query.Open();
   std::vector<std::string> values;
-  for (; !query.Eof(); query.Next()) values.push_back(query.Fields(0).AsValueText().value_or("NULL"));
+  for (; !query.Eof(); query.Next())
+    values.push_back(query.Fields(0).AsValueText().value_or("NULL"));
   return values;
 }
 
@@ -61,20 +62,24 @@ TEST(MsSqlWriter, WritesIdentityValuesAsGivenAndReplacesRows) {
   TReadWriteSides sides;
   ASSERT_TRUE(sides.Ready());
   std::string table = sides.NewSourceTable("ident");
-  sides.SourceExec("create table dbo." + table +
-                   " (id int identity(1,1) primary key, name nvarchar(20) null, at datetime2(3) null)");
+  sides.SourceExec(
+      "create table dbo." + table +
+      " (id int identity(1,1) primary key, name nvarchar(20) null, at datetime2(3) null)");
   sides.SourceExec("insert into dbo." + table + " (name) values (N'old')");
   TSqlServerTarget target(sides, table, "Replace");
   target.WriteRows({{"10", "x'&y", "2024-03-05 10:20:30.123"}, {"20", std::nullopt, std::nullopt}});
   EXPECT_EQ(static_cast<TUniDBWriter&>(*target.Writer).WriteMode(), "one_by_one");
-  EXPECT_EQ(Column(sides.SourceConnection(), "select cast(id as varchar(10)) + ':' + isnull(name, "
-                                             "'NULL') from dbo." + table + " order by id"),
+  EXPECT_EQ(Column(sides.SourceConnection(),
+                   "select cast(id as varchar(10)) + ':' + isnull(name, "
+                   "'NULL') from dbo." +
+                       table + " order by id"),
             (std::vector<std::string>{"10:x'&y", "20:NULL"}));
   EXPECT_EQ(Column(sides.SourceConnection(), "select at from dbo." + table + " where id = 10"),
             (std::vector<std::string>{"2024-03-05 10:20:30.123"}));
   // Identity insertion is switched off again: the next row without an id is numbered.
   sides.SourceExec("insert into dbo." + table + " (name) values (N'next')");
-  EXPECT_EQ(Column(sides.SourceConnection(), "select count(*) from dbo." + table), std::vector<std::string>{"3"});
+  EXPECT_EQ(Column(sides.SourceConnection(), "select count(*) from dbo." + table),
+            std::vector<std::string>{"3"});
 }
 
 TEST(MsSqlWriter, RefusesATimestampColumn) {
@@ -106,9 +111,10 @@ TEST(MsSqlWriter, IdentityValuesIntoATableNamedLikeAStatement) {
     TSqlServerTarget target(sides, table, "Replace");
     target.WriteRows({{"10", "a"}, {"20", "b;c"}});
   }
-  EXPECT_EQ(Column(sides.SourceConnection(),
-                   "select cast(id as varchar(10)) + ':' + [v\"al]]ue] from " + quoted + " order by id"),
-            (std::vector<std::string>{"10:a", "20:b;c"}));
+  EXPECT_EQ(
+      Column(sides.SourceConnection(),
+             "select cast(id as varchar(10)) + ':' + [v\"al]]ue] from " + quoted + " order by id"),
+      (std::vector<std::string>{"10:a", "20:b;c"}));
   EXPECT_EQ(Column(sides.SourceConnection(), "select count(*) from dbo." + victim),
             std::vector<std::string>{"0"})
       << "the victim table is still there";

@@ -30,7 +30,8 @@ PGconn* ConnectPg(const std::string& database) {
     PQfinish(connection);
     return nullptr;
   }
-  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   return connection;
 }
 

@@ -93,7 +93,8 @@ TEST(UniDBReader, PivotWordsSwitchTheRecordCountQueryOffButNotTheCount) {
   TReadWriteSides sides;
   ASSERT_TRUE(sides.Ready());
   std::string table = Numbered(sides, 120);
-  auto reader = TableReader(sides, "select * from dbo." + table + " where note <> ' pivot'", "Query");
+  auto reader =
+      TableReader(sides, "select * from dbo." + table + " where note <> ' pivot'", "Query");
   reader->Open();
   EXPECT_FALSE(reader->Query().Options.QueryRecCount);
   // Not the 50 rows of the first fetch: a total that small would end the conversion early.

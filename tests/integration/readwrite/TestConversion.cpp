@@ -24,7 +24,9 @@ TTestConversion::TTestConversion(TReadWriteSides& sides, std::string sourceTable
 
 TTestConversion::~TTestConversion() = default;
 
-void TTestConversion::UseWriter(std::unique_ptr<TDBWriter> writer) { FForcedWriter = std::move(writer); }
+void TTestConversion::UseWriter(std::unique_ptr<TDBWriter> writer) {
+  FForcedWriter = std::move(writer);
+}
 
 void TTestConversion::UseScriptFile(const std::string& fileName, const std::string& encoding) {
   FScriptFile = fileName;

@@ -11,8 +11,13 @@ TPgTestDatabase::TPgTestDatabase() {
   if (pg.Port == 0) return;
   std::string port = std::to_string(pg.Port);
   const char* keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
-  const char* values[] = {pg.Host.c_str(), port.c_str(), pg.User.c_str(), pg.Password.c_str(),
-                          pg.Database.empty() ? "postgres" : pg.Database.c_str(), "UTF8", nullptr};
+  const char* values[] = {pg.Host.c_str(),
+                          port.c_str(),
+                          pg.User.c_str(),
+                          pg.Password.c_str(),
+                          pg.Database.empty() ? "postgres" : pg.Database.c_str(),
+                          "UTF8",
+                          nullptr};
   FConnection = PQconnectdbParams(keys, values, 0);
   if (PQstatus(FConnection) != CONNECTION_OK) {
     ADD_FAILURE() << "PostgreSQL at " << pg.Host << ":" << pg.Port

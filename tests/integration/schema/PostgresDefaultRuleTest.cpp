@@ -102,9 +102,10 @@ TEST(PostgresDefaultRule, AgreesWithTheServer) {
     std::string table = "\"" + schema + "\".t" + std::to_string(n++);
     // The server reads the literal when the table is created, and applies the type's length or
     // precision when a row takes the default.
-    std::string literalError =
-        db.ErrorOf("create table " + table + "_lit (c " + c.Type + " default " + Quoted(c.Value) + ")");
-    if (literalError.empty()) literalError = db.ErrorOf("insert into " + table + "_lit default values");
+    std::string literalError = db.ErrorOf("create table " + table + "_lit (c " + c.Type +
+                                          " default " + Quoted(c.Value) + ")");
+    if (literalError.empty())
+      literalError = db.ErrorOf("insert into " + table + "_lit default values");
     TPostgresDefault rule = PostgresDefaultFor(c.Type, c.Value);
     switch (c.Outcome) {
       case TOutcome::Kept: {
@@ -147,7 +148,8 @@ TEST(PostgresDefaultRule, RewrittenValuesStoreTheSourceMeaning) {
           odd.Expression + ", s timestamp default " + stamp.Expression + ", d date default " +
           day.Expression + ")");
   db.Exec("insert into " + table + " default values");
-  auto rows = db.Query("select encode(b, 'hex'), encode(o, 'hex'), s is not null, d = current_date from " + table);
+  auto rows = db.Query(
+      "select encode(b, 'hex'), encode(o, 'hex'), s is not null, d = current_date from " + table);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"0a0b", "01", "t", "t"}));
 }

@@ -62,13 +62,13 @@ class SqlServerToPostgres : public ::testing::Test {
   // Columns of a created table as "name | type | nullable | default" lines, in column order.
   std::vector<std::string> TargetColumns(const std::string& table) {
     std::vector<std::string> lines;
-    for (const auto& row : Pg.Query(
-             "select a.attname, format_type(a.atttypid, a.atttypmod), "
-             "case when a.attnotnull then 'not null' else 'null' end, "
-             "coalesce(pg_get_expr(d.adbin, d.adrelid), '-') "
-             "from pg_attribute a left join pg_attrdef d on d.adrelid = a.attrelid and "
-             "d.adnum = a.attnum where a.attrelid = " + Regclass(table) +
-             " and a.attnum > 0 and not a.attisdropped order by a.attnum"))
+    for (const auto& row :
+         Pg.Query("select a.attname, format_type(a.atttypid, a.atttypmod), "
+                  "case when a.attnotnull then 'not null' else 'null' end, "
+                  "coalesce(pg_get_expr(d.adbin, d.adrelid), '-') "
+                  "from pg_attribute a left join pg_attrdef d on d.adrelid = a.attrelid and "
+                  "d.adnum = a.attnum where a.attrelid = " +
+                  Regclass(table) + " and a.attnum > 0 and not a.attisdropped order by a.attnum"))
       lines.push_back(row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3]);
     return lines;
   }
@@ -76,14 +76,14 @@ class SqlServerToPostgres : public ::testing::Test {
   // Indexes of a created table as "name unique|- primary|- columns" lines, by name.
   std::vector<std::string> TargetIndexes(const std::string& table) {
     std::vector<std::string> lines;
-    for (const auto& row : Pg.Query(
-             "select i.relname, case when ix.indisunique then 'unique' else '-' end, "
-             "case when ix.indisprimary then 'primary' else '-' end, "
-             "array_to_string(array(select a.attname from unnest(ix.indkey::int2[]) with "
-             "ordinality k(attnum, ord) join pg_attribute a on a.attrelid = ix.indrelid and "
-             "a.attnum = k.attnum order by k.ord), ',') "
-             "from pg_index ix join pg_class i on i.oid = ix.indexrelid where ix.indrelid = " +
-             Regclass(table) + " order by i.relname"))
+    for (const auto& row :
+         Pg.Query("select i.relname, case when ix.indisunique then 'unique' else '-' end, "
+                  "case when ix.indisprimary then 'primary' else '-' end, "
+                  "array_to_string(array(select a.attname from unnest(ix.indkey::int2[]) with "
+                  "ordinality k(attnum, ord) join pg_attribute a on a.attrelid = ix.indrelid and "
+                  "a.attnum = k.attnum order by k.ord), ',') "
+                  "from pg_index ix join pg_class i on i.oid = ix.indexrelid where ix.indrelid = " +
+                  Regclass(table) + " order by i.relname"))
       lines.push_back(row[0] + " " + row[1] + " " + row[2] + " " + row[3]);
     return lines;
   }
@@ -182,13 +182,12 @@ TEST_F(SqlServerToPostgres, IdentityOutsideTheKeyAndADottedTableName) {
   TCreateDestTableCommand command(*Target, Source.get());
   command.CreateFromSource("SQL Server", SourceSchema, "Audit.Log", "PostgreSQL", TargetSchema,
                            "Audit.Log");
-  EXPECT_EQ(TargetColumns("Audit.Log"),
-            (std::vector<std::string>{
-                "Log ID | bigint | not null | -",
-                "Source | character varying(10) | not null | -",
-                "Message | text | null | -",
-                "At | timestamp without time zone | null | now()",
-            }));
+  EXPECT_EQ(TargetColumns("Audit.Log"), (std::vector<std::string>{
+                                            "Log ID | bigint | not null | -",
+                                            "Source | character varying(10) | not null | -",
+                                            "Message | text | null | -",
+                                            "At | timestamp without time zone | null | now()",
+                                        }));
   EXPECT_EQ(TargetIndexes("Audit.Log"),
             std::vector<std::string>{"pk_audit_log unique primary Log ID,Source"});
 }
@@ -214,22 +213,21 @@ TEST_F(SqlServerToPostgres, DateAndTimeTypesKeepTheirKindAndFractionDigits) {
   TCreateDestTableCommand command(*Target, Source.get());
   command.CreateFromSource("SQL Server", SourceSchema, "Moments", "PostgreSQL", TargetSchema,
                            "Moments");
-  EXPECT_EQ(TargetColumns("Moments"),
-            (std::vector<std::string>{
-                "id | bigint | not null | -",
-                "dt | timestamp without time zone | null | -",
-                "sdt | timestamp without time zone | null | -",
-                "d | date | null | -",
-                "dt2 | timestamp(6) without time zone | null | -",
-                "dt2_3 | timestamp(3) without time zone | null | -",
-                "dt2_0 | timestamp(0) without time zone | null | -",
-                "dto | timestamp(6) with time zone | null | -",
-                "dto_2 | timestamp(2) with time zone | null | -",
-                "tm | time(6) without time zone | null | -",
-                "tm_0 | time(0) without time zone | null | -",
-                "tm_4 | time(4) without time zone | null | -",
-                "rv | bytea | null | -",
-            }));
+  EXPECT_EQ(TargetColumns("Moments"), (std::vector<std::string>{
+                                          "id | bigint | not null | -",
+                                          "dt | timestamp without time zone | null | -",
+                                          "sdt | timestamp without time zone | null | -",
+                                          "d | date | null | -",
+                                          "dt2 | timestamp(6) without time zone | null | -",
+                                          "dt2_3 | timestamp(3) without time zone | null | -",
+                                          "dt2_0 | timestamp(0) without time zone | null | -",
+                                          "dto | timestamp(6) with time zone | null | -",
+                                          "dto_2 | timestamp(2) with time zone | null | -",
+                                          "tm | time(6) without time zone | null | -",
+                                          "tm_0 | time(0) without time zone | null | -",
+                                          "tm_4 | time(4) without time zone | null | -",
+                                          "rv | bytea | null | -",
+                                      }));
 }
 
 // The destination SQL Server's version that decides about the old long types comes from the

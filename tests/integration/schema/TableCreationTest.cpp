@@ -69,9 +69,10 @@ std::vector<std::string> CatalogColumns(TPgTestDatabase& db, const std::string& 
   for (const auto& row : db.Query(
            "select column_name, format_type(atttypid, atttypmod), is_nullable "
            "from information_schema.columns c join pg_attribute a on a.attname = c.column_name "
-           "and a.attrelid = (quote_ident(c.table_schema) || '.' || quote_ident(c.table_name))::regclass "
-           "where table_schema = '" + schema + "' and table_name = '" + table +
-           "' order by ordinal_position"))
+           "and a.attrelid = (quote_ident(c.table_schema) || '.' || "
+           "quote_ident(c.table_name))::regclass "
+           "where table_schema = '" +
+           schema + "' and table_name = '" + table + "' order by ordinal_position"))
     lines.push_back(row[0] + " " + row[1] + " " + row[2]);
   return lines;
 }
@@ -87,7 +88,8 @@ std::vector<std::string> CatalogIndexes(TPgTestDatabase& db, const std::string& 
            "order by k.ord), ',') "
            "from pg_index ix join pg_class t on t.oid = ix.indrelid "
            "join pg_class i on i.oid = ix.indexrelid join pg_namespace n on n.oid = t.relnamespace "
-           "where n.nspname = '" + schema + "' and t.relname = '" + table + "' order by i.relname"))
+           "where n.nspname = '" +
+           schema + "' and t.relname = '" + table + "' order by i.relname"))
     lines.push_back(row[0] + " " + row[1] + " " + row[2] + " " + row[3]);
   return lines;
 }
@@ -104,28 +106,28 @@ TEST(PostgresTableCreation, SqlServerTableWithKeysIndexesAndDefaults) {
   source.Dictionary.Describe = [](const std::string&, const std::string&) { return OrderLines(); };
   TCreateDestTableCommand command(*target, &source);
   const std::string table = "Order Lines.2024";
-  EXPECT_EQ(command.CreateFromSource("SQL Server", "dbo", "OrderLines", "PostgreSQL", schema, table),
-            table);
+  EXPECT_EQ(
+      command.CreateFromSource("SQL Server", "dbo", "OrderLines", "PostgreSQL", schema, table),
+      table);
 
-  EXPECT_EQ(CatalogColumns(db, schema, table),
-            (std::vector<std::string>{
-                "OrderID bigint NO",
-                "Customer Name character varying(50) YES",
-                "Email character varying(80) NO",
-                "Phone character varying(20) YES",
-                "Qty bigint YES",
-                "Price numeric(10,2) YES",
-                "Whole bigint YES",
-                "Ratio double precision YES",
-                "Flag boolean YES",
-                "Created timestamp without time zone YES",
-                "RowGuid character varying(255) YES",
-                "Notes text YES",
-                "Data bytea YES",
-                "Code.Part character(5) YES",
-                "Doc xml YES",
-                "Day date YES",
-            }));
+  EXPECT_EQ(CatalogColumns(db, schema, table), (std::vector<std::string>{
+                                                   "OrderID bigint NO",
+                                                   "Customer Name character varying(50) YES",
+                                                   "Email character varying(80) NO",
+                                                   "Phone character varying(20) YES",
+                                                   "Qty bigint YES",
+                                                   "Price numeric(10,2) YES",
+                                                   "Whole bigint YES",
+                                                   "Ratio double precision YES",
+                                                   "Flag boolean YES",
+                                                   "Created timestamp without time zone YES",
+                                                   "RowGuid character varying(255) YES",
+                                                   "Notes text YES",
+                                                   "Data bytea YES",
+                                                   "Code.Part character(5) YES",
+                                                   "Doc xml YES",
+                                                   "Day date YES",
+                                               }));
   // Before CreateIndexes only the primary key's own index exists.
   EXPECT_EQ(CatalogIndexes(db, schema, table),
             (std::vector<std::string>{"pk_orderlines_2024 t t OrderID"}));
@@ -147,13 +149,15 @@ TEST(PostgresTableCreation, SqlServerTableWithKeysIndexesAndDefaults) {
   auto rows = db.Query(
       "select \"Customer Name\", \"Qty\", \"Price\", \"Whole\" is null, \"Ratio\", \"Flag\", "
       "\"Created\" is not null, \"RowGuid\" is null, encode(\"Data\", 'hex'), \"Code.Part\", "
-      "\"Day\" = current_date from " + qualified);
+      "\"Day\" = current_date from " +
+      qualified);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"O'Brien", "0", "1.50", "t", "0.25", "t", "t", "t",
                                                "0102", "ab   ", "t"}));
   // A unique column that accepts NULL in the source accepts it here too.
   db.Exec("insert into " + qualified + " (\"OrderID\", \"Email\") values (2, 'c@d')");
-  EXPECT_NE(db.ErrorOf("insert into " + qualified + " (\"OrderID\", \"Email\") values (3, 'a@b')"), "");
+  EXPECT_NE(db.ErrorOf("insert into " + qualified + " (\"OrderID\", \"Email\") values (3, 'a@b')"),
+            "");
 }
 
 TEST(PostgresTableCreation, IdentityOutsideThePrimaryKeyJoinsIt) {

@@ -197,8 +197,8 @@ TEST_F(SSHTunnelTest, SeveralConnectionsCarryLargeDataBothWaysAtOnce) {
     threads.emplace_back([&, i] {
       auto connection = ConnectPostgres(tunnel->LocalPort);
       downloads[i] = QueryValue(connection.get(), "select " + NumbersSql(Rows));
-      uploads[i] = QueryValue(connection.get(), "select ($1::text = " + NumbersSql(Rows) + ")::text",
-                              {expected});
+      uploads[i] = QueryValue(connection.get(),
+                              "select ($1::text = " + NumbersSql(Rows) + ")::text", {expected});
     });
   }
   for (auto& thread : threads) thread.join();
@@ -210,13 +210,16 @@ TEST_F(SSHTunnelTest, SeveralConnectionsCarryLargeDataBothWaysAtOnce) {
 
   // A reading query held open on one connection while another runs its own queries.
   auto reader = ConnectPostgres(tunnel->LocalPort);
-  TPgResult begin(PQexec(reader.get(), "begin; declare c cursor for select g from generate_series(1, 5000) g"), PQclear);
+  TPgResult begin(
+      PQexec(reader.get(), "begin; declare c cursor for select g from generate_series(1, 5000) g"),
+      PQclear);
   ASSERT_EQ(PQresultStatus(begin.get()), PGRES_COMMAND_OK) << PQerrorMessage(reader.get());
   for (int batch = 0; batch < 5; ++batch) {
     TPgResult rows(PQexec(reader.get(), "fetch 1000 from c"), PQclear);
     ASSERT_EQ(PQntuples(rows.get()), 1000);
     EXPECT_EQ(std::string(PQgetvalue(rows.get(), 0, 0)), std::to_string(batch * 1000 + 1));
-    EXPECT_EQ(QueryValue(idle.get(), "select count(*)::text from generate_series(1, 1234)"), "1234");
+    EXPECT_EQ(QueryValue(idle.get(), "select count(*)::text from generate_series(1, 1234)"),
+              "1234");
   }
   EXPECT_TRUE(tunnel->IsChannelConnected());
 }
@@ -355,12 +358,12 @@ TEST_F(SSHTunnelTest, NewHostKeyIsAskedAboutOnceAndStored) {
   ASSERT_EQ(Questions.size(), 1u);
   bool matched = false;
   for (const auto& key : keys) {
-    matched = matched ||
-              Questions[0] == Ssh.Host + "|" +
-                                  "The authenticity of server can not be verified.\r\n"
-                                  "Fingerprint for the key received from server: " +
-                                  key.Hex + ".\r\nKey length: " + std::to_string(key.Bits) +
-                                  " bits.\r\nAre you sure you want to continue connecting?";
+    matched =
+        matched || Questions[0] == Ssh.Host + "|" +
+                                       "The authenticity of server can not be verified.\r\n"
+                                       "Fingerprint for the key received from server: " +
+                                       key.Hex + ".\r\nKey length: " + std::to_string(key.Bits) +
+                                       " bits.\r\nAre you sure you want to continue connecting?";
   }
   EXPECT_TRUE(matched) << Questions[0] << "\nnot the question for any key of the server";
   EXPECT_NE(ReadFile(TSSHConnection::KnownHostsFile()).find(KnownHostsName()), std::string::npos);

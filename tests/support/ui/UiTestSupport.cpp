@@ -9,9 +9,9 @@
 
 #include "app/UQuillmoor.h"
 #include "dac/UUniConnection.h"
+#include "dac/UUniQuery.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBObjectFactory.h"
-#include "dac/UUniQuery.h"
 
 void EnsureUiApplication() {
   if (QApplication::instance() != nullptr) return;
@@ -42,7 +42,8 @@ void SaveScreenshot(QWidget& widget, const std::string& name) {
 
 TUiRecorder::TUiRecorder() {
   TUserInteraction& handlers = UserInteraction();
-  handlers.Message = [this](QWidget*, TMessageKind kind, const QString& title, const QString& text) {
+  handlers.Message = [this](QWidget*, TMessageKind kind, const QString& title,
+                            const QString& text) {
     Messages.push_back({kind, title, text});
     if (kind != TMessageKind::Confirmation && kind != TMessageKind::Question) return true;
     if (Answers.empty()) return true;

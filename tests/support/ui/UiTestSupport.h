@@ -69,7 +69,8 @@ void ProcessUiEvents();
 template <typename T>
 T* Find(QObject& parent, const char* name) {
   T* child = parent.findChild<T*>(name);
-  if (child == nullptr) ADD_FAILURE() << "no " << name << " in " << parent.objectName().toStdString();
+  if (child == nullptr)
+    ADD_FAILURE() << "no " << name << " in " << parent.objectName().toStdString();
   return child;
 }
 

@@ -45,9 +45,7 @@ class CreateTableDlgTest : public TUiAppTest {
   bool Ticked(int row, int column) const {
     return Columns->item(row, column)->checkState() == Qt::Checked;
   }
-  void SetCell(int row, int column, const char* text) {
-    Columns->item(row, column)->setText(text);
-  }
+  void SetCell(int row, int column, const char* text) { Columns->item(row, column)->setText(text); }
   void Tick(int row, int column, bool on) {
     Columns->item(row, column)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
@@ -102,7 +100,8 @@ TEST_F(CreateTableDlgTest, RepeatedNamesAreNumbered) {
   Prepare("MsSql");
   Dialog->SetColumns(ColumnList({{"Amount", "money"}, {"Amount", ""}, {"[Amount]", "int"}}));
   Dialog->FillFromColumns();
-  EXPECT_EQ(ColumnTexts(colName), (std::vector<std::string>{"Amount", "Amount_001", "Amount_001_001"}));
+  EXPECT_EQ(ColumnTexts(colName),
+            (std::vector<std::string>{"Amount", "Amount_001", "Amount_001_001"}));
   EXPECT_EQ(ColumnTexts(colType), (std::vector<std::string>{"money", "nvarchar(255)", "int"}));
 
   // A name at the length limit is cut to make room, and a cut name counts on.
@@ -111,7 +110,8 @@ TEST_F(CreateTableDlgTest, RepeatedNamesAreNumbered) {
   std::string second = UniqueColumnName(*Creator, longName, used);
   EXPECT_EQ(second, longName.substr(0, longName.size() - 4) + "_001");
   used.push_back(second);
-  EXPECT_EQ(UniqueColumnName(*Creator, longName, used), longName.substr(0, longName.size() - 4) + "_002");
+  EXPECT_EQ(UniqueColumnName(*Creator, longName, used),
+            longName.substr(0, longName.size() - 4) + "_002");
 }
 
 TEST_F(CreateTableDlgTest, FieldTypeModesAndTheNotNullRule) {
@@ -158,12 +158,21 @@ TEST_F(CreateTableDlgTest, ValidationMessagesInTheirOrder) {
   };
   std::vector<TCase> cases = {
       {[&] { SetCell(1, colName, "  "); }, "Please input Field Name, Row: 2"},
-      {[&] { SetCell(1, colName, "No:tes"); },
-       Creator->ValidateFieldName("No:tes") + " Row: 2"},
-      {[&] { SetCell(1, colName, "Notes"); SetCell(1, colType, ""); }, "Please select Data Type, Row: 2"},
-      {[&] { SetCell(1, colType, "ntext"); Tick(1, colPrimaryKey, true); },
+      {[&] { SetCell(1, colName, "No:tes"); }, Creator->ValidateFieldName("No:tes") + " Row: 2"},
+      {[&] {
+         SetCell(1, colName, "Notes");
+         SetCell(1, colType, "");
+       },
+       "Please select Data Type, Row: 2"},
+      {[&] {
+         SetCell(1, colType, "ntext");
+         Tick(1, colPrimaryKey, true);
+       },
        "can not set primary key to data type ntext"},
-      {[&] { Tick(1, colPrimaryKey, false); SetCell(2, colName, "Id"); },
+      {[&] {
+         Tick(1, colPrimaryKey, false);
+         SetCell(2, colName, "Id");
+       },
        "Duplicate column name \"Id\" at row 1 and row 3"},
       {[&] { SetCell(2, colName, "Code"); }, ""},
   };
@@ -196,7 +205,8 @@ TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
   EXPECT_EQ(ColumnTexts(colType), (std::vector<std::string>{"varchar(255)", "varchar(255)"}));
   Columns->setCurrentCell(-1, -1);
   Dialog->DeleteColumn();
-  EXPECT_EQ(Ui->MessageTexts(), std::vector<std::string>{"Please select the COLUMN you want to delete."});
+  EXPECT_EQ(Ui->MessageTexts(),
+            std::vector<std::string>{"Please select the COLUMN you want to delete."});
   Columns->setCurrentCell(0, 0);
   Dialog->DeleteColumn();
   EXPECT_EQ(Columns->rowCount(), 1);
@@ -226,7 +236,8 @@ TEST_F(CreateTableDlgTest, ViewOnlyShowsAStructureAndOkOnlyCloses) {
   EXPECT_TRUE(Ticked(0, colNotNull) && Ticked(0, colPrimaryKey) && Ticked(0, colIdentity));
   EXPECT_EQ(ColumnTexts(colDefault)[1], "(N'nobody')");
   EXPECT_EQ(Indexes->item(0, 1)->text(), "Customer");
-  for (const char* button : {"btnInsertColumn", "btnDeleteColumn", "btnInsertIndex", "btnDeleteIndex"})
+  for (const char* button :
+       {"btnInsertColumn", "btnDeleteColumn", "btnInsertIndex", "btnDeleteIndex"})
     EXPECT_TRUE(Find<QToolButton>(*Dialog, button)->isHidden()) << button;
   Ui->OnDialog([&](QDialog& shown) {
     SaveScreenshot(shown, "create-table-dialog-view-only");
@@ -262,7 +273,8 @@ TEST_F(CreateTableDlgTest, ASchemaMissingFromTheListCreatesTheTableUnqualified) 
   Dialog->ViewSql();
   EXPECT_EQ(Find<QToolButton>(*Dialog, "btnChangeView")->text(), "View SQL");
   QString sql = Find<QPlainTextEdit>(*Dialog, "synSql")->toPlainText();
-  EXPECT_TRUE(sql.startsWith(QString::fromStdString("create table \"" + table + "\" ("))) << sql.toStdString();
+  EXPECT_TRUE(sql.startsWith(QString::fromStdString("create table \"" + table + "\" (")))
+      << sql.toStdString();
   SaveScreenshot(*Dialog, "create-table-dialog-sql");
   Dialog->ViewForm();
   EXPECT_EQ(Find<QToolButton>(*Dialog, "btnChangeView")->text(), "View Form");
@@ -280,9 +292,10 @@ TEST_F(CreateTableDlgTest, ASchemaMissingFromTheListCreatesTheTableUnqualified) 
     return shown.result();
   });
   EXPECT_TRUE(Dialog->Execute());
-  EXPECT_EQ(QueryText(*admin, "select table_schema from information_schema.tables where table_name = '" +
-                                  table + "'"),
-            "public");
+  EXPECT_EQ(
+      QueryText(*admin, "select table_schema from information_schema.tables where table_name = '" +
+                            table + "'"),
+      "public");
   ExecSql(*admin, "drop table public." + table);
 }
 
@@ -307,7 +320,8 @@ TEST_F(CreateTableDlgTest, ADatabaseErrorKeepsTheDialogOpen) {
   EXPECT_FALSE(Dialog->Execute());
   ASSERT_EQ(Ui->Messages.size(), 1u);
   EXPECT_EQ(Ui->Messages[0].Kind, TMessageKind::Error);
-  EXPECT_TRUE(Ui->Messages[0].Text.contains("already exists")) << Ui->Messages[0].Text.toStdString();
+  EXPECT_TRUE(Ui->Messages[0].Text.contains("already exists"))
+      << Ui->Messages[0].Text.toStdString();
   ExecSql(*admin, "drop table public." + table);
 }
 
@@ -324,7 +338,8 @@ TEST_F(CreateTableDlgTest, AQuerySourceProposesItsColumnsInTheDestinationsTypes)
     for (int row = 0; row < columns->rowCount(); ++row)
       rows.push_back(columns->item(row, 0)->text().toStdString() + " " +
                      columns->item(row, 1)->text().toStdString());
-    EXPECT_EQ(rows, (std::vector<std::string>{"name varchar(255)", "qty integer", "sold_at timestamp"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"name varchar(255)", "qty integer", "sold_at timestamp"}));
     SaveScreenshot(shown, "create-table-dialog-from-query");
     Find<QPushButton>(shown, "CancelBtn")->click();
     return shown.result();
@@ -360,14 +375,18 @@ TEST_F(CreateTableDlgTest, ASqlServerTableIsProposedMappedAndCreatedInPostgres) 
     Find<QPushButton>(shown, "OKBtn")->click();
     return shown.result();
   });
-  ASSERT_TRUE(creator.Execute()) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
+  ASSERT_TRUE(creator.Execute()) << (Ui->Messages.empty() ? ""
+                                                          : Ui->Messages.back().Text.toStdString());
   std::string created = creator.GetCreatedTableName();
   EXPECT_EQ(created, LowerCase(table));
-  EXPECT_EQ(QueryText(*postgres, "select string_agg(column_name || ' ' || data_type, ',' order by "
-                                 "ordinal_position) from information_schema.columns where table_name = '" +
-                                     created + "'"),
+  EXPECT_EQ(QueryText(*postgres,
+                      "select string_agg(column_name || ' ' || data_type, ',' order by "
+                      "ordinal_position) from information_schema.columns where table_name = '" +
+                          created + "'"),
             "productid bigint,title character varying,price numeric");
-  EXPECT_EQ(QueryText(*postgres, "select count(*) from pg_indexes where tablename = '" + created + "'"), "2");
+  EXPECT_EQ(
+      QueryText(*postgres, "select count(*) from pg_indexes where tablename = '" + created + "'"),
+      "2");
   ExecSql(*postgres, "drop table public." + created);
   ExecSql(*sqlServer, "drop table dbo." + table);
 }
@@ -381,8 +400,8 @@ TEST_F(CreateTableDlgTest, TypedIndexListsAndLeftOutDefaultsAreTakenAsTheUserMea
   Dialog->SetDictionary(&Target().GetDBDictionary());
   std::string table = UniqueTestName("qm_typed");
   Dialog->SetTableName(table);
-  Dialog->SetColumns(ColumnList({{"region", "varchar(20)"}, {"customer_name", "varchar(40)"},
-                                 {"qty", "integer"}}));
+  Dialog->SetColumns(ColumnList(
+      {{"region", "varchar(20)"}, {"customer_name", "varchar(40)"}, {"qty", "integer"}}));
   Dialog->FillFromColumns();
   SetCell(2, colDefault, "many");  // not an integer: PostgreSQL would refuse the table
   Dialog->InsertIndex();
@@ -394,25 +413,31 @@ TEST_F(CreateTableDlgTest, TypedIndexListsAndLeftOutDefaultsAreTakenAsTheUserMea
   EXPECT_EQ(ValidationMessage(), "Index column \"city\" is not a column of the table, Row: 2");
   Indexes->item(1, 1)->setText(" qty ");
 
-  const std::string note = "The column qty is created without its default value many (not an integer "
-                           "for type integer).";
+  const std::string note =
+      "The column qty is created without its default value many (not an integer "
+      "for type integer).";
   Dialog->ViewSql();
   std::string sql = Find<QPlainTextEdit>(*Dialog, "synSql")->toPlainText().toStdString();
   EXPECT_NE(sql.find("-- " + note), std::string::npos) << sql;
   Dialog->ViewForm();
   Ui->OnDialog([&](QDialog& shown) {
     Ui->OnDialog([&](QDialog& message) {
-      EXPECT_EQ(dynamic_cast<TSqlMessageForm&>(message).Message().toStdString(), "Table created.\n" + note);
+      EXPECT_EQ(dynamic_cast<TSqlMessageForm&>(message).Message().toStdString(),
+                "Table created.\n" + note);
       return static_cast<int>(QDialog::Accepted);
     });
     Find<QPushButton>(shown, "OKBtn")->click();
     return shown.result();
   });
-  EXPECT_TRUE(Dialog->Execute()) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
-  EXPECT_EQ(QueryText(*admin, "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
-                              "where tablename = '" + table + "'"),
-            "CREATE INDEX ix_other_" + table + " ON public." + table + " USING btree (qty);"
-            "CREATE INDEX ix_place_" + table + " ON public." + table +
-                " USING btree (region, customer_name)");
+  EXPECT_TRUE(Dialog->Execute()) << (Ui->Messages.empty() ? ""
+                                                          : Ui->Messages.back().Text.toStdString());
+  EXPECT_EQ(QueryText(*admin,
+                      "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
+                      "where tablename = '" +
+                          table + "'"),
+            "CREATE INDEX ix_other_" + table + " ON public." + table +
+                " USING btree (qty);"
+                "CREATE INDEX ix_place_" +
+                table + " ON public." + table + " USING btree (region, customer_name)");
   ExecSql(*admin, "drop table public." + table);
 }

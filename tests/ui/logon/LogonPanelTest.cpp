@@ -224,7 +224,8 @@ TEST_F(LogonPanelTest, HelpOpensTheKindsLogonPage) {
   ASSERT_EQ(Ui->OpenedUrls.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     QString file = QUrl(Ui->OpenedUrls[i]).toLocalFile();
-    EXPECT_TRUE(file.endsWith(i == 0 ? "/help/logon/mssql_logon.html" : "/help/logon/postgresql_logon.html"))
+    EXPECT_TRUE(file.endsWith(i == 0 ? "/help/logon/mssql_logon.html"
+                                     : "/help/logon/postgresql_logon.html"))
         << file.toStdString();
     EXPECT_TRUE(QFile::exists(file)) << file.toStdString() << " is not shipped";
   }
@@ -261,8 +262,9 @@ TEST_F(LogonPanelTest, ATunnelledRecentLogonAsksAboutTheHostKeyOnce) {
   ASSERT_GE(Ui->Messages.size(), 2u);
   const TRecordedMessage& question = Ui->Messages[0];
   EXPECT_EQ(question.Kind, TMessageKind::Confirmation);
-  EXPECT_TRUE(question.Text.startsWith("The authenticity of server can not be verified.\n"
-                                       "Fingerprint for the key received from server: "))
+  EXPECT_TRUE(
+      question.Text.startsWith("The authenticity of server can not be verified.\n"
+                               "Fingerprint for the key received from server: "))
       << question.Text.toStdString();
   EXPECT_TRUE(question.Text.contains(".\nKey length: ")) << question.Text.toStdString();
   EXPECT_TRUE(question.Text.endsWith(" bits.\nAre you sure you want to continue connecting?"))
@@ -271,7 +273,8 @@ TEST_F(LogonPanelTest, ATunnelledRecentLogonAsksAboutTheHostKeyOnce) {
   // Accepting it connects through the tunnel, and the key is not asked about again.
   Ui->Messages.clear();
   Ui->Answers = {true};
-  EXPECT_TRUE(panel->ConnectClicked()) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
+  EXPECT_TRUE(panel->ConnectClicked())
+      << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
   EXPECT_EQ(Ui->Messages.size(), 1u);
   TUniConnection& connection = Target().GetConnection();
   EXPECT_EQ(connection.GetServer(), "127.0.0.1");

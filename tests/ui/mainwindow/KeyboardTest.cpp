@@ -57,10 +57,10 @@ TEST_F(MainWindowTest, TheLogonPanelsAreFilledInOrderWithTheKeyboard) {
   TDBLogonForm& panel = dialog.SourcePanel();
   Find<QComboBox>(panel, "cbbAuthentication")->setCurrentIndex(1);
   std::vector<std::string> order = TabOrder(dialog, Find<QWidget>(panel, "cbbRecentDatabases"), 10);
-  EXPECT_EQ(order, (std::vector<std::string>{"cbbRecentDatabases", "edServer", "edtPort",
-                                              "cbbAuthentication", "edUsername", "edPassword",
-                                              "chkSavePassword", "cbbDatabase", "btnConnect",
-                                              "btnHelp"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"cbbRecentDatabases", "edServer", "edtPort",
+                                      "cbbAuthentication", "edUsername", "edPassword",
+                                      "chkSavePassword", "cbbDatabase", "btnConnect", "btnHelp"}));
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeInTheDialogs) {

@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,10 +24,10 @@
 
 #include "MainWindowTestSupport.h"
 #include "app/UApp.h"
-#include "logging/ULogger.h"
 #include "dac/UUniConnection.h"
 #include "database/UDBDictionary.h"
 #include "database/UDBObjectFactory.h"
+#include "logging/ULogger.h"
 #include "platform/URecentFileList.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
@@ -59,7 +59,8 @@ QMenu* TopMenu(TMainForm& window, const char* name) {
 struct TWizardCalls {
   std::vector<std::string> Calls;
   TWizardCalls() {
-    SessionCommands().RunWizard = [this](QWidget*, const TSessionKind& kind, const std::string& file) {
+    SessionCommands().RunWizard = [this](QWidget*, const TSessionKind& kind,
+                                         const std::string& file) {
       Calls.push_back(kind.ConvertType + (file.empty() ? "" : " " + file));
     };
   }
@@ -79,10 +80,10 @@ TEST_F(MainWindowTest, StartsNotLoggedOnWithOnlyTheAlwaysAvailableCommands) {
                                       "Similar Tables To 1 Table", "Source DB Sql Query",
                                       "Target DB Sql Query", "Open Source Sql File",
                                       "Open Target Sql File", "Open Session", "Exit"}));
-  EXPECT_EQ(MenuCaptions(window.findChild<QMenu*>("mnuOpenSession")),
-            (std::vector<std::string>{"Table To Table Session", "Query To Table Session",
-                                      "Tables To Tables Session",
-                                      "Similar Tables To 1 Table Session"}));
+  EXPECT_EQ(
+      MenuCaptions(window.findChild<QMenu*>("mnuOpenSession")),
+      (std::vector<std::string>{"Table To Table Session", "Query To Table Session",
+                                "Tables To Tables Session", "Similar Tables To 1 Table Session"}));
   EXPECT_EQ(MenuCaptions(TopMenu(window, "mnuDatabase")),
             (std::vector<std::string>{"Logon", "Logoff", "Database Information"}));
   EXPECT_EQ(MenuCaptions(TopMenu(window, "mnuTools")),
@@ -108,16 +109,16 @@ TEST_F(MainWindowTest, StartsNotLoggedOnWithOnlyTheAlwaysAvailableCommands) {
   }
 
   auto enabled = [&](const char* name) { return Find<QAction>(window, name)->isEnabled(); };
-  for (const char* name : {"actLogon", "actExit", "actDatabaseInformation", "actScheduledTasks",
-                           "actContent", "actShowLog", "actOpenExceptionFile", "actHomepage",
-                           "actSupportEmail", "actCheckUpdate", "actAbout", "actArrange",
-                           "actCascade", "actClose", "actMinimizeAll", "actTileHorizontally",
-                           "actTileVertically"})
+  for (const char* name :
+       {"actLogon", "actExit", "actDatabaseInformation", "actScheduledTasks", "actContent",
+        "actShowLog", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate",
+        "actAbout", "actArrange", "actCascade", "actClose", "actMinimizeAll", "actTileHorizontally",
+        "actTileVertically"})
     EXPECT_TRUE(enabled(name)) << name;
-  for (const char* name : {"actLogoff", "actTableToTable", "actQueryToTable", "actTablesToTables",
-                           "actSimilarTablesTo1Table", "actTableToTableSession",
-                           "actSourceSqlQuery", "actTargetSqlQuery", "actOpenSourceSqlFile",
-                           "actOpenTargetSqlFile", "actCreateBatchFile"})
+  for (const char* name :
+       {"actLogoff", "actTableToTable", "actQueryToTable", "actTablesToTables",
+        "actSimilarTablesTo1Table", "actTableToTableSession", "actSourceSqlQuery",
+        "actTargetSqlQuery", "actOpenSourceSqlFile", "actOpenTargetSqlFile", "actCreateBatchFile"})
     EXPECT_FALSE(enabled(name)) << name;
   EXPECT_FALSE(window.findChild<QMenu*>("mnuOpenSession")->isEnabled());
   for (auto [name, hint] : {std::pair{"tbImport", "Import"}, std::pair{"tbSqlQuery", "Sql Query"},
@@ -140,11 +141,13 @@ TEST_F(MainWindowTest, LogsOnAtStartFillsBothTreesAndOffersTheStartDialogOncePer
   auto postgres = OpenServiceConnection("Postgres");
   ASSERT_TRUE(sqlServer && postgres);
   std::string sourceTable = UniqueTestName("qm_customers");
-  ExecSql(*sqlServer, "create table dbo." + sourceTable + " (id int primary key, name nvarchar(40))");
+  ExecSql(*sqlServer,
+          "create table dbo." + sourceTable + " (id int primary key, name nvarchar(40))");
   std::string schema = UniqueTestName("qm_tree");
   ExecSql(*postgres, "create schema " + schema);
   ExecSql(*postgres, "create table " + schema + ".orders (id int primary key)");
-  ExecSql(*postgres, "create view " + schema + ".order_ids as select id from " + schema + ".orders");
+  ExecSql(*postgres,
+          "create view " + schema + ".order_ids as select id from " + schema + ".orders");
   std::string recentFile = "/home/me/Sales & Marketing/monthly.uld";
   TRecentFileList(SessionKinds()[0].RecentListKey).Add(recentFile);
 
@@ -166,8 +169,8 @@ TEST_F(MainWindowTest, LogsOnAtStartFillsBothTreesAndOffersTheStartDialogOncePer
   ASSERT_TRUE(window.LoggedOn());
   std::string sourceName = Source().GetDBDictionary().GetConnectionName();
   std::string targetName = Target().GetDBDictionary().GetConnectionName();
-  EXPECT_EQ(window.windowTitle().toStdString(), "Quillmoor -- Source SQL Server: " + sourceName +
-                                                    "  Target PostgreSQL: " + targetName);
+  EXPECT_EQ(window.windowTitle().toStdString(),
+            "Quillmoor -- Source SQL Server: " + sourceName + "  Target PostgreSQL: " + targetName);
   auto* pages = Find<QTabWidget>(window, "pgcDatabase");
   EXPECT_EQ(pages->tabText(0), "SQL Server (Source)");
   EXPECT_EQ(pages->tabText(1), "PostgreSQL (Target)");
@@ -206,8 +209,9 @@ TEST_F(MainWindowTest, LogsOnAtStartFillsBothTreesAndOffersTheStartDialogOncePer
   LogOn(window);
   EXPECT_TRUE(window.LoggedOn());
   window.FormShow();
-  EXPECT_EQ(Ui->DialogTitles, (std::vector<std::string>{"Quillmoor Logon", "Start a task - Quillmoor",
-                                                        "Quillmoor Logon"}));
+  EXPECT_EQ(
+      Ui->DialogTitles,
+      (std::vector<std::string>{"Quillmoor Logon", "Start a task - Quillmoor", "Quillmoor Logon"}));
   window.Logoff();
   ExecSql(*sqlServer, "drop table dbo." + sourceTable);
   ExecSql(*postgres, "drop schema " + schema + " cascade");
@@ -333,7 +337,8 @@ TEST_F(MainWindowTest, ChildWindowTabsRenameCloseAndHide) {
   EXPECT_EQ(pager.Count(), 0);
 
   // A window that cannot be made says so and leaves no tab behind.
-  EXPECT_EQ(pager.OpenChild([]() -> QWidget* { throw std::runtime_error("out of handles"); }, "x"), nullptr);
+  EXPECT_EQ(pager.OpenChild([]() -> QWidget* { throw std::runtime_error("out of handles"); }, "x"),
+            nullptr);
   ASSERT_EQ(Ui->Messages.size(), 1u);
   EXPECT_EQ(Ui->Messages[0].Title, "System Error");
   EXPECT_TRUE(Ui->Messages[0].Text.contains("out of handles"));
@@ -361,7 +366,8 @@ TEST_F(MainWindowTest, ToolsAndHelp) {
     EXPECT_EQ(shown.windowTitle(), "Database Information");
     QString text = info.Text();
     EXPECT_TRUE(text.startsWith("[Source DB]\nDB Type: MsSql\nVersion: ")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\n\n[Target DB]\nDB Type: Postgres\nVersion: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n\n[Target DB]\nDB Type: Postgres\nVersion: "))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n\n"));
     Find<QAction>(shown, "actCopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
@@ -438,7 +444,8 @@ TEST_F(MainWindowTest, HelpAndTheExceptionFileSayWhenThereIsNothingToOpen) {
   const std::vector<TCase> cases = {
       {shipped, true, content, "index.html", ""},
       {empty, true, content, "", "The help page \"%/index.html\" is missing."},
-      {shipped, false, content, "index.html", "The help page \"%/index.html\" could not be opened."},
+      {shipped, false, content, "index.html",
+       "The help page \"%/index.html\" could not be opened."},
       {empty, true, logonHelp, "", "The help page \"%/logon/mssql_logon.html\" is missing."},
   };
   for (const TCase& c : cases) {
@@ -448,14 +455,16 @@ TEST_F(MainWindowTest, HelpAndTheExceptionFileSayWhenThereIsNothingToOpen) {
     Ui->Messages.clear();
     c.Open();
     std::vector<std::string> opened;
-    for (const QString& url : Ui->OpenedUrls) opened.push_back(QUrl(url).toLocalFile().toStdString());
+    for (const QString& url : Ui->OpenedUrls)
+      opened.push_back(QUrl(url).toLocalFile().toStdString());
     EXPECT_EQ(opened, c.Page.empty() ? std::vector<std::string>{}
                                      : std::vector<std::string>{c.HelpFolder + "/" + c.Page})
         << c.Message;
     std::vector<std::string> expected;
     if (!c.Message.empty()) expected.push_back(ReplaceAll(c.Message, "%", c.HelpFolder));
     EXPECT_EQ(Ui->MessageTexts(), expected);
-    for (const TRecordedMessage& message : Ui->Messages) EXPECT_EQ(message.Kind, TMessageKind::Error);
+    for (const TRecordedMessage& message : Ui->Messages)
+      EXPECT_EQ(message.Kind, TMessageKind::Error);
   }
   setenv("QUILLMOOR_HELP_DIR", shipped.c_str(), 1);
   Ui->OpenUrlAnswer = true;
@@ -467,9 +476,10 @@ TEST_F(MainWindowTest, HelpAndTheExceptionFileSayWhenThereIsNothingToOpen) {
   Ui->Messages.clear();
   Find<QAction>(window, "actOpenExceptionFile")->trigger();
   EXPECT_TRUE(Ui->OpenedUrls.empty());
-  EXPECT_EQ(Ui->MessageTexts(), std::vector<std::string>{"The file \"" + file +
-                                                          "\" has not been written yet: no error has "
-                                                          "been logged."});
+  EXPECT_EQ(Ui->MessageTexts(),
+            std::vector<std::string>{"The file \"" + file +
+                                     "\" has not been written yet: no error has "
+                                     "been logged."});
   std::ofstream(file) << "[2024-01-02 03:04:05:006] [error]\tsomething failed\n";
   Ui->Messages.clear();
   Find<QAction>(window, "actOpenExceptionFile")->trigger();

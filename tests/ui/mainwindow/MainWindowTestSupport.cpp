@@ -42,7 +42,8 @@ void MainWindowTest::ExpectLogonDialog(const std::string& screenshot) {
 
 void MainWindowTest::LogOn(TMainForm& window) {
   ExpectLogonDialog();
-  ASSERT_TRUE(window.Logon()) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text.toStdString());
+  ASSERT_TRUE(window.Logon()) << (Ui->Messages.empty() ? ""
+                                                       : Ui->Messages.back().Text.toStdString());
 }
 
 QTreeWidgetItem* MainWindowTest::Folder(QTreeWidget& tree, const char* caption) {
@@ -53,7 +54,8 @@ QTreeWidgetItem* MainWindowTest::Folder(QTreeWidget& tree, const char* caption) 
   return nullptr;
 }
 
-QTreeWidgetItem* MainWindowTest::Entry(QTreeWidget& tree, const char* folder, const std::string& name) {
+QTreeWidgetItem* MainWindowTest::Entry(QTreeWidget& tree, const char* folder,
+                                       const std::string& name) {
   QTreeWidgetItem* parent = Folder(tree, folder);
   if (parent == nullptr) return nullptr;
   for (int i = 0; i < parent->childCount(); ++i)
@@ -64,6 +66,7 @@ QTreeWidgetItem* MainWindowTest::Entry(QTreeWidget& tree, const char* folder, co
 std::vector<std::string> MainWindowTest::Entries(QTreeWidget& tree, const char* folder) {
   std::vector<std::string> names;
   if (QTreeWidgetItem* parent = Folder(tree, folder))
-    for (int i = 0; i < parent->childCount(); ++i) names.push_back(parent->child(i)->text(0).toStdString());
+    for (int i = 0; i < parent->childCount(); ++i)
+      names.push_back(parent->child(i)->text(0).toStdString());
   return names;
 }

@@ -31,8 +31,9 @@ class ObjectTreeTest : public MainWindowTest {
     ASSERT_TRUE(Admin);
     Schema = UniqueTestName("qm_objects");
     ExecSql(*Admin, "create schema " + Schema);
-    ExecSql(*Admin, "create table " + Schema + ".orders (id int primary key, customer varchar(30) not null, "
-                                               "total numeric(10,2) default 0)");
+    ExecSql(*Admin, "create table " + Schema +
+                        ".orders (id int primary key, customer varchar(30) not null, "
+                        "total numeric(10,2) default 0)");
     ExecSql(*Admin, "create index ix_orders_customer on " + Schema + ".orders (customer)");
     ExecSql(*Admin, "insert into " + Schema + ".orders values (1, 'Ann', 10.50), (2, 'Bo', 7)");
     StoreShowLaunchSetting(false);  // showing the window for its picture offers no start dialog
@@ -74,7 +75,8 @@ TEST_F(ObjectTreeTest, ViewTableDataOpensAQueryWindowOnTheTable) {
   SaveScreenshot(*Window, "main-window-table-data");
 
   // Activating (Enter, double click) a view's node does the same.
-  ExecSql(*Admin, "create view " + Schema + ".big_orders as select * from " + Schema + ".orders where total > 8");
+  ExecSql(*Admin, "create view " + Schema + ".big_orders as select * from " + Schema +
+                      ".orders where total > 8");
   View().Refresh();
   QTreeWidgetItem* view = Entry(*Tree, "Views", "big_orders");
   ASSERT_NE(view, nullptr);
@@ -92,8 +94,9 @@ TEST_F(ObjectTreeTest, WithoutASelectionTheCommandsSaySo) {
   Window->ViewTableData(TDatabaseSide::Target);
   View().DropTable();
   View().ViewTableStruct();
-  EXPECT_EQ(Ui->MessageTexts(), (std::vector<std::string>{"Please select a PostgreSQL table or view.",
-                                                        "Please select a table.", "Please select a table."}));
+  EXPECT_EQ(Ui->MessageTexts(),
+            (std::vector<std::string>{"Please select a PostgreSQL table or view.",
+                                      "Please select a table.", "Please select a table."}));
   EXPECT_EQ(Window->Pager().Count(), 0);
 }
 
@@ -140,9 +143,10 @@ TEST_F(ObjectTreeTest, CreateAndDropATableThroughTheTree) {
   });
   View().CreateTableAction()->trigger();
   EXPECT_EQ(Entries(*Tree, "Tables"), (std::vector<std::string>{"invoices", "orders"}));
-  EXPECT_EQ(QueryText(*Admin, "select count(*) from information_schema.columns where table_schema = '" +
-                                  Schema + "' and table_name = 'invoices'"),
-            "2");
+  EXPECT_EQ(
+      QueryText(*Admin, "select count(*) from information_schema.columns where table_schema = '" +
+                            Schema + "' and table_name = 'invoices'"),
+      "2");
 
   Tree->setCurrentItem(Entry(*Tree, "Tables", "invoices"));
   Ui->Answers = {false};
@@ -150,11 +154,13 @@ TEST_F(ObjectTreeTest, CreateAndDropATableThroughTheTree) {
   EXPECT_EQ(Entries(*Tree, "Tables"), (std::vector<std::string>{"invoices", "orders"}));
   Ui->Answers = {true};
   View().DropTableAction()->trigger();
-  EXPECT_EQ(Ui->MessageTexts(), (std::vector<std::string>{"Drop table invoices?", "Drop table invoices?"}));
+  EXPECT_EQ(Ui->MessageTexts(),
+            (std::vector<std::string>{"Drop table invoices?", "Drop table invoices?"}));
   EXPECT_EQ(Entries(*Tree, "Tables"), std::vector<std::string>{"orders"});
-  EXPECT_EQ(QueryText(*Admin, "select count(*) from information_schema.tables where table_schema = '" +
-                                  Schema + "' and table_name = 'invoices'"),
-            "0");
+  EXPECT_EQ(
+      QueryText(*Admin, "select count(*) from information_schema.tables where table_schema = '" +
+                            Schema + "' and table_name = 'invoices'"),
+      "0");
 }
 
 // A table whose name holds quotes and a statement is one table for every statement the windows
@@ -193,8 +199,10 @@ TEST_F(ObjectTreeTest, ATableNamedLikeAStatementIsOneTable) {
   action("nbDelete")->trigger();
   action("nbPost")->trigger();
   EXPECT_FALSE(model->HasChanges()) << form->InfoText().toStdString();
-  EXPECT_EQ(QueryText(*Admin, "select string_agg(id || '=' || \"v\"\"al]ue\", ',' order by id) from " + table),
-            "1=edited,3=c");
+  EXPECT_EQ(
+      QueryText(*Admin,
+                "select string_agg(id || '=' || \"v\"\"al]ue\", ',' order by id) from " + table),
+      "1=edited,3=c");
 
   Tree->setCurrentItem(Entry(*Tree, "Tables", name));
   Ui->Answers = {true};

@@ -22,7 +22,8 @@ TEST_F(WindowedRunTest, PendingEventsAreProcessedAtMostEveryFiftyMilliseconds) {
   steady_clock::time_point now{};
   int processed = 0;
   TThrottledEventPump pump([&] { ++processed; }, milliseconds(50), [&] { return now; });
-  std::vector<std::pair<int, int>> steps = {{0, 1}, {10, 1}, {49, 1}, {50, 2}, {51, 2}, {99, 2}, {100, 3}, {400, 4}};
+  std::vector<std::pair<int, int>> steps = {{0, 1},  {10, 1}, {49, 1},  {50, 2},
+                                            {51, 2}, {99, 2}, {100, 3}, {400, 4}};
   for (auto [at, expected] : steps) {
     now = steady_clock::time_point{} + milliseconds(at);
     pump();
@@ -44,11 +45,13 @@ TEST_F(WindowedRunTest, ErrorsAreShownWithTheSystemInformationAndCanBeCopied) {
   Ui->OnDialog([](QDialog& shown) {
     auto& report = dynamic_cast<TErrorReportDlg&>(shown);
     EXPECT_EQ(shown.windowTitle(), "Error");
-    EXPECT_EQ(Find<QPlainTextEdit>(shown, "memMessage")->toPlainText(), "Table \"x\" is locked\nby another user");
+    EXPECT_EQ(Find<QPlainTextEdit>(shown, "memMessage")->toPlainText(),
+              "Table \"x\" is locked\nby another user");
     Find<QPushButton>(shown, "btnCopy")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), report.ReportText());
     EXPECT_TRUE(report.ReportText().startsWith("Table \"x\" is locked\nby another user\n\n"));
-    EXPECT_TRUE(Find<QPlainTextEdit>(shown, "memSystemInfo")->toPlainText().contains("System Language: "));
+    EXPECT_TRUE(
+        Find<QPlainTextEdit>(shown, "memSystemInfo")->toPlainText().contains("System Language: "));
     SaveScreenshot(shown, "error-report-window");
     return static_cast<int>(QDialog::Rejected);
   });

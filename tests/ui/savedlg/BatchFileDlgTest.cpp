@@ -9,10 +9,10 @@
 #include <functional>
 
 #include "UiTestSupport.h"
-#include "database/mssql/UMsSqlDBLogonOption.h"
-#include "database/postgres/UPostgresDBLogonOption.h"
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
+#include "database/mssql/UMsSqlDBLogonOption.h"
+#include "database/postgres/UPostgresDBLogonOption.h"
 #include "platform/UIniFile.h"
 #include "platform/UTextFile.h"
 #include "sessions/UBatchOptions.h"
@@ -47,7 +47,8 @@ class BatchFileDlgTest : public TUiTest {
     FillTarget(TargetLogon);
     Folder = MakeTestFolder("batchdlg");
     SessionFile = Folder + "/orders.uld";
-    WriteTextFile(SessionFile, "[Load]\r\nConvertType=TableToTable\r\n", TTextEncoding::Utf8, false);
+    WriteTextFile(SessionFile, "[Load]\r\nConvertType=TableToTable\r\n", TTextEncoding::Utf8,
+                  false);
   }
 
   QString Text(QDialog& dialog, const char* name) {
@@ -81,7 +82,8 @@ TEST_F(BatchFileDlgTest, LogonPanelsMaskEveryPassword) {
     EXPECT_EQ(Text(dialog, "memTargetParams").toStdString(),
               "postgres_username=\"loader\" postgres_password=\"******\" "
               "postgres_server=\"127.0.0.1\" postgres_database=\"sales\" postgres_port=\"5432\" "
-              "postgres_unicode=\"" + TargetLogon.UseUnicode + "\"");
+              "postgres_unicode=\"" +
+                  TargetLogon.UseUnicode + "\"");
   }
   // A side without a logon shows nothing.
   TLogonBatchOptions sourceOnly(&SourceLogon, nullptr);
@@ -158,7 +160,9 @@ TEST_F(BatchFileDlgTest, RelativeNamesAreWrittenAsFullPaths) {
 TEST_F(BatchFileDlgTest, ScheduleHandsTheWrittenFileOn) {
   TSessionCommands saved = SessionCommands();
   std::string scheduled;
-  SessionCommands().ScheduleBatchFile = [&](QWidget*, const std::string& file) { scheduled = file; };
+  SessionCommands().ScheduleBatchFile = [&](QWidget*, const std::string& file) {
+    scheduled = file;
+  };
   TLogonBatchOptions options(&SourceLogon, &TargetLogon);
   TLogonBatchFileCreateDlg dialog(options);
   SetField(dialog, "edtSessionFile", SessionFile);

@@ -112,11 +112,12 @@ class SessionToBatchFileTest : public TUiAppTest {
     SourceData = OpenServiceConnection("MsSql");
     TargetData = OpenServiceConnection("Postgres");
     if (SourceData == nullptr || TargetData == nullptr) return;
-    ExecSql(*SourceData, "CREATE TABLE dbo." + Table +
-                             " (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL)");
+    ExecSql(*SourceData,
+            "CREATE TABLE dbo." + Table + " (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL)");
     ExecSql(*SourceData, "INSERT INTO dbo." + Table +
                              " VALUES (1, N'Rotterdam'), (2, N'Cork'), (3, N'神戸'), (4, NULL)");
-    ExecSql(*TargetData, "create table public." + Table + " (id integer primary key, name varchar(40))");
+    ExecSql(*TargetData,
+            "create table public." + Table + " (id integer primary key, name varchar(40))");
 
     auto& source = dynamic_cast<TMsSqlDBLogonOption&>(Source().GetDBLogon().GetLogonOption());
     source.Server = Tds.Host;
@@ -145,8 +146,11 @@ class SessionToBatchFileTest : public TUiAppTest {
     std::string draft = MakeTestFolder("savedlg") + "/draft.uld";
     WriteTextFile(draft,
                   "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
-                  "SourceSchema=dbo\r\nSourceTable=" + Table + "\r\nDestSchema=public\r\n"
-                  "DestTable=" + Table + "\r\nLoadType=1\r\nDestFields=id;;;|name;;;\r\n",
+                  "SourceSchema=dbo\r\nSourceTable=" +
+                      Table +
+                      "\r\nDestSchema=public\r\n"
+                      "DestTable=" +
+                      Table + "\r\nLoadType=1\r\nDestFields=id;;;|name;;;\r\n",
                   TTextEncoding::Utf8, false);
     std::unique_ptr<TConvertSession> session =
         TConvertApp::ConvertInstance().SessionObjectFactory->LoadSession(draft);
@@ -174,7 +178,8 @@ TEST_F(SessionToBatchFileTest, SavedSessionBecomesABatchFileThatConvertsHeadless
     // The unsaved session's description on one line: its CR LF became two blanks.
     std::string description = Find<QLabel>(dialog, "lblDescription")->text().toStdString();
     EXPECT_EQ(description.rfind("Save Session (From : ", 0), 0u) << description;
-    EXPECT_NE(description.find("Table: dbo." + Table + "  To : "), std::string::npos) << description;
+    EXPECT_NE(description.find("Table: dbo." + Table + "  To : "), std::string::npos)
+        << description;
     EXPECT_TRUE(description.ends_with("Table: public." + Table + ")")) << description;
     Find<QLineEdit>(dialog, "edtFileName")->setText("nightly ports");
     SaveScreenshot(dialog, "save-session-dialog");
@@ -206,7 +211,8 @@ TEST_F(SessionToBatchFileTest, SavedSessionBecomesABatchFileThatConvertsHeadless
   EXPECT_EQ(saved, expectedSession);
   EXPECT_EQ(Ui->MessageTexts(), std::vector<std::string>{"File " + expectedBatch + " Created."});
   EXPECT_EQ(viewed, ReadTextFile(expectedBatch));
-  EXPECT_NE(shownParameters.find("mssql_password=\"******\""), std::string::npos) << shownParameters;
+  EXPECT_NE(shownParameters.find("mssql_password=\"******\""), std::string::npos)
+      << shownParameters;
   EXPECT_NE(shownParameters.find("postgres_password=\"******\""), std::string::npos);
   for (const std::string& password : {Tds.Password, Pg.Password})
     EXPECT_EQ(shownParameters.find("password=\"" + password + "\""), std::string::npos)
@@ -240,7 +246,9 @@ TEST_F(SessionToBatchFileTest, SavedSessionBecomesABatchFileThatConvertsHeadless
                         ? ReadTextFile(ChangeFileExt(expectedBatch, ".log"))
                         : std::string("(no log)");
   ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString() << log;
-  EXPECT_EQ(QueryText(*TargetData, "select string_agg(id || ':' || coalesce(name, '<NULL>'), ','"
-                                   " order by id) from public." + Table),
+  EXPECT_EQ(QueryText(*TargetData,
+                      "select string_agg(id || ':' || coalesce(name, '<NULL>'), ','"
+                      " order by id) from public." +
+                          Table),
             "1:Rotterdam,2:Cork,3:神戸,4:<NULL>");
 }

@@ -113,8 +113,9 @@ TEST_F(CrontabTest, RemovesOnlyTheChosenLineAmongEqualOnes) {
 }
 
 TEST_F(CrontabTest, AwkwardBatchFileNamesRunAsThemselves) {
-  const char* names[] = {"with blanks.sh", "it's.sh", "say \"hi\".sh", "cost $HOME.sh",
-                         "100% done.sh", "back\\slash `tick`.sh", "semi;colon && more.sh"};
+  const char* names[] = {"with blanks.sh",       "it's.sh",      "say \"hi\".sh",
+                         "cost $HOME.sh",        "100% done.sh", "back\\slash `tick`.sh",
+                         "semi;colon && more.sh"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::filesystem::remove(StoreFile);

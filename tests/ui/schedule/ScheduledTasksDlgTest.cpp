@@ -40,8 +40,11 @@ TEST_F(ScheduledTasksDlgTest, AddThroughTheDialogNamesWhatIsWrong) {
   EXPECT_TRUE(Rows(window).empty());
   Ui->OnDialog([&](QDialog& dialog) {
     EXPECT_EQ(Find<QLineEdit>(dialog, "edtBatchFile")->text(), "");
-    const char* defaults[][2] = {{"edtMinute", "0"}, {"edtHour", "2"}, {"edtDayOfMonth", "*"},
-                                 {"edtMonth", "*"}, {"edtDayOfWeek", "*"}};
+    const char* defaults[][2] = {{"edtMinute", "0"},
+                                 {"edtHour", "2"},
+                                 {"edtDayOfMonth", "*"},
+                                 {"edtMonth", "*"},
+                                 {"edtDayOfWeek", "*"}};
     for (auto& field : defaults) EXPECT_EQ(Find<QLineEdit>(dialog, field[0])->text(), field[1]);
     SetText(dialog, "edtHour", "25");
     Find<QPushButton>(dialog, "btnOK")->click();
@@ -135,8 +138,10 @@ TEST_F(ScheduledTasksDlgTest, MissingCrontabProgramIsShownInTheWindow) {
 
 TEST_F(ScheduledTasksDlgTest, Screenshots) {
   std::string batch = MakeBatchFile("orders.sh");
-  Store("0 2 * * * \"" + batch + "\" # Quillmoor batch file\n"
-        "30 6 * * 1-5 \"" + MakeBatchFile("weekday import.sh") + "\" # Quillmoor batch file\n");
+  Store("0 2 * * * \"" + batch +
+        "\" # Quillmoor batch file\n"
+        "30 6 * * 1-5 \"" +
+        MakeBatchFile("weekday import.sh") + "\" # Quillmoor batch file\n");
   TScheduledTasksDlg window(std::make_unique<TCrontab>());
   SaveScreenshot(window, "scheduled-tasks");
   TScheduleTaskDlg dialog(batch, &window);

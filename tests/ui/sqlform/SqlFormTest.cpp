@@ -85,7 +85,8 @@ TEST_F(SqlFormTest, SelectGoesToTheGridAndOtherStatementsRunAsAScript) {
   RunText("   SELECT 1 AS one");
   EXPECT_TRUE(Form->GridShown());
   EXPECT_EQ(Cell(0, 0), "1");
-  EXPECT_TRUE(Form->StatusText().contains(QRegularExpression("^1 record\\(s\\)  [0-9.]+ second\\(s\\)$")))
+  EXPECT_TRUE(
+      Form->StatusText().contains(QRegularExpression("^1 record\\(s\\)  [0-9.]+ second\\(s\\)$")))
       << Form->StatusText().toStdString();
 
   RunText("update " + Table("t") + " set v = v + 1 where id = 1");
@@ -93,7 +94,8 @@ TEST_F(SqlFormTest, SelectGoesToTheGridAndOtherStatementsRunAsAScript) {
   QStringList lines = Form->InfoText().split('\n');
   ASSERT_EQ(lines.size(), 2) << Form->InfoText().toStdString();
   EXPECT_EQ(lines[0], "1 Affected");
-  EXPECT_TRUE(lines[1].contains(QRegularExpression("^[0-9.]+ seconds\\. $"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains(QRegularExpression("^[0-9.]+ seconds\\. $")))
+      << lines[1].toStdString();
   EXPECT_EQ(QueryText(*Admin, "select v from " + Table("t") + " where id = 1"), "11");
   SaveScreenshot(*Form, "sql-window-script-result");
 }
@@ -104,7 +106,8 @@ TEST_F(SqlFormTest, OnlyTheSelectionRuns) {
   QTextCursor cursor = Form->Editor()->textCursor();
   int start = Form->Editor()->toPlainText().indexOf("select");
   cursor.setPosition(start);
-  cursor.setPosition(start + static_cast<int>(std::string("select 2 as two").size()), QTextCursor::KeepAnchor);
+  cursor.setPosition(start + static_cast<int>(std::string("select 2 as two").size()),
+                     QTextCursor::KeepAnchor);
   Form->Editor()->setTextCursor(cursor);
   Form->Run();
   ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
@@ -132,10 +135,12 @@ TEST_F(SqlFormTest, DefinitionsAndMacrosAreSubstitutedBeforeRunning) {
 
 TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRowsAndCannotBeStartedTwice) {
   ExecSql(*Admin, "create table " + Table("counter") + " (id int primary key, hits int)");
-  ExecSql(*Admin, "insert into " + Table("counter") + " select g, 0 from generate_series(1, 2000) g");
+  ExecSql(*Admin,
+          "insert into " + Table("counter") + " select g, 0 from generate_series(1, 2000) g");
   std::string script;
   for (int id = 1; id <= 2000; ++id)
-    script += "update " + Table("counter") + " set hits = hits + 1 where id = " + std::to_string(id) + ";\n";
+    script += "update " + Table("counter") +
+              " set hits = hits + 1 where id = " + std::to_string(id) + ";\n";
   OpenForm(Target());
   std::vector<std::string> shown;
   SetProcessMessagesHook([&] {
@@ -144,7 +149,8 @@ TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRowsAndCannotBeS
   });
   RunText(script);
   SetProcessMessagesHook({});
-  EXPECT_EQ(shown, (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
   EXPECT_TRUE(Form->InfoText().startsWith("2000 Affected\n")) << Form->InfoText().toStdString();
   EXPECT_EQ(QueryText(*Admin, "select sum(hits) from " + Table("counter")), "2000");
 }
@@ -152,12 +158,17 @@ TEST_F(SqlFormTest, ALongScriptShowsItsRunningTotalEveryThousandRowsAndCannotBeS
 TEST_F(SqlFormTest, AFailingStatementStopsTheScriptInRed) {
   ExecSql(*Admin, "create table " + Table("log") + " (n int)");
   OpenForm(Target());
-  RunText("insert into " + Table("log") + " values (1);\n"
-          "insert into " + Table("no_such_table") + " values (2);\n"
-          "insert into " + Table("log") + " values (3);");
+  RunText("insert into " + Table("log") +
+          " values (1);\n"
+          "insert into " +
+          Table("no_such_table") +
+          " values (2);\n"
+          "insert into " +
+          Table("log") + " values (3);");
   EXPECT_FALSE(Form->GridShown());
   EXPECT_TRUE(Form->InfoText().contains("no_such_table")) << Form->InfoText().toStdString();
-  EXPECT_EQ(Form->findChild<QPlainTextEdit*>("memInfo")->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(Form->findChild<QPlainTextEdit*>("memInfo")->palette().color(QPalette::Text),
+            QColor(Qt::red));
   EXPECT_EQ(QueryText(*Admin, "select string_agg(n::text, ',') from " + Table("log")), "1");
   // The window's connection was renewed and works.
   RunText("select count(*) from " + Table("log"));
@@ -172,7 +183,8 @@ TEST_F(SqlFormTest, AFailingStatementStopsTheScriptInRed) {
 
 TEST_F(SqlFormTest, GridSelectionModesAndCopy) {
   ExecSql(*Admin, "create table " + Table("people") + " (name varchar(10), city varchar(10))");
-  ExecSql(*Admin, "insert into " + Table("people") + " values ('Ann', 'Oslo'), ('Bo', null), ('Cy', 'Rome')");
+  ExecSql(*Admin, "insert into " + Table("people") +
+                      " values ('Ann', 'Oslo'), ('Bo', null), ('Cy', 'Rome')");
   OpenForm(Target());
   RunText("select * from " + Table("people") + " order by name");
   TPanDBGrid* grid = Form->Grid();
@@ -213,8 +225,10 @@ TEST_F(SqlFormTest, GridSelectionModesAndCopy) {
 }
 
 TEST_F(SqlFormTest, EditsArePostedToTheDatabase) {
-  ExecSql(*Admin, "create table " + Table("items") + " (id int primary key, name varchar(20), note text)");
-  ExecSql(*Admin, "insert into " + Table("items") + " values (1, 'a', null), (2, 'b', 'x'), (3, 'c', 'y')");
+  ExecSql(*Admin,
+          "create table " + Table("items") + " (id int primary key, name varchar(20), note text)");
+  ExecSql(*Admin,
+          "insert into " + Table("items") + " values (1, 'a', null), (2, 'b', 'x'), (3, 'c', 'y')");
   OpenForm(Target());
   RunText("select * from " + Table("items") + " order by id");
   TQueryTableModel* model = Form->Model();
@@ -244,7 +258,8 @@ TEST_F(SqlFormTest, EditsArePostedToTheDatabase) {
   action("nbDelete")->trigger();
   EXPECT_TRUE(Ui->HasMessage("Delete record?"));
   action("nbPost")->trigger();
-  EXPECT_EQ(QueryText(*Admin, "select string_agg(id || '=' || name, ',' order by id) from " + Table("items")),
+  EXPECT_EQ(QueryText(*Admin, "select string_agg(id || '=' || name, ',' order by id) from " +
+                                  Table("items")),
             "1=alpha,2=pasted,4=d");
   EXPECT_FALSE(model->HasChanges());
 
@@ -254,7 +269,8 @@ TEST_F(SqlFormTest, EditsArePostedToTheDatabase) {
   ExecSql(*Admin, "update " + Table("items") + " set id = 10 where id = 1");
   model->setData(model->index(0, 1), "lost?");
   action("nbPost")->trigger();
-  EXPECT_TRUE(Form->InfoText().contains("Update failed: the row was not found")) << Form->InfoText().toStdString();
+  EXPECT_TRUE(Form->InfoText().contains("Update failed: the row was not found"))
+      << Form->InfoText().toStdString();
   EXPECT_TRUE(Form->StatusText().startsWith("Not saved: "));
   EXPECT_TRUE(model->HasChanges());
   EXPECT_EQ(QueryText(*Admin, "select name from " + Table("items") + " where id = 10"), "other");
@@ -262,7 +278,8 @@ TEST_F(SqlFormTest, EditsArePostedToTheDatabase) {
 
 TEST_F(SqlFormTest, LongValuesOpenInTheTextWindow) {
   ExecSql(*Admin, "create table " + Table("docs") + " (body text, data bytea, label varchar(5))");
-  ExecSql(*Admin, "insert into " + Table("docs") + " values (E'line 1\\nline 2', '\\x00ff10ab', 'x')");
+  ExecSql(*Admin,
+          "insert into " + Table("docs") + " values (E'line 1\\nline 2', '\\x00ff10ab', 'x')");
   OpenForm(Target());
   RunText("select body, data, label from " + Table("docs"));
   std::vector<QString> shown;
@@ -340,7 +357,8 @@ TEST_F(SqlFormTest, AMillionRowResultIsReadOnlyAsFarAsTheUserScrolls) {
   RunText("select * from " + Table("big") + " order by id");
   ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
   // The number of rows comes from the server; the grid holds the first fetch only.
-  EXPECT_TRUE(Form->StatusText().startsWith("1000000 record(s)  ")) << Form->StatusText().toStdString();
+  EXPECT_TRUE(Form->StatusText().startsWith("1000000 record(s)  "))
+      << Form->StatusText().toStdString();
   TQueryTableModel* model = Form->Model();
   EXPECT_EQ(model->FetchedRows(), TQueryTableModel::FetchBlock);
 
@@ -384,7 +402,8 @@ TEST_F(SqlFormTest, ShownAsADialogTheWindowRunsAtOnceAndStaysWithItsOwner) {
 }
 
 TEST_F(SqlFormTest, TheViewDataWindowCountsAndReadsInFetches) {
-  ExecSql(*Admin, "create table " + Table("many") + " as select g as id from generate_series(1, 120) g");
+  ExecSql(*Admin,
+          "create table " + Table("many") + " as select g as id from generate_series(1, 120) g");
   TViewDataForm view;
   view.Open(Target(), "select * from " + Table("many") + " order by id");
   EXPECT_EQ(view.windowTitle(), "View Data");

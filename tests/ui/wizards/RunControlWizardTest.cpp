@@ -1,7 +1,7 @@
 // Controlling a run from the conversion page: Stop in the middle of a long item, closing the
 // wizard while it runs, a saved session reopened at its summary and run again, Cancel and Back.
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <fstream>
@@ -25,7 +25,8 @@ class RunControlWizardTest : public TWizardTest {
     for (int start = 1; start <= count; start += 500) {
       std::string values;
       for (int id = start; id < start + 500 && id <= count; ++id)
-        values += (values.empty() ? "" : ", ") + ("(" + std::to_string(id) + ", N'n" + std::to_string(id) + "')");
+        values += (values.empty() ? "" : ", ") +
+                  ("(" + std::to_string(id) + ", N'n" + std::to_string(id) + "')");
       SourceExec("insert into dbo." + table + " values " + values);
     }
     return table;
@@ -38,7 +39,11 @@ class RunControlWizardTest : public TWizardTest {
     });
   }
   static std::string StepOf(TWizardWindow& window) {
-    return Find<QListWidget>(*window.CurrentPage(), "lstSteps")->currentItem()->data(Qt::UserRole).toString().toStdString();
+    return Find<QListWidget>(*window.CurrentPage(), "lstSteps")
+        ->currentItem()
+        ->data(Qt::UserRole)
+        .toString()
+        .toStdString();
   }
 };
 
@@ -53,7 +58,8 @@ std::string ReadAll(const std::string& file) {
 
 TEST_F(RunControlWizardTest, StopDuringTheSecondItemLeavesItPartlyAndTheButtonsIdle) {
   const int total = 1500;
-  std::string shortTable = SourceTable("qm_Long", "Id int NOT NULL, Name nvarchar(20) NULL", "(0, N'first')");
+  std::string shortTable =
+      SourceTable("qm_Long", "Id int NOT NULL, Name nvarchar(20) NULL", "(0, N'first')");
   std::string longTable = LongTable(total);
   TargetExec("create table " + Schema + ".all_rows (id integer, name varchar(20))");
   TNTo1Wizard wizard;
@@ -76,8 +82,11 @@ TEST_F(RunControlWizardTest, StopDuringTheSecondItemLeavesItPartlyAndTheButtonsI
     std::string output = OutputText(window);
     EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
     EXPECT_NE(output.find("Failed (partly) 1 tables"), std::string::npos) << output;
-    EXPECT_NE(output.find("Failed (partly) tables:\n" + std::string("DB: ")), std::string::npos) << output;
-    EXPECT_NE(output.substr(output.find("Failed (partly) tables:")).find(longTable), std::string::npos) << output;
+    EXPECT_NE(output.find("Failed (partly) tables:\n" + std::string("DB: ")), std::string::npos)
+        << output;
+    EXPECT_NE(output.substr(output.find("Failed (partly) tables:")).find(longTable),
+              std::string::npos)
+        << output;
     EXPECT_FALSE(stop->isEnabled());
     for (const char* idle : {"btnClose", "btnBack", "btnSaveConfig", "btnView"})
       EXPECT_TRUE(Find<QPushButton>(window, idle)->isEnabled()) << idle;
@@ -113,18 +122,21 @@ TEST_F(RunControlWizardTest, ClosingTheWizardWhileItRunsStopsTheRunAndSaysSo) {
     EXPECT_TRUE(stillOpen) << "the window waits for the run to stop";
     std::string output = OutputText(window);
     EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
-    EXPECT_NE(output.find("The wizard is closing: the conversion was stopped"), std::string::npos) << output;
+    EXPECT_NE(output.find("The wizard is closing: the conversion was stopped"), std::string::npos)
+        << output;
   });
   EXPECT_TRUE(wizard.Closed());
   EXPECT_FALSE(wizard.Window().isVisible());
   EXPECT_LT(TargetCount("closing"), total);
-  EXPECT_NE(ReadAll(logFile).find("The wizard is closing: the conversion was stopped"), std::string::npos)
+  EXPECT_NE(ReadAll(logFile).find("The wizard is closing: the conversion was stopped"),
+            std::string::npos)
       << "the log file says why the table is incomplete";
 }
 
 TEST_F(RunControlWizardTest, ASavedSessionReopensAtItsSummaryKeepsItsValuesAndRunsAgain) {
   std::string table = SourceTable("qm_Again", PeopleColumns, PeopleRows);
-  TargetExec("create table " + Schema + ".again (id integer primary key, name varchar(40), "
+  TargetExec("create table " + Schema +
+             ".again (id integer primary key, name varchar(40), "
              "born timestamp, amount numeric(10,2))");
   std::string sessionFile = Folders->Root() + "/again.uld";
   const std::string expected =
@@ -193,7 +205,8 @@ TEST_F(RunControlWizardTest, CancelOnTheDestinationPageClosesTheWholeWizard) {
 
 TEST_F(RunControlWizardTest, AnUpdateWhoseKeyIsNotWrittenIsRefusedBeforeAnythingIsWritten) {
   std::string table = SourceTable("qm_Key", PeopleColumns, PeopleRows);
-  TargetExec("create table " + Schema + ".keyed (id integer primary key, name varchar(40), "
+  TargetExec("create table " + Schema +
+             ".keyed (id integer primary key, name varchar(40), "
              "amount numeric(10,2))");
   TargetExec("insert into " + Schema + ".keyed values (1, 'old', 1), (7, 'keep', 7)");
   // A session edited outside the wizard: the key "amount" is a column of the table, but no
@@ -201,8 +214,8 @@ TEST_F(RunControlWizardTest, AnUpdateWhoseKeyIsNotWrittenIsRefusedBeforeAnything
   std::string sessionFile = Folders->Root() + "/keyed.uld";
   std::ofstream(sessionFile)
       << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
-         "SourceStoreType=\r\nSourceSchema=dbo\r\nSourceTable=" << table
-      << "\r\nDestSchema=" << Schema
+         "SourceStoreType=\r\nSourceSchema=dbo\r\nSourceTable="
+      << table << "\r\nDestSchema=" << Schema
       << "\r\nDestTable=keyed\r\nLoadType=2\r\nUpdateKey=amount\r\n"
          "DestFields=id;;;|name;;;\r\nColumns=1|2\r\nSelectedColumnNames=Id|Name\r\n"
          "ErrorsToAllow=0\r\n";
@@ -212,7 +225,8 @@ TEST_F(RunControlWizardTest, AnUpdateWhoseKeyIsNotWrittenIsRefusedBeforeAnything
     Click(window, "btnNext");
     ASSERT_EQ(PageName(window), "OutputDlg");
     std::string output = OutputText(window);
-    EXPECT_NE(output.find("Table " + Schema + ".keyed: the update key amount is not among the "
+    EXPECT_NE(output.find("Table " + Schema +
+                          ".keyed: the update key amount is not among the "
                           "written fields (id, name)"),
               std::string::npos)
         << output;

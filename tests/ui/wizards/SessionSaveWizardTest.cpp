@@ -90,7 +90,8 @@ TEST_F(SessionSaveWizardTest, AQueryOnSeveralLinesIsSavedOnCloseAndReopensAsType
 
 TEST_F(SessionSaveWizardTest, AFailedSaveIsShownTheWizardStaysOpenAndThePreviousFileStaysWhole) {
   std::string table = SourceTable("qm_Keep", PeopleColumns, PeopleRows);
-  TargetExec("create table " + Schema + ".people_k (id integer, name varchar(40), born timestamp, "
+  TargetExec("create table " + Schema +
+             ".people_k (id integer, name varchar(40), born timestamp, "
              "amount numeric(10,2))");
   std::string file = Folders->Root() + "/keep.uld";
   std::string saved;

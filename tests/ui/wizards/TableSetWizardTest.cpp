@@ -17,7 +17,9 @@ namespace {
 
 class TableSetWizardTest : public TWizardTest {
  protected:
-  QTableWidget* TableMap(TWizardWindow& window) { return Find<QTableWidget>(*Page(window), "grdTables"); }
+  QTableWidget* TableMap(TWizardWindow& window) {
+    return Find<QTableWidget>(*Page(window), "grdTables");
+  }
   int MapRow(QTableWidget& grid, const std::string& source) {
     for (int row = 0; row < grid.rowCount(); ++row)
       if (grid.item(row, 1)->text().toStdString() == source) return row;
@@ -32,10 +34,11 @@ class TableSetWizardTest : public TWizardTest {
 }  // namespace
 
 TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsThemAfterTheRun) {
-  std::string orders = SourceTable("qm_Orders", "Id int NOT NULL, Total decimal(10,2) NULL, Placed datetime NULL",
-                                   "(1, 10.50, '2023-01-02T03:04:05'), (2, NULL, NULL)");
-  std::string lines = SourceTable("qm_Lines", "Id int NOT NULL, Item nvarchar(20) NULL",
-                                  "(7, N'bolt'), (8, N'')");
+  std::string orders =
+      SourceTable("qm_Orders", "Id int NOT NULL, Total decimal(10,2) NULL, Placed datetime NULL",
+                  "(1, 10.50, '2023-01-02T03:04:05'), (2, NULL, NULL)");
+  std::string lines =
+      SourceTable("qm_Lines", "Id int NOT NULL, Item nvarchar(20) NULL", "(7, N'bolt'), (8, N'')");
   std::string ordersTarget = LowerCase(orders);
   // "note" keeps the counts apart, so Total has no field until it is mapped by hand.
   TargetExec("create table " + Schema + "." + ordersTarget +
@@ -143,11 +146,14 @@ TEST_F(TableSetWizardTest, TablesToTablesMapsFieldsCreatesMissingTablesAndShowsT
 TEST_F(TableSetWizardTest, ATargetNamedByTheCreatorsRulesIsFoundAndEveryMapFieldsRowIsAlike) {
   // A source name with blanks; the target table has the name the creator would give it.
   std::string source = UniqueTestName("qm Order Lines");
-  SourceExec("create table dbo.[" + source + "] (Id int NOT NULL, Item nvarchar(20) NULL, Shipped datetime NULL)");
+  SourceExec("create table dbo.[" + source +
+             "] (Id int NOT NULL, Item nvarchar(20) NULL, Shipped datetime NULL)");
   SourceTables.push_back("[" + source + "]");
-  SourceExec("insert into dbo.[" + source + "] values (1, N'bolt', '2023-05-06T07:08:09'), (2, NULL, NULL)");
+  SourceExec("insert into dbo.[" + source +
+             "] values (1, N'bolt', '2023-05-06T07:08:09'), (2, NULL, NULL)");
   std::string target = LowerCase(ReplaceAll(source, " ", "_"));
-  TargetExec("create table " + Schema + "." + target + " (id integer, item varchar(20), shipped timestamp)");
+  TargetExec("create table " + Schema + "." + target +
+             " (id integer, item varchar(20), shipped timestamp)");
   TNToNWizard wizard;
   Drive(wizard, [&](TWizardWindow& window) {
     Choose(*Page(window), "cbbSourceSchema", "dbo");
@@ -187,20 +193,24 @@ TEST_F(TableSetWizardTest, ATargetNamedByTheCreatorsRulesIsFoundAndEveryMapField
     ASSERT_EQ(PageName(window), "SimpleSummaryDlg") << LastMessage();
     Click(window, "btnNext");
     std::string output = OutputText(window);
-    EXPECT_NE(output.find("To Table: \"" + Schema + "\".\"" + target + "\""), std::string::npos) << output;
+    EXPECT_NE(output.find("To Table: \"" + Schema + "\".\"" + target + "\""), std::string::npos)
+        << output;
     Ui->Answers = {false};
     Click(window, "btnClose");
   });
   EXPECT_EQ(TargetRows(target, "id, item, shipped", "id"), "1|bolt|<NULL>;2|<NULL>|<NULL>");
-  EXPECT_EQ(QueryText(*TargetAdmin, "select count(*) from information_schema.tables where table_schema = '" +
-                                        Schema + "'"),
+  EXPECT_EQ(QueryText(*TargetAdmin,
+                      "select count(*) from information_schema.tables where table_schema = '" +
+                          Schema + "'"),
             "1")
       << "no second table is made for the source";
 }
 
 TEST_F(TableSetWizardTest, SimilarTablesGoIntoOneTable) {
-  std::string first = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(1, N'a'), (2, NULL)");
-  std::string second = SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(3, N'c')");
+  std::string first =
+      SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(1, N'a'), (2, NULL)");
+  std::string second =
+      SourceTable("qm_Part", "Id int NOT NULL, Name nvarchar(20) NULL", "(3, N'c')");
   TargetExec("create table " + Schema + ".parts (id integer, name varchar(20))");
   TNTo1Wizard wizard;
   Drive(wizard, [&](TWizardWindow& window) {
@@ -213,7 +223,8 @@ TEST_F(TableSetWizardTest, SimilarTablesGoIntoOneTable) {
     ASSERT_EQ(PageName(window), "SetTableDlg");
     Choose(dest, "cbbDestSchema", Schema);
     Choose(dest, "cbbDestTable", "parts");
-    EXPECT_EQ(Find<QListWidget>(dest, "lstSteps")->currentItem()->data(Qt::UserRole).toString(), "Target");
+    EXPECT_EQ(Find<QListWidget>(dest, "lstSteps")->currentItem()->data(Qt::UserRole).toString(),
+              "Target");
     Shot(window, "wizard-similar-tables-2-destination");
     Click(window, "btnNext");
     ASSERT_EQ(PageName(window), "PreviewSummaryDlg");

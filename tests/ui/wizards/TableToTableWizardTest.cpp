@@ -26,7 +26,8 @@ const char* const PeopleExpected =
 TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADateColumn) {
   std::string table = SourceTable("qm_People", PeopleColumns, PeopleRows);
   // "note" keeps the field counts apart, so Name is mapped by hand, not by position.
-  TargetExec("create table " + Schema + ".people_copy (id integer, full_name varchar(40), "
+  TargetExec("create table " + Schema +
+             ".people_copy (id integer, full_name varchar(40), "
              "born timestamp, amount numeric(10,2), note text)");
   T1To1Wizard wizard("TableToTable");
   Drive(wizard, [&](TWizardWindow& window) {
@@ -51,8 +52,12 @@ TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADa
     Choose(dest, "cbbDestTable", "people_copy");
     auto* fields = Find<QTableWidget>(dest, "grdFields");
     ASSERT_EQ(fields->rowCount(), 4);
-    auto destOf = [&](int row) { return static_cast<QComboBox*>(fields->cellWidget(row, 2))->currentText(); };
-    auto formatOf = [&](int row) { return static_cast<QComboBox*>(fields->cellWidget(row, 3))->currentText(); };
+    auto destOf = [&](int row) {
+      return static_cast<QComboBox*>(fields->cellWidget(row, 2))->currentText();
+    };
+    auto formatOf = [&](int row) {
+      return static_cast<QComboBox*>(fields->cellWidget(row, 3))->currentText();
+    };
     EXPECT_EQ(destOf(0), "id");
     EXPECT_EQ(destOf(1), "") << "Name has no field of its name";
     EXPECT_EQ(destOf(2), "born");
@@ -136,8 +141,9 @@ TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRowsIntoATableMadeFromT
     ASSERT_EQ(PageName(window), "OpenQueryDlg");
     Click(window, "btnNext");
     EXPECT_EQ(LastMessage(), "Please input query.");
-    Find<QPlainTextEdit>(source, "edtSql")->setPlainText(
-        QString::fromStdString("select Id, Name, Born from dbo." + table + " where Id > 1;"));
+    Find<QPlainTextEdit>(source, "edtSql")
+        ->setPlainText(
+            QString::fromStdString("select Id, Name, Born from dbo." + table + " where Id > 1;"));
     Find<QPushButton>(source, "btnGetFields")->click();
     auto* data = Find<QTableWidget>(source, "grdData");
     ASSERT_EQ(data->rowCount(), 2);
@@ -165,16 +171,19 @@ TEST_F(TableToTableWizardTest, QueryToTableCopiesTheQueryRowsIntoATableMadeFromT
     Click(window, "btnClose");
   });
   ASSERT_FALSE(created.empty());
-  EXPECT_EQ(QueryText(*TargetAdmin, "select string_agg(column_name, ',' order by ordinal_position) "
-                                    "from information_schema.columns where table_schema = '" +
-                                        Schema + "' and table_name = '" + created + "'"),
+  EXPECT_EQ(QueryText(*TargetAdmin,
+                      "select string_agg(column_name, ',' order by ordinal_position) "
+                      "from information_schema.columns where table_schema = '" +
+                          Schema + "' and table_name = '" + created + "'"),
             "id,name,born");
-  EXPECT_EQ(TargetRows("\"" + created + "\"", "id, name, born", "id"), "2||<NULL>;3|<NULL>|2024-02-29 08:00:00");
+  EXPECT_EQ(TargetRows("\"" + created + "\"", "id, name, born", "id"),
+            "2||<NULL>;3|<NULL>|2024-02-29 08:00:00");
 }
 
 TEST_F(TableToTableWizardTest, CreateNewTableIndexesTheCleanedColumnsAndNamesAnIndexThatFailed) {
-  std::string table = SourceTable("qm_Cust", "Id int NOT NULL PRIMARY KEY, [Customer Name] nvarchar(40) NULL, "
-                                             "Title nvarchar(20) NULL",
+  std::string table = SourceTable("qm_Cust",
+                                  "Id int NOT NULL PRIMARY KEY, [Customer Name] nvarchar(40) NULL, "
+                                  "Title nvarchar(20) NULL",
                                   "(1, N'Ann', N'Dr'), (2, N'Bob', NULL)");
   SourceExec("create index IX_Customer on dbo." + table + " ([Customer Name])");
   SourceExec("create index IX_Title on dbo." + table + " (Title)");
@@ -206,7 +215,8 @@ TEST_F(TableToTableWizardTest, CreateNewTableIndexesTheCleanedColumnsAndNamesAnI
     });
     Find<QToolButton>(dest, "btnNewTable")->click();
     EXPECT_EQ(message.rfind("Table created.\n", 0), 0u) << message;
-    EXPECT_NE(message.find("Index IX_Title_" + created + " was not created: "), std::string::npos) << message;
+    EXPECT_NE(message.find("Index IX_Title_" + created + " was not created: "), std::string::npos)
+        << message;
     EXPECT_NE(message.find("already exists"), std::string::npos) << message;
     EXPECT_EQ(message.find("IX_Customer"), std::string::npos) << message;
     EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText().toStdString(), created)
@@ -218,9 +228,11 @@ TEST_F(TableToTableWizardTest, CreateNewTableIndexesTheCleanedColumnsAndNamesAnI
     Click(window, "btnClose");
   });
   EXPECT_EQ(TargetRows(created, "id, customer_name, title", "id"), "1|Ann|Dr;2|Bob|<NULL>");
-  EXPECT_EQ(QueryText(*TargetAdmin, "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
-                                    "where schemaname = '" + Schema + "' and tablename = '" + created +
-                                    "' and indexname like 'ix\\_%'"),
-            "CREATE INDEX ix_customer_" + created + " ON " + Schema + "." + created +
-                " USING btree (customer_name)");
+  EXPECT_EQ(
+      QueryText(*TargetAdmin,
+                "select string_agg(indexdef, ';' order by indexname) from pg_indexes "
+                "where schemaname = '" +
+                    Schema + "' and tablename = '" + created + "' and indexname like 'ix\\_%'"),
+      "CREATE INDEX ix_customer_" + created + " ON " + Schema + "." + created +
+          " USING btree (customer_name)");
 }

@@ -10,15 +10,15 @@
 #include <sstream>
 
 #include "WizardTestSupport.h"
+#include "platform/UStrings.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
+#include "ui/UDataConvertView.h"
 #include "ui/UFieldMapController.h"
 #include "ui/UOutputPages.h"
 #include "ui/USessionCommands.h"
-#include "ui/USummaryPages.h"
 #include "ui/USummaryControllers.h"
-#include "platform/UStrings.h"
-#include "ui/UDataConvertView.h"
+#include "ui/USummaryPages.h"
 #include "ui/UUIPackage.h"
 #include "ui/UWizardGrids.h"
 
@@ -36,13 +36,20 @@ struct TAutoMapCase {
 TEST(AutoMapFieldsTest, ByNameByUnderscoredNameAndByPosition) {
   const TAutoMapCase cases[] = {
       {"names without regard to case; a field no column has stays empty",
-       {"Id", "Name"}, {"id", "name", "created"}, {0, 1}},
+       {"Id", "Name"},
+       {"id", "name", "created"},
+       {0, 1}},
       {"blanks around a column name do not count", {" Id "}, {"x", "id"}, {1}},
-      {"'.', ':', '\\' and '/' become '_'", {"Order.Date", "a:b", "c\\d", "e/f"},
-       {"a_b", "order_date", "e_f", "c_d", "z"}, {1, 0, 3, 2}},
+      {"'.', ':', '\\' and '/' become '_'",
+       {"Order.Date", "a:b", "c\\d", "e/f"},
+       {"a_b", "order_date", "e_f", "c_d", "z"},
+       {1, 0, 3, 2}},
       {"the same count of other names maps by position", {"A", "B"}, {"x", "y"}, {0, 1}},
       {"a name found wins over the position", {"B", "A"}, {"a", "b"}, {1, 0}},
-      {"without the same count an unknown name stays unmapped", {"A", "Q"}, {"a", "x", "y"}, {0, -1}},
+      {"without the same count an unknown name stays unmapped",
+       {"A", "Q"},
+       {"a", "x", "y"},
+       {0, -1}},
       {"no destination fields", {"A"}, {}, {-1}},
   };
   for (const TAutoMapCase& c : cases)
@@ -54,7 +61,8 @@ class WizardChecksTest : public TWizardTest {
   // A 1-to-1 wizard standing on its destination page with the people table mapped onto people.
   void OnDestinationPage(const std::function<void(TWizardWindow&, QWidget&)>& check) {
     std::string table = SourceTable("qm_Checks", PeopleColumns, PeopleRows);
-    TargetExec("create table " + Schema + ".people (id integer, name varchar(40), born timestamp, "
+    TargetExec("create table " + Schema +
+               ".people (id integer, name varchar(40), born timestamp, "
                "amount numeric(10,2), note text)");
     T1To1Wizard wizard("TableToTable");
     Drive(wizard, [&](TWizardWindow& window) {
@@ -99,7 +107,8 @@ TEST_F(WizardChecksTest, TheDestinationPageChecksInOrderAndKeepsThePage) {
            RowDest(p, 3)->setCurrentIndex(1);
          },
          "field #4 should not same as field #1 please change it."},
-        {"Upsert without key", [&](QWidget& p) { Choose(p, "cbbLoadType", "Upsert"); }, "select update key"},
+        {"Upsert without key", [&](QWidget& p) { Choose(p, "cbbLoadType", "Upsert"); },
+         "select update key"},
         {"a key no ticked row maps to",
          [&](QWidget& p) {
            Choose(p, "cbbLoadType", "Update");
@@ -230,7 +239,8 @@ TEST(DataConvertViewTest, FillingIsNoUserChangeEvenWhenNestedAndBlockedControlsS
 }  // namespace
 
 TEST_F(WizardChecksTest, ChoosingTheSourceTableProposesTheTargetTableOfItsNameAndMapsItsFields) {
-  std::string named = SourceTable("qm_Same", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
+  std::string named =
+      SourceTable("qm_Same", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
   std::string other = SourceTable("qm_Other", "Code int NOT NULL", "(5)");
   TargetExec("create table " + Schema + "." + LowerCase(named) + " (id integer, name varchar(10))");
   TargetExec("create table " + Schema + ".elsewhere (id integer)");
@@ -302,16 +312,18 @@ TEST_F(WizardChecksTest, TheMainWindowsWizardCommandsRunTheWizardOfTheirKind) {
     });
     SessionCommands().RunWizard(nullptr, kind, "");
   }
-  EXPECT_EQ(firstPages, (std::vector<std::string>{"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg",
-                                                  "SelectSourceDBSchemaDlg"}));
+  EXPECT_EQ(firstPages,
+            (std::vector<std::string>{"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg",
+                                      "SelectSourceDBSchemaDlg"}));
 }
 
 TEST_F(WizardChecksTest, AQueryTypedWithoutShowDataIsReadWhenTheUserGoesOn) {
-  std::string table = SourceTable("qm_Typed", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
+  std::string table =
+      SourceTable("qm_Typed", "Id int NOT NULL, Name nvarchar(10) NULL", "(1, N'x')");
   T1To1Wizard wizard("QueryToTable");
   Drive(wizard, [&](TWizardWindow& window) {
-    Find<QPlainTextEdit>(*Page(window), "edtSql")->setPlainText(
-        QString::fromStdString("select Name, Id from dbo." + table));
+    Find<QPlainTextEdit>(*Page(window), "edtSql")
+        ->setPlainText(QString::fromStdString("select Name, Id from dbo." + table));
     Click(window, "btnNext");
     ASSERT_EQ(PageName(window), "SetTableDlg");
     auto* fields = Find<QTableWidget>(*Page(window), "grdFields");
@@ -332,7 +344,8 @@ TEST(WizardGridsTest, ASampleColumnGrowsWithItsTextAndIsCutBackTo200OnTheNextWri
     int Characters;
     int Width;
   };
-  // 9 points times the characters, never narrower than before; beyond 200 only until the next write.
+  // 9 points times the characters, never narrower than before; beyond 200 only until the next
+  // write.
   const TStep steps[] = {{5, 64}, {10, 90}, {30, 270}, {1, 200}, {40, 360}};
   for (const TStep& step : steps) {
     FitColumnToText(grid, 1, QString(step.Characters, 'x'));

@@ -8,7 +8,8 @@
 #include "ui/UWizardDlg.h"
 
 const char* const PeopleColumns =
-    "Id int NOT NULL PRIMARY KEY, Name nvarchar(40) NULL, Born datetime NULL, Amount decimal(10,2) NULL";
+    "Id int NOT NULL PRIMARY KEY, Name nvarchar(40) NULL, Born datetime NULL, Amount decimal(10,2) "
+    "NULL";
 const char* const PeopleRows =
     "(1, N'Ann ⚓', '1999-12-31T23:59:58', 12.50), (2, N'', NULL, NULL), "
     "(3, NULL, '2024-02-29T08:00:00', -0.01)";
@@ -50,9 +51,9 @@ std::string TWizardTest::TargetRows(const std::string& table, const std::string&
   std::vector<std::string> parts;
   for (const std::string& column : SplitText(columns, ","))
     parts.push_back("coalesce((" + TrimBlanks(column) + ")::text, '<NULL>')");
-  return QueryText(*TargetAdmin, "select coalesce(string_agg(concat_ws('|', " + JoinText(parts, ", ") +
-                                     "), ';' order by " + orderBy + "), '') from " + Schema + "." +
-                                     table);
+  return QueryText(*TargetAdmin, "select coalesce(string_agg(concat_ws('|', " +
+                                     JoinText(parts, ", ") + "), ';' order by " + orderBy +
+                                     "), '') from " + Schema + "." + table);
 }
 
 long long TWizardTest::TargetCount(const std::string& table) {
@@ -96,7 +97,8 @@ void TWizardTest::Choose(QWidget& page, const char* combo, const std::string& te
   box->setCurrentIndex(index);
 }
 
-void TWizardTest::MapField(QWidget& page, const std::string& sourceColumn, const std::string& field) {
+void TWizardTest::MapField(QWidget& page, const std::string& sourceColumn,
+                           const std::string& field) {
   auto* grid = Find<QTableWidget>(page, "grdFields");
   ASSERT_NE(grid, nullptr);
   for (int row = 0; row < grid->rowCount(); ++row) {
@@ -121,11 +123,14 @@ void TWizardTest::TickOnly(QWidget& page, const std::vector<std::string>& tables
 }
 
 std::string TWizardTest::LastMessage() const {
-  return Ui->Messages.empty() ? std::string("(no message)") : Ui->Messages.back().Text.toStdString();
+  return Ui->Messages.empty() ? std::string("(no message)")
+                              : Ui->Messages.back().Text.toStdString();
 }
 
 std::string TWizardTest::OutputText(TWizardWindow& window) {
   return Find<QPlainTextEdit>(window, "memOutput")->toPlainText().toStdString();
 }
 
-void TWizardTest::Shot(TWizardWindow& window, const std::string& name) { SaveScreenshot(window, name); }
+void TWizardTest::Shot(TWizardWindow& window, const std::string& name) {
+  SaveScreenshot(window, name);
+}

@@ -48,8 +48,8 @@ class CommandLine : public ::testing::Test {
 }  // namespace
 
 TEST_F(CommandLine, ParametersIgnoreCaseKeepTheFirstAndTrim) {
-  TDBConvertCmdLineProcessor processor(
-      {"SESSION= /a/b.uld ", "session=/c.uld", "noequals", "\"logfile=/x y.log\"", "Mssql_Server=h"});
+  TDBConvertCmdLineProcessor processor({"SESSION= /a/b.uld ", "session=/c.uld", "noequals",
+                                        "\"logfile=/x y.log\"", "Mssql_Server=h"});
   processor.ParseParams();
   EXPECT_EQ(processor.ParamValue("session"), "/a/b.uld");
   EXPECT_EQ(processor.LogFile, "/x y.log");

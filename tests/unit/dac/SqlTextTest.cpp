@@ -29,7 +29,8 @@ TEST_P(ParamParserTest, FindsMarkersOutsideLiteralsAndComments) {
   EXPECT_EQ(Joined(parsed.ParamRefs), c.Refs) << c.Sql;
   // Text parts and markers put back together give the statement again.
   std::string rebuilt = parsed.TextParts[0];
-  for (size_t i = 0; i < parsed.ParamRefs.size(); ++i) rebuilt += ":" + parsed.ParamRefs[i] + parsed.TextParts[i + 1];
+  for (size_t i = 0; i < parsed.ParamRefs.size(); ++i)
+    rebuilt += ":" + parsed.ParamRefs[i] + parsed.TextParts[i + 1];
   EXPECT_EQ(rebuilt, c.Sql);
 }
 
@@ -38,12 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TParamCase{TSqlDialect::PostgreSQL, "select * from t where a = :a and b = :B_2", "a,B_2"},
         TParamCase{TSqlDialect::PostgreSQL, "select ':x', 'it''s :y', a::text, :z from t", "z"},
-        TParamCase{TSqlDialect::PostgreSQL, "select E'\\' :no', \"col:x\" from t where c = :c", "c"},
-        TParamCase{TSqlDialect::PostgreSQL, "select $$ :inside $$, $body$ a:=:b; $body$, :out", "out"},
-        TParamCase{TSqlDialect::PostgreSQL, "select 1 -- :comment\n/* :block /* nested */ :still */, :p", "p"},
+        TParamCase{TSqlDialect::PostgreSQL, "select E'\\' :no', \"col:x\" from t where c = :c",
+                   "c"},
+        TParamCase{TSqlDialect::PostgreSQL, "select $$ :inside $$, $body$ a:=:b; $body$, :out",
+                   "out"},
+        TParamCase{TSqlDialect::PostgreSQL,
+                   "select 1 -- :comment\n/* :block /* nested */ :still */, :p", "p"},
         TParamCase{TSqlDialect::PostgreSQL, "select '12:30:00'::time, :t", "t"},
-        TParamCase{TSqlDialect::SqlServer, "select [a:b], N'x:y', :v from [t:u] where x = :v", "v,v"},
-        TParamCase{TSqlDialect::SqlServer, "select geography::Point(1, 2, 4326), @local, :p", "p"}));
+        TParamCase{TSqlDialect::SqlServer, "select [a:b], N'x:y', :v from [t:u] where x = :v",
+                   "v,v"},
+        TParamCase{TSqlDialect::SqlServer, "select geography::Point(1, 2, 4326), @local, :p",
+                   "p"}));
 
 TEST(ParamNamesTest, RepeatedNamesShareOneParameterAndParamCheckOffKeepsText) {
   TParsedSql parsed = ParseSqlParams("select :a, :A, :b", TSqlDialect::PostgreSQL);
@@ -72,7 +78,8 @@ TEST(ScriptSplitterTest, PostgreSQLSplitsAtSemicolonsOutsideQuotesDollarBodiesAn
   ASSERT_EQ(statements.size(), 4u);
   EXPECT_EQ(statements[0].Sql, "create table a (x text default ';')");
   EXPECT_EQ(statements[1].Sql,
-            "-- a comment; not a split\ncreate function f() returns int as $fn$ begin return 1; end; $fn$ language "
+            "-- a comment; not a split\ncreate function f() returns int as $fn$ begin return 1; "
+            "end; $fn$ language "
             "plpgsql");
   EXPECT_EQ(statements[1].Line, 2);
   EXPECT_EQ(statements[2].Sql, "insert into \"we;ird\" values (E'\\';')");
@@ -103,7 +110,8 @@ TEST(ScriptSplitterTest, SqlServerSplitsAtGoLinesOnly) {
 }
 
 TEST(SqlServerStatementsTest, CountStatementDropsTrailingOrderByAndKeepsWithList) {
-  EXPECT_EQ(MakeSqlServerCountSql("select a from t order by a;"), "select count(*) from (select a from t \n) qm_count");
+  EXPECT_EQ(MakeSqlServerCountSql("select a from t order by a;"),
+            "select count(*) from (select a from t \n) qm_count");
   EXPECT_EQ(MakeSqlServerCountSql("select top 5 a from t order by a"),
             "select count(*) from (select top 5 a from t order by a\n) qm_count");
   EXPECT_EQ(MakeSqlServerCountSql("select a from (select top 1 b from u order by b) x"),
@@ -123,10 +131,12 @@ TEST(SqlServerStatementsTest, ParametersBecomeLiterals) {
   params.ParamByName("n").SetNull(ftInteger);
   TDateTimeParts when{2024, 3, 5, 14, 7, 9, 123456700, 7, true, -330};
   params.ParamByName("d").SetAsDateTime(when, ftTimeStampOffset);
-  TParsedSql parsed = ParseSqlParams("values (:s, :i, :f, :b, :n, :d, ':s', :z)", TSqlDialect::SqlServer);
-  EXPECT_EQ(InlineSqlServerParams(parsed, params),
-            "values (N'O''Brien ü', -42, 0.1, 0x0AFF, NULL, '2024-03-05T14:07:09.1234567-05:30', ':s', "
-            "N'a'+NCHAR(0)+N'b')");
+  TParsedSql parsed =
+      ParseSqlParams("values (:s, :i, :f, :b, :n, :d, ':s', :z)", TSqlDialect::SqlServer);
+  EXPECT_EQ(
+      InlineSqlServerParams(parsed, params),
+      "values (N'O''Brien ü', -42, 0.1, 0x0AFF, NULL, '2024-03-05T14:07:09.1234567-05:30', ':s', "
+      "N'a'+NCHAR(0)+N'b')");
 }
 
 }  // namespace

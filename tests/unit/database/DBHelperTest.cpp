@@ -7,16 +7,16 @@
 
 #include "dac/UUniConnection.h"
 #include "dac/UUniProvider.h"
-#include "database/UDBLogon.h"
 #include "database/UClassRegistry.h"
 #include "database/UDBDictionary.h"
 #include "database/UDBHelper.h"
+#include "database/UDBLogon.h"
 #include "database/UDBLogonOption.h"
 #include "database/UDBObjectFactory.h"
 #include "database/UDBTypeNames.h"
 #include "database/mssql/UMsSqlDBHelper.h"
-#include "database/postgres/UPostgresDBHelper.h"
 #include "database/postgres/UPostgresDBDictionary.h"
+#include "database/postgres/UPostgresDBHelper.h"
 #include "platform/UStrings.h"
 #include "schema/UPostgresTableCreator.h"
 
@@ -55,10 +55,11 @@ TEST(DBKinds, NamesNormaliseToTheKind) {
   struct Case {
     const char *text, *kind;
   };
-  for (const Case& c : {Case{"PostgreSQL", "Postgres"}, Case{"postgres", "Postgres"},
-                        Case{"Postgres", "Postgres"}, Case{"SQL Server", "MsSql"},
-                        Case{"MsSql", "MsSql"}, Case{"mssql", "mssql"}, Case{"MySQL", "Mysql"},
-                        Case{"SQLite", "Sqlite"}, Case{"dbf files", "DBF"}, Case{"Oracle", "Oracle"}})
+  for (const Case& c :
+       {Case{"PostgreSQL", "Postgres"}, Case{"postgres", "Postgres"}, Case{"Postgres", "Postgres"},
+        Case{"SQL Server", "MsSql"}, Case{"MsSql", "MsSql"}, Case{"mssql", "mssql"},
+        Case{"MySQL", "Mysql"}, Case{"SQLite", "Sqlite"}, Case{"dbf files", "DBF"},
+        Case{"Oracle", "Oracle"}})
     EXPECT_EQ(NormalizeDBType(c.text), c.kind) << c.text;
   EXPECT_EQ(ProviderNameOfKind("MsSql"), "SQL Server");
   EXPECT_EQ(ProviderNameOfKind("Postgres"), "PostgreSQL");
@@ -76,8 +77,9 @@ TEST(DBObjectFactory, CreatesEachKindsClassesByName) {
             nullptr);
   EXPECT_EQ(TDBObjectFactory::NewDBLogonOption("MsSql")->GetDBType(), "SQL Server");
   EXPECT_EQ(TDBObjectFactory::NewDBLogonOption("Postgres")->GetDBType(), "PostgreSQL");
-  EXPECT_NE(dynamic_cast<TPostgresTableCreator*>(TDBObjectFactory::NewTableCreator("Postgres").get()),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<TPostgresTableCreator*>(TDBObjectFactory::NewTableCreator("Postgres").get()),
+      nullptr);
   EXPECT_EQ(TDBObjectFactory::NewProvider("MsSql")->GetProviderName(), "SQL Server");
 
   auto connection = TDBObjectFactory::NewConnection("Postgres");

@@ -232,10 +232,14 @@ TEST(LogonIniSection, PasswordThatIsNotHexFailsTheLoad) {
 
 TEST(LogonCommandLine, LongKeysWinShortKeysFillGapsValuesAreTrimmed) {
   auto option = std::make_unique<TMsSqlDBLogonOption>();
-  option->LoadFromCommandLine(Params({{"username", "u"}, {"MSSQL_USERNAME", ""},
-                                     {"mssql_password", " p w "}, {"server", "short"},
-                                     {"mssql_server", "long"}, {"port", "1500"},
-                                     {"mssql_database", "db"}, {"mssql_auth", " SERVER "}}));
+  option->LoadFromCommandLine(Params({{"username", "u"},
+                                      {"MSSQL_USERNAME", ""},
+                                      {"mssql_password", " p w "},
+                                      {"server", "short"},
+                                      {"mssql_server", "long"},
+                                      {"port", "1500"},
+                                      {"mssql_database", "db"},
+                                      {"mssql_auth", " SERVER "}}));
   EXPECT_EQ(option->Username, "u");
   EXPECT_EQ(option->Password, "p w");
   EXPECT_EQ(option->Server, "long");
@@ -333,10 +337,10 @@ TEST(LogonConnection, ConnectionNameHasOnlyThePartsThatAreSet) {
     int port;
     const char *database, *name;
   };
-  for (const Case& c : {Case{"sa", "dbhost", 1433, "Sales", "sa@dbhost:1433:Sales"},
-                        Case{"sa", "dbhost", 1433, "", "sa@dbhost:1433"},
-                        Case{"", "h", 5432, "", "h:5432"}, Case{"", "h", 0, "", "h"},
-                        Case{"u", "", 0, "db", "u@db"}, Case{"", "", 0, "", ""}}) {
+  for (const Case& c :
+       {Case{"sa", "dbhost", 1433, "Sales", "sa@dbhost:1433:Sales"},
+        Case{"sa", "dbhost", 1433, "", "sa@dbhost:1433"}, Case{"", "h", 5432, "", "h:5432"},
+        Case{"", "h", 0, "", "h"}, Case{"u", "", 0, "db", "u@db"}, Case{"", "", 0, "", ""}}) {
     TUniConnection connection("PostgreSQL");
     connection.SetUsername(c.user);
     connection.SetServer(c.server);
@@ -363,10 +367,11 @@ TEST(LogonValidation, FirstGapNamesTheField) {
     std::function<void(TPostgresDBLogonOption&)> clear;
     const char* message;
   };
-  for (const Case& c : {Case{[](auto& o) { o.Port = ""; }, "Please enter Port."},
-                        Case{[](auto& o) { o.Server = ""; }, "Please enter Server (hostname or ip)."},
-                        Case{[](auto& o) { o.Password = ""; }, "Please enter Password."},
-                        Case{[](auto& o) { o.Username = ""; }, "Please enter Username."}}) {
+  for (const Case& c :
+       {Case{[](auto& o) { o.Port = ""; }, "Please enter Port."},
+        Case{[](auto& o) { o.Server = ""; }, "Please enter Server (hostname or ip)."},
+        Case{[](auto& o) { o.Password = ""; }, "Please enter Password."},
+        Case{[](auto& o) { o.Username = ""; }, "Please enter Username."}}) {
     auto pg = PostgresLogon();
     c.clear(*pg);
     EXPECT_FALSE(pg->Validate());

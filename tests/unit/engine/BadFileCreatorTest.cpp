@@ -52,15 +52,16 @@ TEST(BadFileCreator, RecordsAreQuotedOnOneLineAfterAByteOrderMark) {
 TEST(BadFileCreator, AnEarlierRunsFileIsNeverLost) {
   struct Case {
     const char* name;
-    bool earlier;     // a file of an earlier run is there
-    bool failures;    // this item has failed records
-    const char* file; // the file afterwards (nullptr: none)
+    bool earlier;      // a file of an earlier run is there
+    bool failures;     // this item has failed records
+    const char* file;  // the file afterwards (nullptr: none)
     const char* backup;
   };
   const Case cases[] = {
       {"no failures, earlier file", true, false, "records of an earlier run", nullptr},
       {"no failures, no earlier file", false, false, nullptr, nullptr},
-      {"failures, earlier file", true, true, "\xEF\xBB\xBFnew batch\r\n", "records of an earlier run"},
+      {"failures, earlier file", true, true, "\xEF\xBB\xBFnew batch\r\n",
+       "records of an earlier run"},
       {"failures, no earlier file", false, true, "\xEF\xBB\xBFnew batch\r\n", nullptr},
   };
   for (const Case& c : cases) {

@@ -106,7 +106,9 @@ TEST_F(ConvertItem, ASharedDestinationIsPreparedUntilAnItemBeganWritingIntoIt) {
   const struct {
     bool first, begins, continues;
     int prepared;
-  } items[] = {{true, false, false, 1}, {false, true, false, 2}, {false, false, true, 2},
+  } items[] = {{true, false, false, 1},
+               {false, true, false, 2},
+               {false, false, true, 2},
                {true, false, false, 3}};
   for (const auto& item : items) {
     Dest.IsFirstItem = item.first;

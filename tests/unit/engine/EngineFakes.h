@@ -40,7 +40,8 @@ class TMemoryReader : public TDataReader {
   bool HasNext() override { return FRecNo >= 1 && FRecNo <= static_cast<int>(Rows.size()); }
   void Next() override {
     int row = FRecNo++;
-    if (FailNextAt.count(row)) throw std::runtime_error("cannot move past row " + std::to_string(row));
+    if (FailNextAt.count(row))
+      throw std::runtime_error("cannot move past row " + std::to_string(row));
   }
   std::string GetFieldName(int column) const override { return Names.at(column); }
   TValueText GetFieldValue(int column) override { return Rows.at(FRecNo - 1).at(column); }
@@ -206,7 +207,8 @@ class TMemorySession : public TConvertSession {
   std::vector<std::string> Succeeded;
   bool SucceededGiven = false;
 
-  TMemorySession() : TConvertSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet")) {}
+  TMemorySession()
+      : TConvertSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet")) {}
 
   int ItemCount() override { return static_cast<int>(Items.size()); }
   void ConfigOne(int index) override {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineFakes.h"
+#include "TestServices.h"
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertStatus.h"
 #include "engine/UOutputer.h"
 #include "engine/UProgressDisplay.h"
 #include "platform/UTextFile.h"
-#include "TestServices.h"
 
 namespace {
 
@@ -141,10 +141,10 @@ TEST(LogOutputer, ClosingLinesGoToTheLogFileWithTheDescriptionsFirst) {
     bodies.push_back(text.substr(pos + 26, end - pos - 26));
     pos = end + 2;
   }
-  EXPECT_EQ(bodies, (std::vector<std::string>{
-                        "Maxinum error count (1) exceeded. ", "From Table: dbo.a",
-                        "To Table: public.a",
-                        "7 records    Elapsed: 00:00:00.  2 rows can not convert."}));
+  EXPECT_EQ(bodies,
+            (std::vector<std::string>{"Maxinum error count (1) exceeded. ", "From Table: dbo.a",
+                                      "To Table: public.a",
+                                      "7 records    Elapsed: 00:00:00.  2 rows can not convert."}));
 }
 
 TEST(ElapsedTime, FormatsAndEstimates) {

@@ -124,13 +124,13 @@ TEST_F(RecordConverter, SetValueFailureNamesColumnAndValueAndWritesTheRow) {
   EXPECT_EQ(Converter.Status.ErrorCount, 1);
   EXPECT_EQ(Item.MemoryWriter.Records.size(), 2u);
   EXPECT_EQ(Converter.Status.Converted, 2);
-  EXPECT_EQ(Item.BadFile().Events,
-            (std::vector<std::string>{"BindReader", "StartCreate", "WriteCurrentRow",
-                                      "EndCreate"}));
+  EXPECT_EQ(Item.BadFile().Events, (std::vector<std::string>{"BindReader", "StartCreate",
+                                                             "WriteCurrentRow", "EndCreate"}));
   // The closing notice about the bad file replaces the last failure text.
   EXPECT_EQ(Converter.Status.LastError,
             "On record index 3, Please see the Bad File: /tmp/memory_bad.csv.");
-  EXPECT_EQ(CountLog("Set Value Error"), 0);  // the text goes to the outputer, the message to the log
+  EXPECT_EQ(CountLog("Set Value Error"),
+            0);  // the text goes to the outputer, the message to the log
   EXPECT_EQ(CountLog("[error]\tbad value"), 1);
 }
 
@@ -245,7 +245,9 @@ TEST_F(RecordConverter, RecordsOfARefusedBatchCountOneByOneAtTheirOwnRows) {
   // Row 2 never reaches the writer, so record indexes and rows part from there on. Row 4 is
   // refused when its batch (rows 1, 3, 4) is sent, row 8 only when the writer finishes.
   writer.FailSetValue = [](int i, const TValueText& v) { return i == 1 && v == "v2"; };
-  writer.FailWrite = [](const auto& r) { return r[0] == TValueText("4") || r[0] == TValueText("8"); };
+  writer.FailWrite = [](const auto& r) {
+    return r[0] == TValueText("4") || r[0] == TValueText("8");
+  };
   std::vector<std::string> errors;
   Converter.Status.OnError = [&] { errors.push_back(Converter.Status.LastError); };
   Converter.Execute();

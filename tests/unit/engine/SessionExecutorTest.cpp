@@ -48,9 +48,8 @@ TEST(SessionExecutor, NoItemsGivesOnlyStartTotalAndEnd) {
   ExecutorRun run;
   run.Run();
   EXPECT_TRUE(run.Result);
-  EXPECT_EQ(run.Outputer.Lines, (std::vector<std::string>{"Start Convert",
-                                                          "Total Convert Records: 0",
-                                                          "End Convert"}));
+  EXPECT_EQ(run.Outputer.Lines,
+            (std::vector<std::string>{"Start Convert", "Total Convert Records: 0", "End Convert"}));
 }
 
 TEST(SessionExecutor, SingleFailedItemHasNoSummaryLines) {
@@ -61,10 +60,10 @@ TEST(SessionExecutor, SingleFailedItemHasNoSummaryLines) {
   run.Run();
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(run.Outputer.Lines,
-            (std::vector<std::string>{"Start Convert", "Convert Failed",
-                                      "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
-                                      "source table is gone", "Total Convert Records: 0",
-                                      "End Convert"}));
+            (std::vector<std::string>{
+                "Start Convert", "Convert Failed",
+                "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
+                "source table is gone", "Total Convert Records: 0", "End Convert"}));
 }
 
 TEST(SessionExecutor, ConfigureFailureNamesTheItemByIndexAndTheRestStillRun) {
@@ -83,10 +82,9 @@ TEST(SessionExecutor, ConfigureFailureNamesTheItemByIndexAndTheRestStillRun) {
   // The failed item's batch entry has a result but no converted count.
   EXPECT_EQ(run.Batch.Calls,
             (std::vector<std::string>{"Start", "Items 3", "Begin dbo.a", "Result Success",
-                                      "Converted 2", "End target", "Begin dbo.b",
-                                      "Result Failed", "End target", "Begin dbo.c",
-                                      "Result Success", "Converted 3", "End target",
-                                      "Finish 5"}));
+                                      "Converted 2", "End target", "Begin dbo.b", "Result Failed",
+                                      "End target", "Begin dbo.c", "Result Success", "Converted 3",
+                                      "End target", "Finish 5"}));
 }
 
 TEST(SessionExecutor, ItemsWithFailedRecordsArePartly) {
@@ -108,8 +106,8 @@ TEST(SessionExecutor, SharingViolationGetsTheCloseFileHint) {
     std::string message;
     bool hint;
   };
-  for (const Case& c : {Case{" I/O error 32 ", true}, Case{"I/O error 32", true},
-                        Case{"I/O error 32.", false}}) {
+  for (const Case& c :
+       {Case{" I/O error 32 ", true}, Case{"I/O error 32", true}, Case{"I/O error 32.", false}}) {
     ExecutorRun run;
     run.Session.Items = {Spec("dbo.a", 1)};
     // An item whose preparation fails with the case's message.
@@ -124,9 +122,9 @@ TEST(SessionExecutor, SharingViolationGetsTheCloseFileHint) {
     run.Executor.Converter->SetItem(&item);
     run.Executor.Execute();
     const auto& lines = run.Outputer.Lines;
-    bool hinted = std::find(lines.begin(), lines.end(),
-                            "Please close data file if it is opened in other application.") !=
-                  lines.end();
+    bool hinted =
+        std::find(lines.begin(), lines.end(),
+                  "Please close data file if it is opened in other application.") != lines.end();
     EXPECT_EQ(hinted, c.hint) << "message [" << c.message << "]";
   }
 }

@@ -43,7 +43,7 @@ TEST(Logger, FileLinesCarryTimestampLevelTagAndCrLf) {
   auto lines = FileLines(file);
   ASSERT_EQ(lines.size(), 6u);
   const std::regex stamp(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] )");
-  const char* expected[] = {"[debug]\tone", "[info]\ttwo", "[warn]\tthree",
+  const char* expected[] = {"[debug]\tone",  "[info]\ttwo",   "[warn]\tthree",
                             "[error]\tfour", "[fatal]\tfive", "[debug]\todd level"};
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_search(lines[i], stamp)) << lines[i];

@@ -27,7 +27,8 @@ TEST(DateFormatDetector, DetectsEveryTableEntryFromItsSampleInTableOrder) {
       EXPECT_TRUE(detector.Fits(later, TDateFormatDetector::NormalizeText(sample.Text)));
     }
   }
-  for (const auto& entry : table.Entries()) EXPECT_EQ(sampled.count(entry.Format), 1u) << entry.Format;
+  for (const auto& entry : table.Entries())
+    EXPECT_EQ(sampled.count(entry.Format), 1u) << entry.Format;
 }
 
 TEST(DateFormatDetector, TableEndsWithTheSpreadsheetNumbers) {
@@ -101,7 +102,7 @@ TEST(DateLocaleTranslator, NamesMonthsAndDesignatorsInEitherLanguage) {
     const char* Word;
     int Month;
   };
-  const Case months[] = {{"Mrz", 3}, {"MRZ", 3}, {"März", 3}, {"Mar", 3}, {"march", 3},
+  const Case months[] = {{"Mrz", 3},   {"MRZ", 3},  {"März", 3},      {"Mar", 3}, {"march", 3},
                          {"Sept.", 9}, {"Okt", 10}, {"Dezember", 12}, {"Foo", 0}, {"", 0}};
   for (const Case& c : months) EXPECT_EQ(german.MonthNumberOf(c.Word), c.Month) << c.Word;
   EXPECT_EQ(german.AmPmOf("vorm."), 1);

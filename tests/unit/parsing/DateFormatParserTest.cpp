@@ -19,7 +19,8 @@ TEST(DateFormatParserDecode, EverySampleDecodesToTheInstantItStandsFor) {
   for (const auto& sample : DateFormatSamples()) {
     SCOPED_TRACE(std::string(sample.Format) + " <- " + sample.Text);
     bool timeOnly = IsTimeOnlySample(sample);
-    EXPECT_EQ(UtcText(parser.DecodeDateText(sample.Text, sample.Format), timeOnly), sample.Expected);
+    EXPECT_EQ(UtcText(parser.DecodeDateText(sample.Text, sample.Format), timeOnly),
+              sample.Expected);
     // A column configured with the destination's name of the format decodes the same.
     std::string translated = postgres.TranslateFormat(sample.Format);
     EXPECT_EQ(UtcText(postgres.DecodeDateText(sample.Text, translated), timeOnly), sample.Expected);
@@ -40,7 +41,8 @@ TEST(DateFormatParserDecode, TwelveOClockAndShortHoursFollowTheDesignator) {
       {"03/05/24 11:59:59 AM", "2024-03-05 11:59:59.000000"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(UtcText(parser.DecodeDateText(c.Text, "mm/dd/yy hh:mi:ss AM"), false), c.Expected) << c.Text;
+    EXPECT_EQ(UtcText(parser.DecodeDateText(c.Text, "mm/dd/yy hh:mi:ss AM"), false), c.Expected)
+        << c.Text;
   EXPECT_EQ(UtcText(parser.DecodeDateText("Mar 5 2024 12:05AM", "mon dd yyyy hh:miAM"), false),
             "2024-03-05 00:05:00.000000");
 }
@@ -54,7 +56,7 @@ TEST(DateFormatParserDecode, FractionDigitsAreFractionsOfASecondWhateverTheirCou
   };
   const Case cases[] = {
       {"2024-03-05 10:20:30.5", 500000000, 1},
-      {"2024-03-05 10:20:30.05", 50000000, 2},   // hundredths, not a year
+      {"2024-03-05 10:20:30.05", 50000000, 2},  // hundredths, not a year
       {"2024-03-05 10:20:30.005", 5000000, 3},
       {"2024-03-05 10:20:30.000005", 5000, 6},
       {"2024-03-05 10:20:30.1234567", 123456700, 7},
@@ -74,7 +76,8 @@ TEST(DateFormatParserDecode, TwoDigitYearsAndOffsetsReadAsTheDestinationReadsThe
   EXPECT_EQ(parser.DecodeDateText("01/01/69", "mm/dd/yy").Year, 2069);
   EXPECT_EQ(parser.DecodeDateText("01/01/70", "mm/dd/yy").Year, 1970);
   EXPECT_EQ(parser.DecodeDateText("19000101", "yyyymmdd").Year, 1900);
-  TDateTimeParts parts = parser.DecodeDateText("2024-03-05 10:20:30-00:30", "yyyy-mm-dd hh24:mi:ssTZR");
+  TDateTimeParts parts =
+      parser.DecodeDateText("2024-03-05 10:20:30-00:30", "yyyy-mm-dd hh24:mi:ssTZR");
   EXPECT_TRUE(parts.HasOffset);
   EXPECT_EQ(parts.OffsetMinutes, -30);
   EXPECT_EQ(parts.Hour, 10);  // the offset's hour never replaces the time of day
@@ -91,25 +94,28 @@ TEST(DateFormatParserDecode, ValuesThatAreNoDateFailInsteadOfBecoming1900) {
     const char* Format;
   };
   const Case cases[] = {
-      {"2024-02-30", "yyyy-mm-dd"},        // no such day
-      {"2023-02-29", "yyyy-mm-dd"},        // not a leap year
-      {"24:00:00", "hh24:mi:ss"},          // the destination rejects hour 24 too
+      {"2024-02-30", "yyyy-mm-dd"},  // no such day
+      {"2023-02-29", "yyyy-mm-dd"},  // not a leap year
+      {"24:00:00", "hh24:mi:ss"},    // the destination rejects hour 24 too
       {"0000-01-01", "yyyy-mm-dd"},
-      {"05 Foo 2024", "dd mon yyyy"},      // no month of that name
-      {"2024-03-05", "mm/dd/yyyy"},        // the text does not fit its column's format
-      {"garbage", "Auto Detect"},          // nothing to detect
+      {"05 Foo 2024", "dd mon yyyy"},  // no month of that name
+      {"2024-03-05", "mm/dd/yyyy"},    // the text does not fit its column's format
+      {"garbage", "Auto Detect"},      // nothing to detect
       {"ISODate(\"nonsense\")", "ISODate"},
       {"abc", "Excel Date"},
   };
   for (const Case& c : cases)
     EXPECT_THROW(parser.DecodeDateText(c.Text, c.Format), EConvertError) << c.Text;
-  EXPECT_EQ(UtcText(parser.DecodeDateText("2024-02-29", "yyyy-mm-dd"), false), "2024-02-29 00:00:00.000000");
+  EXPECT_EQ(UtcText(parser.DecodeDateText("2024-02-29", "yyyy-mm-dd"), false),
+            "2024-02-29 00:00:00.000000");
 }
 
 TEST(DateFormatParserDecode, AColumnWithoutAFormatDecodesEachTextByItsOwn) {
   TDateFormatParser parser(EnglishLocale());
-  EXPECT_EQ(UtcText(parser.DecodeDateText("2024-03-05", "Auto Detect"), false), "2024-03-05 00:00:00.000000");
-  EXPECT_EQ(UtcText(parser.DecodeDateText("13/02/2024", "detect per record"), false), "2024-02-13 00:00:00.000000");
+  EXPECT_EQ(UtcText(parser.DecodeDateText("2024-03-05", "Auto Detect"), false),
+            "2024-03-05 00:00:00.000000");
+  EXPECT_EQ(UtcText(parser.DecodeDateText("13/02/2024", "detect per record"), false),
+            "2024-02-13 00:00:00.000000");
 }
 
 TEST(DateFormatParserColumns, TheColumnFormatFitsEveryUsableSampleValue) {
@@ -120,17 +126,19 @@ TEST(DateFormatParserColumns, TheColumnFormatFitsEveryUsableSampleValue) {
   };
   const Case cases[] = {
       {{{"1", "05/03/2024"}, {"2", "06/03/2024"}}, "MM/DD/YYYY"},
-      {{{"1", "2024-03-05"}, {"2", "N/A"}, {"3", ""}}, "YYYY-MM-DD"},   // N/A and empty skipped
-      {{{"1", "13/02/2024"}, {"2", "01/02/2024"}}, "DD/MM/YYYY"},       // only day-first fits both
+      {{{"1", "2024-03-05"}, {"2", "N/A"}, {"3", ""}}, "YYYY-MM-DD"},  // N/A and empty skipped
+      {{{"1", "13/02/2024"}, {"2", "01/02/2024"}}, "DD/MM/YYYY"},      // only day-first fits both
       {{{"1", "01/02/2024"}, {"2", "13/02/2024"}}, "DD/MM/YYYY"},
       {{{"1", "2024-03-05 10:20:30"}, {"2", "2024-03-05 10:20:30.5"}}, "YYYY-MM-DD HH24:MI:SS.MS"},
       {{{"1", "2024-03-05 10:20:30.5"}, {"2", "2024-03-05 10:20:30"}}, "YYYY-MM-DD HH24:MI:SS.MS"},
-      {{{"1", "2024-03-05 10:20:30+05:30"}, {"2", "2024-03-05 10:20:30"}}, "YYYY-MM-DD HH24:MI:SSTZR"},
+      {{{"1", "2024-03-05 10:20:30+05:30"}, {"2", "2024-03-05 10:20:30"}},
+       "YYYY-MM-DD HH24:MI:SSTZR"},
       {{{"1", "2024-03-05"}, {"2", "not a date"}}, "YYYY-MM-DD HH24:MI:SS"},  // last decides
-      {{{"1", "2024-03-05 10:20:30"}, {"2", "2024-03-05 10:20:30+05:30"}}, "YYYY-MM-DD HH24:MI:SSTZR"},
+      {{{"1", "2024-03-05 10:20:30"}, {"2", "2024-03-05 10:20:30+05:30"}},
+       "YYYY-MM-DD HH24:MI:SSTZR"},
       {{{"1", "not a date"}}, "YYYY-MM-DD HH24:MI:SS"},
       {{}, "YYYY-MM-DD HH24:MI:SS"},
-      {{{"1"}}, "YYYY-MM-DD HH24:MI:SS"},                               // no such column
+      {{{"1"}}, "YYYY-MM-DD HH24:MI:SS"},  // no such column
   };
   for (const Case& c : cases) EXPECT_EQ(parser.DetectColumnFormat(c.Rows, 1), c.Expected);
 
@@ -189,7 +197,8 @@ TEST(PostgresDateFormatParser, GivesPatternsThatReadOffsetsSpreadsheetNumbersAnd
       {"Auto Detect", "AUTO DETECT"},
       {"MM/DD/YYYY", "MM/DD/YYYY"},
   };
-  for (const Case& c : cases) EXPECT_EQ(parser.GetDBFormat(c.Configured), c.Pattern) << c.Configured;
+  for (const Case& c : cases)
+    EXPECT_EQ(parser.GetDBFormat(c.Configured), c.Pattern) << c.Configured;
   // Only the TM prefix makes to_timestamp read words in the server's language.
   for (const std::string& format : parser.GetFormatList())
     EXPECT_EQ(parser.GetDBFormat(format).find("TM"), std::string::npos) << format;
@@ -205,7 +214,8 @@ TEST(PostgresDateFormatParser, PreparesTextsForTheirPatterns) {
   const Case cases[] = {
       {"2024-03-05 10:20:30+05:30", "YYYY-MM-DD HH24:MI:SSTZR", "2024-03-05 10:20:30+05:30"},
       {"2024-03-05 10:20:30-0530", "YYYY-MM-DD HH24:MI:SSTZR", "2024-03-05 10:20:30-05:30"},
-      {"2024-03-05 10:20:30.1234567 5", "YYYY-MM-DD HH24:MI:SS.US TZR", "2024-03-05 10:20:30.123456 +05:00"},
+      {"2024-03-05 10:20:30.1234567 5", "YYYY-MM-DD HH24:MI:SS.US TZR",
+       "2024-03-05 10:20:30.123456 +05:00"},
       {"2024-03-05 10:20:30.1234567", "YYYY-MM-DD HH24:MI:SS.US", "2024-03-05 10:20:30.123456"},
       // No offset: the seconds are not taken for seconds plus an unsigned offset.
       {"2024-03-05 10:20:30", "YYYY-MM-DD HH24:MI:SSTZR", "2024-03-05 10:20:30"},
@@ -222,7 +232,8 @@ TEST(PostgresDateFormatParser, PreparesTextsForTheirPatterns) {
       {"", "YYYY-MM-DD", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(parser.PrepareDateText(c.Text, c.Configured), c.Prepared) << c.Text << " / " << c.Configured;
+    EXPECT_EQ(parser.PrepareDateText(c.Text, c.Configured), c.Prepared)
+        << c.Text << " / " << c.Configured;
   EXPECT_THROW(parser.PrepareDateText("abc", "EXCEL DATE"), EConvertError);
   EXPECT_THROW(parser.PrepareDateText("3000000", "EXCEL DATE"), EConvertError);
 }
@@ -232,14 +243,16 @@ TEST(PostgresDateFormatParser, TranslatesTheWordsOfTheUsersLocale) {
   EXPECT_EQ(parser.PrepareDateText("05 Mrz 2024", "DD MON YYYY"), "05 Mar 2024");
   EXPECT_EQ(parser.PrepareDateText("05 März 2024", "DD MON YYYY"), "05 Mar 2024");
   EXPECT_EQ(parser.PrepareDateText("10:20:30 nachm.", "HH24:MI:SS AM"), "10:20:30 PM");
-  EXPECT_EQ(UtcText(parser.DecodeDateText("05 Mrz 2024", "dd mon yyyy"), false), "2024-03-05 00:00:00.000000");
+  EXPECT_EQ(UtcText(parser.DecodeDateText("05 Mrz 2024", "dd mon yyyy"), false),
+            "2024-03-05 00:00:00.000000");
 }
 
 TEST(MsSqlDateFormatParser, NamesFormatsTheSqlServerWay) {
   TMsSqlDateFormatParser parser(EnglishLocale());
   EXPECT_EQ(parser.TranslateFormat("yyyy-mm-dd hh24:mi:ss.fff"), "yyyy-mm-dd hh:mi:ss.nnn");
   EXPECT_EQ(parser.GetDefaultFormat(), "yyyy-mm-dd hh:mi:ss");
-  EXPECT_EQ(parser.DetectColumnFormat(TSampleRows{{"2024-03-05 10:20:30.123"}}, 0), "yyyy-mm-dd hh:mi:ss.nnn");
+  EXPECT_EQ(parser.DetectColumnFormat(TSampleRows{{"2024-03-05 10:20:30.123"}}, 0),
+            "yyyy-mm-dd hh:mi:ss.nnn");
   EXPECT_EQ(parser.GetDBFormat("yyyy-mm-dd hh:mi:ss"), "yyyy-mm-dd hh:mi:ss");
 }
 

@@ -65,11 +65,20 @@ TEST(FormatFieldDateTime, EveryColumnPrintsInOneShapeThatDecodesBackToItsValues)
     TFieldType Type;
     int Digits;
   };
-  const Column columns[] = {{ftDate, 0},      {ftDateTime, 0},    {ftDateTime, 3},
-                            {ftTimeStamp, 0}, {ftTimeStamp, 1},   {ftTimeStamp, 2},
-                            {ftTimeStamp, 3}, {ftTimeStamp, 4},   {ftTimeStamp, 5},
-                            {ftTimeStamp, 6}, {ftTimeStamp, 7},   {ftTimeStamp, 9},
-                            {ftTimeStampOffset, 0}, {ftTimeStampOffset, 7}};
+  const Column columns[] = {{ftDate, 0},
+                            {ftDateTime, 0},
+                            {ftDateTime, 3},
+                            {ftTimeStamp, 0},
+                            {ftTimeStamp, 1},
+                            {ftTimeStamp, 2},
+                            {ftTimeStamp, 3},
+                            {ftTimeStamp, 4},
+                            {ftTimeStamp, 5},
+                            {ftTimeStamp, 6},
+                            {ftTimeStamp, 7},
+                            {ftTimeStamp, 9},
+                            {ftTimeStampOffset, 0},
+                            {ftTimeStampOffset, 7}};
   const int scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   TDateFormatParser parser(EnglishLocale());
   for (const Column& column : columns) {

@@ -48,8 +48,10 @@ TEST(NumberFormatParser, ClassifiesTheShapesOfNumberTexts) {
       {"'12.5'", nfNormal, nfNormal},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NumberFormatName(dot.DetectNumberFormat(c.Text)), NumberFormatName(c.UnderDot)) << c.Text;
-    EXPECT_EQ(NumberFormatName(comma.DetectNumberFormat(c.Text)), NumberFormatName(c.UnderComma)) << c.Text;
+    EXPECT_EQ(NumberFormatName(dot.DetectNumberFormat(c.Text)), NumberFormatName(c.UnderDot))
+        << c.Text;
+    EXPECT_EQ(NumberFormatName(comma.DetectNumberFormat(c.Text)), NumberFormatName(c.UnderComma))
+        << c.Text;
   }
 }
 
@@ -115,7 +117,8 @@ TEST(NullTexts, NullWordsAndNullLikeTexts) {
   EXPECT_TRUE(IsNullWord("(null)"));
   EXPECT_FALSE(IsNullWord("NULL"));
   EXPECT_FALSE(IsNullWord(""));
-  for (const char* text : {"", "-", "--", "N/A", "n/a", "N/a"}) EXPECT_TRUE(IsNullLike(text)) << text;
+  for (const char* text : {"", "-", "--", "N/A", "n/a", "N/a"})
+    EXPECT_TRUE(IsNullLike(text)) << text;
   for (const char* text : {"null", "0", "---", "NA", " "}) EXPECT_FALSE(IsNullLike(text)) << text;
 }
 

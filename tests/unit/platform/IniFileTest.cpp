@@ -32,9 +32,8 @@ TEST(IniFile, WritingKeepsThePrivateProfileRules) {
   };
   const Case cases[] = {
       {"new file gets section and key", "", "Load", "A", "1", "[Load]\r\nA=1\r\n"},
-      {"value replaced in place, key keeps its spelling",
-       "[Load]\r\nconverttype=x\r\nB=2\r\n", "LOAD", "ConvertType", "TableToTable",
-       "[Load]\r\nconverttype=TableToTable\r\nB=2\r\n"},
+      {"value replaced in place, key keeps its spelling", "[Load]\r\nconverttype=x\r\nB=2\r\n",
+       "LOAD", "ConvertType", "TableToTable", "[Load]\r\nconverttype=TableToTable\r\nB=2\r\n"},
       {"new key goes after the section's last line, before blank lines",
        "[Load]\r\nA=1\r\n\r\n[Other]\r\nX=9\r\n", "Load", "B", "2",
        "[Load]\r\nA=1\r\nB=2\r\n\r\n[Other]\r\nX=9\r\n"},
@@ -43,8 +42,8 @@ TEST(IniFile, WritingKeepsThePrivateProfileRules) {
       {"LF-only file rewritten with CR LF, other lines untouched",
        "; comment\n[Load]\nA = 1 \nB=2\n", "Load", "B", "3",
        "; comment\r\n[Load]\r\nA = 1 \r\nB=3\r\n"},
-      {"only the first of duplicate keys is replaced", "[Load]\r\nA=1\r\nA=2\r\n", "Load", "A",
-       "9", "[Load]\r\nA=9\r\nA=2\r\n"},
+      {"only the first of duplicate keys is replaced", "[Load]\r\nA=1\r\nA=2\r\n", "Load", "A", "9",
+       "[Load]\r\nA=9\r\nA=2\r\n"},
       {"blanks around section names", "[ Load ]\r\nA=1\r\n", "load", "A", "2",
        "[ Load ]\r\nA=2\r\n"},
       {"empty value", "[Load]\r\nA=1\r\n", "Load", "A", "", "[Load]\r\nA=\r\n"},
@@ -105,12 +104,12 @@ TEST(IniFile, EveryWrittenValueReadsBackUnchanged) {
 TEST(IniFile, IntegersAndBooleans) {
   struct Case {
     std::string text;
-    int integer;  // read with default 50
+    int integer;   // read with default 50
     bool boolean;  // read with default false
   };
-  const Case cases[] = {{"12", 12, true},     {"-7", -7, true},  {"0", 0, false},
-                        {"abc", 50, false},   {"12abc", 50, false}, {"", 50, false},
-                        {" 3 ", 3, true},     {"$1F", 31, true},  {"99999999999", 50, false}};
+  const Case cases[] = {{"12", 12, true},   {"-7", -7, true},     {"0", 0, false},
+                        {"abc", 50, false}, {"12abc", 50, false}, {"", 50, false},
+                        {" 3 ", 3, true},   {"$1F", 31, true},    {"99999999999", 50, false}};
   for (const Case& c : cases) {
     std::string file = WriteFile("numbers.ini", "[S]\r\nN=" + c.text + "\r\n");
     TIniFile ini(file);
@@ -194,9 +193,9 @@ TEST(IniFile, AFailedWriteLeavesTheFileAsItWas) {
   TIniFile(link).WriteString("S", "A", "2");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(TIniFile(file).ReadString("S", "A", ""), "2");
-  EXPECT_EQ(std::filesystem::status(file).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
 }
 
 TEST(IniFile, SectionsKeysAndDeletion) {

@@ -8,9 +8,9 @@
 #include "TestServices.h"
 #include "TestUserFolders.h"
 #include "platform/ULocaleFacts.h"
+#include "platform/UPlatformError.h"
 #include "platform/URecentFileList.h"
 #include "platform/URegistry.h"
-#include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
 
@@ -81,10 +81,10 @@ TEST(TextFile, EncodingsWithAndWithoutByteOrderMark) {
     bool bom;
     std::string prefix;
   };
-  for (const Case& c : {Case{TTextEncoding::Utf8, true, "\xEF\xBB\xBF"},
-                        Case{TTextEncoding::Utf8, false, "a"},
-                        Case{TTextEncoding::Utf16LE, true, "\xFF\xFE"},
-                        Case{TTextEncoding::Utf16BE, true, "\xFE\xFF"}}) {
+  for (const Case& c :
+       {Case{TTextEncoding::Utf8, true, "\xEF\xBB\xBF"}, Case{TTextEncoding::Utf8, false, "a"},
+        Case{TTextEncoding::Utf16LE, true, "\xFF\xFE"},
+        Case{TTextEncoding::Utf16BE, true, "\xFE\xFF"}}) {
     std::string file = MakeTestFolder("text") + "/t.txt";
     WriteTextFile(file, text, c.encoding, c.bom);
     EXPECT_EQ(ReadFileBytes(file).substr(0, c.prefix.size()), c.prefix);

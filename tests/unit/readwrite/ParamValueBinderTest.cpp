@@ -99,7 +99,8 @@ TEST(ParamValueBinder, TheNullRulesApplyOnlyWhenSwitchedOn) {
     for (const Case& c : cases) {
       TUniParam param("p");
       binder.Bind(param, c.index, c.value, nullptr);
-      EXPECT_EQ(param.GetKind() == TParamValueKind::Null, rulesOn ? c.nullWithRules : c.nullByDefault)
+      EXPECT_EQ(param.GetKind() == TParamValueKind::Null,
+                rulesOn ? c.nullWithRules : c.nullByDefault)
           << c.value << (rulesOn ? " with the rules on" : " by default");
     }
   }

@@ -27,8 +27,13 @@ struct Creator {
 }  // namespace
 
 TEST(SqlCreator, ParameterNamesAreSanitisedAndMadeUnique) {
-  Creator c({{"Order Date"}, {"Order-Date"}, {"Order.Date"}, {std::string(40, 'x')},
-             {"a,b=c"}, {"Prénom"}, {"cut/here"}});
+  Creator c({{"Order Date"},
+             {"Order-Date"},
+             {"Order.Date"},
+             {std::string(40, 'x')},
+             {"a,b=c"},
+             {"Prénom"},
+             {"cut/here"}});
   EXPECT_EQ(c.Sql.ParamName(0), "p_Order_Date_0");
   EXPECT_EQ(c.Sql.ParamName(1), "p_Order_Date_0_001");
   EXPECT_EQ(c.Sql.ParamName(2), "p_Order_Date_0_001_001");
@@ -77,7 +82,8 @@ TEST(SqlCreator, DatePatternsCarryFractionsAndOffsets) {
   // included (cut to microseconds, never rounded into the next day); another shape is decoded
   // by the format detected from the value.
   EXPECT_EQ(c.Value(3, "2024-03-05 14:07:09"), "'2024-03-05 14:07:09'");
-  EXPECT_EQ(c.Value(3, "2024-03-05 23:59:59.9999999 -05:30"), "'2024-03-05 23:59:59.999999 -05:30'");
+  EXPECT_EQ(c.Value(3, "2024-03-05 23:59:59.9999999 -05:30"),
+            "'2024-03-05 23:59:59.999999 -05:30'");
   EXPECT_EQ(c.Value(3, "20240305"), "'2024-03-05 00:00:00.000'");
   EXPECT_THROW(c.Value(3, "no date"), EConvertError);
   Creator none({{"tm", ftTime}});
@@ -139,7 +145,8 @@ TEST(SqlCreator, FirstValueOfAColumnDecidesItsNumberKind) {
 }
 
 TEST(SqlCreator, ReplacingAParameterTouchesOnlyThatParameter) {
-  Creator c({{"Order Date", ftWideString}, {"Order-Date", ftWideString},
+  Creator c({{"Order Date", ftWideString},
+             {"Order-Date", ftWideString},
              {"d", ftDateTime, "YYYY-MM-DD"}});
   std::string sql = c.Sql.WriteSql();
   // The first value holds the second parameter's marker; the marker of the first is the start

@@ -27,8 +27,10 @@ TEST(TableStruct, AutoDetectTakesTheSampleFormatExplicitFormatsStay) {
 
 TEST(TableStruct, SampledFormatsOfTheReaderTexts) {
   // The texts the database reader gives for datetime, datetime2(7), datetimeoffset and time(7).
-  auto s = MakeStruct({{"dt", ftDateTime, "auto detect"}, {"dt2", ftDateTime, "auto detect"},
-                       {"dto", ftTimeStampOffset, "auto detect"}, {"tm", ftTime, "auto detect"},
+  auto s = MakeStruct({{"dt", ftDateTime, "auto detect"},
+                       {"dt2", ftDateTime, "auto detect"},
+                       {"dto", ftTimeStampOffset, "auto detect"},
+                       {"tm", ftTime, "auto detect"},
                        {"dd", ftDate, "auto detect"}});
   s->ReadSourceSample({{"2024-03-05 14:07:09.003", "2024-03-05 14:07:09.1234567",
                         "2024-03-05 14:07:09.1234567 -05:30", "23:59:59.9999999", "0001-01-01"},
@@ -45,7 +47,8 @@ TEST(TableStruct, SampledFormatsOfTheReaderTexts) {
 TEST(TableStruct, AColumnWithoutSampleValuesKeepsAutoDetect) {
   // A default pattern would drop fractions and offsets (and fail for a time of day): the
   // writer sends such a column's values as ISO texts instead.
-  auto s = MakeStruct({{"id", ftInteger}, {"dto", ftTimeStampOffset, "auto detect"},
+  auto s = MakeStruct({{"id", ftInteger},
+                       {"dto", ftTimeStampOffset, "auto detect"},
                        {"tm", ftTime, "Auto Detect"}});
   s->ReadSourceSample({{"1", std::nullopt, ""}, {"2", std::nullopt, "N/A"}});
   EXPECT_EQ(s->DateFormats.Value("dto"), "auto detect");

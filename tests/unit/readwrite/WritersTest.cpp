@@ -27,12 +27,9 @@ TEST(PostgresWriter, WriteModeFollowsTheLoadType) {
     std::string mode;
   };
   const Case cases[] = {
-      {"Append", ftInteger, "", "values_array"},
-      {"REPLACE", ftInteger, "", "values_array"},
-      {"Update", ftInteger, "", "one_by_one"},
-      {"Upsert", ftInteger, "loader", "one_by_one"},
-      {"Append", ftBlob, "", "one_by_one"},
-      {"Append", ftBlob, "loader", "loader"},
+      {"Append", ftInteger, "", "values_array"},  {"REPLACE", ftInteger, "", "values_array"},
+      {"Update", ftInteger, "", "one_by_one"},    {"Upsert", ftInteger, "loader", "one_by_one"},
+      {"Append", ftBlob, "", "one_by_one"},       {"Append", ftBlob, "loader", "loader"},
       {"Replace", ftInteger, "LOADER", "loader"},
   };
   for (const Case& c : cases) {
@@ -108,7 +105,8 @@ TEST(DBConvertObjectFactory, CreatesTheKindsWriterAndChecksItsClass) {
 
 namespace {
 
-std::string WriteScript(const std::string& loadType, const std::vector<std::vector<TValueText>>& rows,
+std::string WriteScript(const std::string& loadType,
+                        const std::vector<std::vector<TValueText>>& rows,
                         const std::string& encoding = "UTF-8") {
   auto s = MakeStruct({{"a", ftInteger}, {"d", ftDate, "YYYY-MM-DD"}, {"s", ftWideString}},
                       loadType, "a");

@@ -174,7 +174,8 @@ TEST(DBFieldTypeMap, SqlServerVersionText) {
   EXPECT_EQ(map.GetSqlServerVersion(), 12);
   EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server  10.50.1600"), 10);
   // The server's own @@version text names the release before the version.
-  EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tSep"), 15);
+  EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64) \n\tSep"),
+            15);
   EXPECT_EQ(SqlServerMajorVersion("Microsoft SQL Server  2000 - 8.00.2039 (Intel X86) \n"), 8);
   EXPECT_THROW(SqlServerMajorVersion("Microsoft SQL Server 2019 (RTM)"), EQuillmoorError);
   EXPECT_THROW(SqlServerMajorVersion("PostgreSQL 15.4"), EQuillmoorError);

@@ -82,10 +82,11 @@ TEST(TableCreator, SqlServerCreateTableText) {
             "[Amount] decimal(18,2) DEFAULT '0' ,\r\n"
             "CONSTRAINT pk_Orders PRIMARY KEY([OrderID])\r\n"
             ")");
-  EXPECT_EQ(creator.GetIndexSqls(),
-            std::vector<std::string>{"create index IX_Customer on [dbo].[Orders] ([CustomerName])"});
-  EXPECT_EQ(creator.GetSqlText(), creator.GetCreateTableSql() + "\r\n" +
-                                      creator.GetIndexSqls()[0] + "\r\n");
+  EXPECT_EQ(
+      creator.GetIndexSqls(),
+      std::vector<std::string>{"create index IX_Customer on [dbo].[Orders] ([CustomerName])"});
+  EXPECT_EQ(creator.GetSqlText(),
+            creator.GetCreateTableSql() + "\r\n" + creator.GetIndexSqls()[0] + "\r\n");
 }
 
 TEST(TableCreator, PostgresCreateTableText) {
@@ -139,7 +140,8 @@ TEST(TableCreator, NotNullForKeysAndNotNullUniqueColumns) {
 
 TEST(TableCreator, IndexesWithKeyColumnsAreNotCreated) {
   TMsSqlTableCreator creator;
-  TTableInfo info = Describe("dbo", "T", {{"id", "int", "", true}, {"a", "int", ""}, {"b", "int", ""}});
+  TTableInfo info =
+      Describe("dbo", "T", {{"id", "int", "", true}, {"a", "int", ""}, {"b", "int", ""}});
   AddIndex(info, "ix_id_a", "a,id", "NON_UNIQUE");
   AddIndex(info, "ux_ab", "a,b", "UNIQUE");
   Build(creator, info);
@@ -158,8 +160,8 @@ TEST(TableCreator, RepeatedAndLongColumnNamesStayDistinctAndKeepTheirAttributes)
                               {longName + "y", "date", ""}});
   TPostgresTableCreator postgres;
   std::string sql = Build(postgres, info);
-  EXPECT_EQ(postgres.GetFieldNames(),
-            (std::vector<std::string>{"Name", "Name_2", "Name_3", cut63, cut63.substr(0, 61) + "_2"}));
+  EXPECT_EQ(postgres.GetFieldNames(), (std::vector<std::string>{"Name", "Name_2", "Name_3", cut63,
+                                                                cut63.substr(0, 61) + "_2"}));
   EXPECT_NE(sql.find("\"" + cut63 + "\" bigint not null ,"), std::string::npos) << sql;
   EXPECT_NE(sql.find("PRIMARY KEY(\"" + cut63 + "\")"), std::string::npos) << sql;
 
@@ -175,7 +177,8 @@ TEST(TableCreator, PostgresNamesAreLimitedInBytes) {
   std::string cyrillic;
   for (int i = 0; i < 40; ++i) cyrillic += "\xD0\x96";
   TPostgresTableCreator creator;
-  TTableInfo info = Describe("s", "t", {{cyrillic, "bigint", ""}, {cyrillic + "\xD0\x96", "bigint", ""}});
+  TTableInfo info =
+      Describe("s", "t", {{cyrillic, "bigint", ""}, {cyrillic + "\xD0\x96", "bigint", ""}});
   Build(creator, info);
   ASSERT_EQ(creator.GetFieldNames().size(), 2u);
   EXPECT_EQ(creator.GetFieldNames()[0], cyrillic.substr(0, 62));
@@ -197,7 +200,7 @@ TEST(TableCreator, IndexNames) {
   TPostgresTableCreator creator;
   TTableInfo info = Describe("s", "Order Lines.2024", {{"a", "bigint", ""}, {"b", "bigint", ""}});
   AddIndex(info, "IX_A.B", "a", "NON_UNIQUE");
-  AddIndex(info, "IX_A_B", "b", "NON_UNIQUE");            // the same name once cleaned
+  AddIndex(info, "IX_A_B", "b", "NON_UNIQUE");  // the same name once cleaned
   AddIndex(info, "ix_order", "a,b", "UNIQUE");
   Build(creator, info);
   ASSERT_EQ(creator.GetIndexSqls().size(), 3u);
@@ -205,8 +208,9 @@ TEST(TableCreator, IndexNames) {
             "create index IX_A_B_OrderLines_2024 on \"s\".\"Order Lines.2024\" (\"a\")");
   std::string second = creator.GetIndexSqls()[1];
   EXPECT_EQ(second.find("create index IX_A_B_OrderLines_2_"), 0u) << second;
-  EXPECT_EQ(creator.GetIndexSqls()[2],
-            "create unique index ix_order_OrderLines_2024 on \"s\".\"Order Lines.2024\" (\"a\",\"b\")");
+  EXPECT_EQ(
+      creator.GetIndexSqls()[2],
+      "create unique index ix_order_OrderLines_2024 on \"s\".\"Order Lines.2024\" (\"a\",\"b\")");
 
   TMsSqlTableCreator mssql;  // index names are per table: no table name appended
   Build(mssql, info);
@@ -217,8 +221,9 @@ TEST(TableCreator, IndexNames) {
 // Names of a description are written as they are, each one identifier whatever it holds: the
 // dialect's quote character is doubled, so no part of a name runs as SQL.
 TEST(TableCreator, NamesHoldingQuoteCharacters) {
-  TTableInfo info = Describe("pub\"lic", "Or[der]s", {{"x int); drop table v; --\"", "bigint", ""},
-                                                     {"a]b", "bigint", "", true}});
+  TTableInfo info =
+      Describe("pub\"lic", "Or[der]s",
+               {{"x int); drop table v; --\"", "bigint", ""}, {"a]b", "bigint", "", true}});
   AddIndex(info, "ix", "x int); drop table v; --\"", "NON_UNIQUE");
   TPostgresTableCreator postgres;
   EXPECT_EQ(Build(postgres, info),
@@ -263,7 +268,8 @@ TEST(TableCreator, IndexColumnsFollowRenamedColumns) {
 TEST(TableCreator, DefaultTextsAreQuotedLiterals) {
   TTableInfo info = Describe("s", "t", {{"who", "varchar(20)", "O'Brien"}});
   TMsSqlTableCreator mssql;
-  EXPECT_NE(Build(mssql, info).find("[who] varchar(20) DEFAULT 'O''Brien' \r\n)"), std::string::npos);
+  EXPECT_NE(Build(mssql, info).find("[who] varchar(20) DEFAULT 'O''Brien' \r\n)"),
+            std::string::npos);
   TPostgresTableCreator postgres;
   EXPECT_NE(Build(postgres, info).find("\"who\" varchar(20) DEFAULT 'O''Brien' \r\n)"),
             std::string::npos);
@@ -332,12 +338,13 @@ TEST(TableCreator, KindOffers) {
   TDBImportSettings::Load();
   TMsSqlTableCreator mssql;
   EXPECT_EQ(mssql.GetFieldTypeModes(), (std::vector<std::string>{"nvarchar(255)", "text", "ntext",
-                                                                  "varchar(max)", "nvarchar(max)"}));
+                                                                 "varchar(max)", "nvarchar(max)"}));
   EXPECT_EQ(mssql.GetDefaultFieldType(), "nvarchar(255)");
   EXPECT_TRUE(mssql.SupportsIdentity());
   TPostgresTableCreator postgres;
   EXPECT_EQ(postgres.GetFieldTypeModes(), (std::vector<std::string>{"varchar(255)", "text"}));
-  EXPECT_EQ(postgres.GetNonKeyTypes(), (std::vector<std::string>{"text", "bytea", "bit varying(n)"}));
+  EXPECT_EQ(postgres.GetNonKeyTypes(),
+            (std::vector<std::string>{"text", "bytea", "bit varying(n)"}));
   EXPECT_FALSE(postgres.SupportsIdentity());
 
   {

@@ -86,7 +86,8 @@ TEST(TableInfoMapper, SqlServerTableToPostgres) {
 }
 
 TEST(TableInfoMapper, IdentityColumnsJoinThePrimaryKey) {
-  auto info = Describe({{"Code", "nvarchar(10)", "", true}, {"Seq", "numeric(18,0)", "", false, true}});
+  auto info =
+      Describe({{"Code", "nvarchar(10)", "", true}, {"Seq", "numeric(18,0)", "", false, true}});
   auto mapped = MapDescription(std::move(info), "MsSql", "Postgres");
   EXPECT_TRUE(mapped->PrimaryKey.BoolValue("Code"));
   EXPECT_TRUE(mapped->PrimaryKey.BoolValue("Seq"));
@@ -104,23 +105,22 @@ TEST(TableInfoMapper, SameKindKeepsTypesButSimplifiesDefaultsAndKeysIdentity) {
                                    {"name", "character varying(20)", "'x'::character varying"},
                                }),
                                "Postgres", "Postgres");
-  EXPECT_EQ(mapped->FieldTypes.Text(","),
-            "id=integer,amount=numeric,name=character varying(20)");
+  EXPECT_EQ(mapped->FieldTypes.Text(","), "id=integer,amount=numeric,name=character varying(20)");
   EXPECT_EQ(mapped->Defaults.Text(","), "id=,amount=0,name=x");
   EXPECT_TRUE(mapped->PrimaryKey.BoolValue("id"));
 }
 
 TEST(TableInfoMapper, SourceKindDefaultRules) {
-  auto mysql = MapDescription(Describe({{"on", "bit", "b'1'"}, {"n", "int", "\"7\""}}), "MySQL",
-                              "Postgres");
+  auto mysql =
+      MapDescription(Describe({{"on", "bit", "b'1'"}, {"n", "int", "\"7\""}}), "MySQL", "Postgres");
   EXPECT_EQ(mysql->Defaults.Text(","), "on=1,n=7");
 
   auto sqlite = MapDescription(Describe({{"b", "boolean", "'TRUE'"}, {"c", "boolean", "'no'"}}),
                                "SQLite", "Postgres");
   EXPECT_EQ(sqlite->Defaults.Text(","), "b=1,c=0");
 
-  auto postgres = MapDescription(Describe({{"id", "integer", "nextval('s_seq')"}}), "PostgreSQL",
-                                 "MsSql");
+  auto postgres =
+      MapDescription(Describe({{"id", "integer", "nextval('s_seq')"}}), "PostgreSQL", "MsSql");
   EXPECT_EQ(postgres->Defaults.Value("id"), "");
 }
 
@@ -144,7 +144,8 @@ TEST(TableInfoMapper, DestinationKindRules) {
 
 TEST(TableInfoMapper, IndexesTheDestinationCannotBuildAreDropped) {
   auto withIndexes = [] {
-    auto info = Describe({{"id", "int", "", true}, {"body", "nvarchar(MAX)", ""}, {"code", "nvarchar(20)", ""}});
+    auto info = Describe(
+        {{"id", "int", "", true}, {"body", "nvarchar(MAX)", ""}, {"code", "nvarchar(20)", ""}});
     info->IndexColumns.SetValue("ix_body", "body");
     info->IndexKinds.SetValue("ix_body", "NON_UNIQUE");
     info->IndexColumns.SetValue("ix_code", "code");

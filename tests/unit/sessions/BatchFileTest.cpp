@@ -70,7 +70,7 @@ TEST(BatchFile, WritesAnExecutableScriptAndTheLogonSections) {
   EXPECT_EQ(ReadFileBytes(options.BatchFile),
             "#!/bin/sh\n\"/opt/quillmoor/bin/quillmoor\"  session=\"" + session + "\" logfile=\"" +
                 folder + "/orders.log\"\n");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(options.BatchFile.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
   ASSERT_EQ(stat(session.c_str(), &info), 0);
@@ -93,15 +93,17 @@ TEST(BatchFile, ShellWordsCannotRunWhatAFileNameHolds) {
   std::string folder = MakeTestFolder("batch");
   std::string name = folder + "/$(touch " + folder + "/pwned) it's \"x\".txt";
   std::string script = folder + "/echo.sh";
-  std::ofstream(script) << "printf '%s' " << ShellQuoted(name) << " > " << ShellQuoted(folder + "/out");
+  std::ofstream(script) << "printf '%s' " << ShellQuoted(name) << " > "
+                        << ShellQuoted(folder + "/out");
   ASSERT_EQ(std::system(("sh " + script).c_str()), 0);
   EXPECT_EQ(ReadFileBytes(folder + "/out"), name);
   EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
 }
 
 TEST(BatchFile, PasswordsAreMaskedForDisplay) {
-  EXPECT_EQ(MaskPasswordText(" mssql_username=\"sa\" mssql_password=\"se cret\" mssql_server=\"h\""),
-            " mssql_username=\"sa\" mssql_password=\"******\" mssql_server=\"h\"");
+  EXPECT_EQ(
+      MaskPasswordText(" mssql_username=\"sa\" mssql_password=\"se cret\" mssql_server=\"h\""),
+      " mssql_username=\"sa\" mssql_password=\"******\" mssql_server=\"h\"");
   EXPECT_EQ(MaskPasswordText(" postgres_server=\"h\""), " postgres_server=\"h\"");
   EXPECT_EQ(ChangeFileExt("/a/b.c/orders.uld", ".sh"), "/a/b.c/orders.sh");
   EXPECT_EQ(ChangeFileExt("/a/b.c/orders", ".log"), "/a/b.c/orders.log");

@@ -28,7 +28,10 @@ TEST(DBOptions, DestFieldsReadsEverySeparatorAndRecordShape) {
     std::vector<std::string> names, formats, nullIfs;
   };
   const Case cases[] = {
-      {"id;int4;;|created;timestamp;auto detect;", {"id", "created"}, {"", "auto detect"}, {"", ""}},
+      {"id;int4;;|created;timestamp;auto detect;",
+       {"id", "created"},
+       {"", "auto detect"},
+       {"", ""}},
       // Earlier versions: "," (or "#", "*") between fields when the value holds no ";".
       {"a,int4,yyyy-mm-dd,|b,text,,", {"a", "b"}, {"yyyy-mm-dd", ""}, {"", ""}},
       {"a#int4#dd.mm.yyyy#-", {"a"}, {"dd.mm.yyyy"}, {"-"}},

@@ -32,8 +32,8 @@ TEST(MultiTableOptions, ItemListsQuoteWhatNeedsIt) {
 }
 
 TEST(MultiTableOptions, TableMapsKeepIncludedRowsOnly) {
-  std::vector<TItemMapItem> items = ParseTableMaps(
-      "-1;orders;orders|-1;lines;To Be Created|0;old_log;old_log");
+  std::vector<TItemMapItem> items =
+      ParseTableMaps("-1;orders;orders|-1;lines;To Be Created|0;old_log;old_log");
   ASSERT_EQ(items.size(), 2u) << "an excluded row does not survive reading";
   EXPECT_EQ(items[1].SourceItem, "lines");
   EXPECT_EQ(items[1].DestItem, "To Be Created");
@@ -49,8 +49,8 @@ TEST(MultiTableOptions, TableMapsKeepIncludedRowsOnly) {
 TEST(MultiTableOptions, FieldsMapsSurviveBlanksAndCommasInFormats) {
   TNameValueList maps;
   maps.Add("orders", FieldMapText({{true, "id", "id", "", false},
-                                    {true, "placed", "placed", "auto detect", true},
-                                    {false, "note", "", "", false}}));
+                                   {true, "placed", "placed", "auto detect", true},
+                                   {false, "note", "", "", false}}));
   maps.Add("events", FieldMapText({{true, "at", "at", "mon dd, yyyy", false}}));
   std::string text = FieldsMapsText(maps);
   TNameValueList read = ParseFieldsMaps(text);
@@ -87,11 +87,14 @@ TEST(MultiTableOptions, ChosenTablesFallBackToOlderKeys) {
 }
 
 TEST(MultiTableOptions, SchemaContainerLoadTypesAndTableNames) {
-  for (auto [stored, loadType] : std::vector<std::pair<std::string, std::string>>{
-           {"0", "Replace"}, {"1", "Append"}, {"Struct Only", "Struct Only"}, {"Append", "Append"}}) {
+  for (auto [stored, loadType] :
+       std::vector<std::pair<std::string, std::string>>{{"0", "Replace"},
+                                                        {"1", "Append"},
+                                                        {"Struct Only", "Struct Only"},
+                                                        {"Append", "Append"}}) {
     TSchemaContainOptions container;
-    container.LoadFromFile(WriteSession("[Load]\r\nDestSchema=public\r\nLoadType=" + stored + "\r\n"),
-                           "Load");
+    container.LoadFromFile(
+        WriteSession("[Load]\r\nDestSchema=public\r\nLoadType=" + stored + "\r\n"), "Load");
     EXPECT_EQ(container.GetLoadType(), loadType) << stored;
     EXPECT_EQ(container.GetDestSchema(), "public");
   }

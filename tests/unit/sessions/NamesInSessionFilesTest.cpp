@@ -14,10 +14,21 @@
 
 namespace {
 
-const std::vector<std::string> Names = {
-    "we\"ird]name;x", "v\"al]ue",  "t\"; drop table victim; --", "a,b",      "a|b",
-    "a#b",            "a=b",       "x;y;z",                      "\"quoted\"", "with blank",
-    "[bracketed]",    "O'Brien",   "a*b",                        "trailing\"", "plain"};
+const std::vector<std::string> Names = {"we\"ird]name;x",
+                                        "v\"al]ue",
+                                        "t\"; drop table victim; --",
+                                        "a,b",
+                                        "a|b",
+                                        "a#b",
+                                        "a=b",
+                                        "x;y;z",
+                                        "\"quoted\"",
+                                        "with blank",
+                                        "[bracketed]",
+                                        "O'Brien",
+                                        "a*b",
+                                        "trailing\"",
+                                        "plain"};
 
 std::string NewSession() {
   std::string file = MakeTestFolder("sessionnames") + "/s.ula";
@@ -41,7 +52,8 @@ TEST(SessionFileNames, ChosenTablesAndTheirColumns) {
   items.SaveToFile(file, "Load");
   TSourceItemsOptions itemsRead;
   itemsRead.LoadFromFile(file, "Load");
-  EXPECT_EQ(itemsRead.SelectedItems, Names) << TIniFile(file).ReadString("Load", "SelectedItems", "");
+  EXPECT_EQ(itemsRead.SelectedItems, Names)
+      << TIniFile(file).ReadString("Load", "SelectedItems", "");
 
   for (const std::string& name : Names) {
     std::string columnsFile = NewSession();
@@ -69,7 +81,8 @@ TEST(SessionFileNames, TableMapsAndFieldMaps) {
                                  {false, "id|" + name, "", "", false},
                                  {true, "x", "y;" + name, "", false}}));
   }
-  std::vector<TItemMapItem> itemsRead = ParseTableMaps(ThroughIni("TableMaps", TableMapsText(items)));
+  std::vector<TItemMapItem> itemsRead =
+      ParseTableMaps(ThroughIni("TableMaps", TableMapsText(items)));
   EXPECT_EQ(itemsRead, items) << TableMapsText(items);
 
   TNameValueList mapsRead = ParseFieldsMaps(ThroughIni("FieldsMaps", FieldsMapsText(maps)));

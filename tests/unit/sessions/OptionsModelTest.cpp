@@ -120,8 +120,8 @@ TEST(OptionsModel, MiscDefaultsAndRowSelection) {
     std::string lines;
     int errorsToAllow;
   };
-  for (const Case& c : {Case{"", 50}, Case{"ErrorsToAllow=many\r\n", 50},
-                        Case{"ErrorsToAllow=-1\r\n", -1}}) {
+  for (const Case& c :
+       {Case{"", 50}, Case{"ErrorsToAllow=many\r\n", 50}, Case{"ErrorsToAllow=-1\r\n", -1}}) {
     TConvertMiscOptions misc;
     misc.LoadFromFile(WriteSession("m.uld", "[Load]\r\n" + c.lines), "Load");
     EXPECT_EQ(misc.ErrorsToAllow, c.errorsToAllow) << c.lines;
@@ -129,9 +129,12 @@ TEST(OptionsModel, MiscDefaultsAndRowSelection) {
   TConvertMiscOptions fresh;
   EXPECT_EQ(fresh.ErrorsToAllow, 0);
 
-  for (auto [type, part] : std::vector<std::pair<std::string, bool>>{
-           {"PART", true}, {"part", true}, {"Part", true}, {"All", false}, {"", false},
-           {"Parts", false}}) {
+  for (auto [type, part] : std::vector<std::pair<std::string, bool>>{{"PART", true},
+                                                                     {"part", true},
+                                                                     {"Part", true},
+                                                                     {"All", false},
+                                                                     {"", false},
+                                                                     {"Parts", false}}) {
     TConvertRowsSelectOptions rows;
     rows.LoadRowsType = type;
     EXPECT_EQ(rows.IsPart(), part) << type;
@@ -165,8 +168,9 @@ TEST(OptionsModel, TypeOptionsShapesAndConstructors) {
   EXPECT_EQ(copy->DescribeTypes(),
             "ConvertType: TableSetToTable, SourceType: TableSet, DestType: Table, "
             "SourceStoreType: ");
-  EXPECT_EQ(TConvertTypeOptions::CreateFromFile(WriteSession("x.uld", "[Load]\r\nConvertType=A\r\n")),
-            nullptr);
+  EXPECT_EQ(
+      TConvertTypeOptions::CreateFromFile(WriteSession("x.uld", "[Load]\r\nConvertType=A\r\n")),
+      nullptr);
   EXPECT_EQ(copy->Describe(), "DataConvertModel class TConvertTypeOptions");
 }
 

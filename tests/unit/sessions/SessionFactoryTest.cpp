@@ -12,7 +12,6 @@
 #include "platform/UPlatformError.h"
 #include "platform/URecentFileList.h"
 #include "platform/UTextFile.h"
-#include "sessions/USessionManager.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDBToDBSessionObjectFactory.h"
@@ -20,6 +19,7 @@
 #include "sessions/UItemMapColumnOptions.h"
 #include "sessions/UItemMapOptions.h"
 #include "sessions/UQuerySourceOptions.h"
+#include "sessions/USessionManager.h"
 #include "sessions/USourceSetOptions.h"
 #include "sessions/UTableDestOptions.h"
 #include "sessions/UTableSourceOptions.h"
@@ -91,8 +91,10 @@ TEST(SessionFactory, EveryKindGetsTheOptionsOfItsShape) {
     std::string convertType, sourceSet, destSet, itemMap, ext;
   };
   const Case cases[] = {
-      {"TableToTable", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions", "uld"},
-      {"QueryToTable", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions", "ulq"},
+      {"TableToTable", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions",
+       "uld"},
+      {"QueryToTable", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions",
+       "ulq"},
       {"TableSetToTable", "TNItemSourceSetOptions", "T1ItemDestSetOptions", "TNTo1ItemMapOptions",
        "uls"},
       {"TableSetToTableSet", "TNItemSourceSetOptions", "TNItemDestSetOptions",
@@ -148,7 +150,8 @@ TEST(SessionFactory, AFailedSaveLeavesThePreviousFileWhole) {
   session->SaveToFile(file);
   EXPECT_EQ(ReadFileBytes(file + ".bak"), saved);
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(fs::status(file + ".bak").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file + ".bak").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("Load", "Sql", ""), query.GetSql());
   EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "db1");
@@ -167,7 +170,8 @@ TEST(SessionFactory, SavingKeepsABackupAndTheRecentFile) {
   dest.SetLoadType("Append");
   session->MiscOptions->ErrorsToAllow = 5;
   EXPECT_FALSE(session->IsBlank());
-  EXPECT_EQ(session->Describe(), "From : DB: , Table: dbo.Orders\r\nTo : DB: , Table: public.orders");
+  EXPECT_EQ(session->Describe(),
+            "From : DB: , Table: dbo.Orders\r\nTo : DB: , Table: public.orders");
 
   std::string file = MakeTestFolder("session") + "/orders.uld";
   session->SaveToFile(file);

@@ -96,7 +96,8 @@ TEST(SSHTunnelPartsTest, KeyFingerprintAndSizeMatchSshKeygen) {
   const std::string folder = MakeTestFolder("keys");
   for (const char* kind : {"rsa -b 2048", "rsa -b 3072", "ecdsa -b 384", "ed25519"}) {
     const std::string file = folder + "/key_" + std::to_string(std::hash<std::string>{}(kind));
-    ASSERT_EQ(std::system(("ssh-keygen -q -N '' -t " + std::string(kind) + " -f " + file).c_str()), 0);
+    ASSERT_EQ(std::system(("ssh-keygen -q -N '' -t " + std::string(kind) + " -f " + file).c_str()),
+              0);
     auto expected = KeygenFingerprints("cat " + file + ".pub");
     ASSERT_EQ(expected.size(), 1u) << kind;
 

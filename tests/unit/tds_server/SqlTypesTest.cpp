@@ -58,8 +58,10 @@ TEST(SqlTypes, StoresValuesAsSqlServerDoes) {
       {"time(4)", "13:45:30.12345", "13:45:30.1235"},
       {"decimal(10,2)", "12.345", "12.35"},
       {"decimal(10,2)", "-12.345", "-12.35"},
-      {"decimal(38,0)", "99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
-      {"numeric(38,10)", "1234567890123456789012345678.9012345678", "1234567890123456789012345678.9012345678"},
+      {"decimal(38,0)", "99999999999999999999999999999999999999",
+       "99999999999999999999999999999999999999"},
+      {"numeric(38,10)", "1234567890123456789012345678.9012345678",
+       "1234567890123456789012345678.9012345678"},
       {"money", "-922337203685477.5808", "-922337203685477.5808"},
       {"int", " -2147483648 ", "-2147483648"},
       {"bit", "true", "1"},
@@ -68,9 +70,11 @@ TEST(SqlTypes, StoresValuesAsSqlServerDoes) {
       {"varchar(10)", "\xE2\x82\xAC caf\xC3\xA9", "\xE2\x82\xAC caf\xC3\xA9"},
       {"varchar(10)", "\xF0\x9F\x98\x80", "??"},
       {"nvarchar(3)", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
-      {"uniqueidentifier", "6f9619ff-8b86-d011-b42d-00c04fc964ff", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+      {"uniqueidentifier", "6f9619ff-8b86-d011-b42d-00c04fc964ff",
+       "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Stored(c.Type, c.Input), c.Expected) << c.Type << " " << c.Input;
+  for (const auto& c : cases)
+    EXPECT_EQ(Stored(c.Type, c.Input), c.Expected) << c.Type << " " << c.Input;
 }
 
 TEST(SqlTypes, RefusesValuesOutsideTheType) {
@@ -89,7 +93,8 @@ TEST(SqlTypes, RefusesValuesOutsideTheType) {
       {"varchar(3)", "abcd", 2628},        {"nvarchar(2)", "a\xF0\x9F\x98\x80", 2628},
       {"varbinary(2)", "abc", 2628},       {"uniqueidentifier", "xyz", 8169},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.Type, c.Input), c.Number) << c.Type << " " << c.Input;
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf(c.Type, c.Input), c.Number) << c.Type << " " << c.Input;
 }
 
 TEST(SqlTypes, DateFormatOrdersNumericDatesOnly) {
@@ -118,8 +123,10 @@ TEST(SqlTypes, DateFormatOrdersNumericDatesOnly) {
   };
   for (const auto& c : cases) {
     SetThreadDateOrder(c.Order);
-    if (*c.Expected) EXPECT_EQ(Stored("datetime", c.Input), c.Expected) << c.Input;
-    else EXPECT_EQ(ErrorOf("datetime", c.Input), 241) << c.Input;
+    if (*c.Expected)
+      EXPECT_EQ(Stored("datetime", c.Input), c.Expected) << c.Input;
+    else
+      EXPECT_EQ(ErrorOf("datetime", c.Input), 241) << c.Input;
   }
   SetThreadDateOrder(DateOrder::MDY);
   EXPECT_EQ(ParseDateOrder("DMY"), DateOrder::DMY);
@@ -139,7 +146,8 @@ TEST(SqlTypes, ConvertStylesOfDatesAndTimes) {
       {"datetime2(7)", "2024-01-02 03:04:05.1234567", 126, "2024-01-02T03:04:05.1234567"},
       {"datetime2(0)", "2024-01-02 03:04:05", 126, "2024-01-02T03:04:05"},
       {"date", "2024-02-03", 126, "2024-02-03"},
-      {"datetimeoffset(7)", "2024-01-02 03:04:05.123 +05:30", 127, "2024-01-02T03:04:05.1230000+05:30"},
+      {"datetimeoffset(7)", "2024-01-02 03:04:05.123 +05:30", 127,
+       "2024-01-02T03:04:05.1230000+05:30"},
       {"datetimeoffset(3)", "2024-01-02 03:04:05.5 -00:00", 127, "2024-01-02T03:04:05.500Z"},
       {"time(7)", "12:34:56.789", 114, "12:34:56:789"},
       {"datetime", "2024-01-02 03:04:05.123", 114, "03:04:05:123"},
@@ -148,7 +156,8 @@ TEST(SqlTypes, ConvertStylesOfDatesAndTimes) {
   };
   for (const auto& c : cases) {
     Value stored = ConvertToType(Value::String(c.Value), Type(c.Type));
-    EXPECT_EQ(ConvertWithStyle(stored, Type("varchar(40)"), c.Style).S, c.Expected) << c.Type << " " << c.Style;
+    EXPECT_EQ(ConvertWithStyle(stored, Type("varchar(40)"), c.Style).S, c.Expected)
+        << c.Type << " " << c.Style;
   }
 }
 
@@ -159,7 +168,8 @@ TEST(SqlTypes, ParsesDeclarationsWithSqlServerDefaults) {
   EXPECT_EQ(TypeDeclaration(Type("float(24)")), "real");
   EXPECT_EQ(TypeDeclaration(Type("NVARCHAR(MAX)")), "nvarchar(max)");
   EXPECT_EQ(TypeDeclaration(Type("rowversion")), "timestamp");
-  EXPECT_EQ(ParseStorageDeclaration(StorageDeclaration(Type("varbinary(max)"))), Type("varbinary(max)"));
+  EXPECT_EQ(ParseStorageDeclaration(StorageDeclaration(Type("varbinary(max)"))),
+            Type("varbinary(max)"));
   EXPECT_FALSE(ParseSqlTypeText("nvarchar(5000)").has_value());
   EXPECT_FALSE(ParseSqlTypeText("decimal(39,2)").has_value());
   EXPECT_FALSE(ParseSqlTypeText("geography").has_value());

@@ -12,7 +12,8 @@ namespace tds {
 namespace {
 
 TEST(Tsql, SplitsScriptsAtGoLines) {
-  auto batches = SplitScript("CREATE TABLE t (a int)\nGO\n/* GO\n*/ SELECT 1\ngo 2\nSELECT 'GO'\n  GO  -- done\n");
+  auto batches = SplitScript(
+      "CREATE TABLE t (a int)\nGO\n/* GO\n*/ SELECT 1\ngo 2\nSELECT 'GO'\n  GO  -- done\n");
   ASSERT_EQ(batches.size(), 4u);
   EXPECT_EQ(batches[0], "CREATE TABLE t (a int)\n");
   EXPECT_EQ(batches[1], batches[2]);
@@ -41,7 +42,8 @@ TEST(Tsql, ParsesStatementsWithoutSeparators) {
       "SET NOCOUNT ON SELECT TOP (5) [a] FROM [dbo].[t] WITH (NOLOCK) ORDER BY 1\n"
       "INSERT INTO t (a) SELECT a FROM u UNION ALL SELECT 1\n"
       "UPDATE t SET a = a + 1 FROM t JOIN u ON u.a = t.a WHERE t.a > 0\n"
-      "ALTER TABLE [dbo].[t] WITH CHECK ADD CONSTRAINT [FK_t_u] FOREIGN KEY([a]) REFERENCES [dbo].[u] ([a]) ON DELETE CASCADE\n"
+      "ALTER TABLE [dbo].[t] WITH CHECK ADD CONSTRAINT [FK_t_u] FOREIGN KEY([a]) REFERENCES "
+      "[dbo].[u] ([a]) ON DELETE CASCADE\n"
       "ALTER TABLE [dbo].[t] CHECK CONSTRAINT [FK_t_u]\n",
       line);
   ASSERT_EQ(s.size(), 7u);
@@ -79,12 +81,20 @@ TEST(Tsql, SyntaxErrorsNameTheLine) {
 
 TEST(Tsql, DefaultsTakeSqlServersStoredForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0", "((0))"},           {"((0))", "((0))"},       {"-1", "((-1))"},
-      {"getdate()", "(getdate())"}, {"GETDATE()", "(getdate())"}, {"CURRENT_TIMESTAMP", "(getdate())"},
-      {"N'none'", "(N'none')"}, {"'O''Brien'", "('O''Brien')"}, {"NULL", "(NULL)"},
-      {"1.5", "((1.5))"},       {"newid()", "(newid())"},
+      {"0", "((0))"},
+      {"((0))", "((0))"},
+      {"-1", "((-1))"},
+      {"getdate()", "(getdate())"},
+      {"GETDATE()", "(getdate())"},
+      {"CURRENT_TIMESTAMP", "(getdate())"},
+      {"N'none'", "(N'none')"},
+      {"'O''Brien'", "('O''Brien')"},
+      {"NULL", "(NULL)"},
+      {"1.5", "((1.5))"},
+      {"newid()", "(newid())"},
   };
-  for (const auto& [written, stored] : cases) EXPECT_EQ(DefaultDefinitionText(*ParseExpression(written)), stored) << written;
+  for (const auto& [written, stored] : cases)
+    EXPECT_EQ(DefaultDefinitionText(*ParseExpression(written)), stored) << written;
 }
 
 TEST(Tsql, ChecksAndFiltersTakeSqlServersStoredForm) {
@@ -129,15 +139,33 @@ TEST(Tsql, LikeMatchesAsSqlServer) {
   const Case cases[] = {
       {"123-45-6789", "[0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9]", true},
       {"123-45-678", "[0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9]", false},
-      {"ABC", "abc", true},          {"abc", "a%", true},        {"abc", "%c", true},        {"abc", "%b%", true},
-      {"abc", "a_c", true},          {"ac", "a_c", false},       {"abc", "[^a]bc", false},   {"xbc", "[^a]bc", true},
-      {"b", "[a-c]", true},          {"B", "[a-c]", true},       {"d", "[a-c]", false},      {"]", "[]]", true},
-      {"a%", "a[%]", true},          {"ab", "a[%]", false},      {"a[", "a[[]", true},       {"a[b", "a[b", true},
-      {"", "%", true},               {"", "_", false},           {"abc   ", "abc", true},    {"abc", "abc ", false},
-      {"\xc3\x96l", "_l", true}, {"aXbXc", "a%b%c", true},  {"abcbd", "a%bd", true},
+      {"ABC", "abc", true},
+      {"abc", "a%", true},
+      {"abc", "%c", true},
+      {"abc", "%b%", true},
+      {"abc", "a_c", true},
+      {"ac", "a_c", false},
+      {"abc", "[^a]bc", false},
+      {"xbc", "[^a]bc", true},
+      {"b", "[a-c]", true},
+      {"B", "[a-c]", true},
+      {"d", "[a-c]", false},
+      {"]", "[]]", true},
+      {"a%", "a[%]", true},
+      {"ab", "a[%]", false},
+      {"a[", "a[[]", true},
+      {"a[b", "a[b", true},
+      {"", "%", true},
+      {"", "_", false},
+      {"abc   ", "abc", true},
+      {"abc", "abc ", false},
+      {"\xc3\x96l", "_l", true},
+      {"aXbXc", "a%b%c", true},
+      {"abcbd", "a%bd", true},
       {"mississippi", "%iss%ipp%", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(LikeMatch(c.Value, c.Pattern), c.Matches) << c.Value << " LIKE " << c.Pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(LikeMatch(c.Value, c.Pattern), c.Matches) << c.Value << " LIKE " << c.Pattern;
   EXPECT_TRUE(LikeMatch("10%", "10!%", "!"));
   EXPECT_FALSE(LikeMatch("100", "10!%", "!"));
   EXPECT_TRUE(LikeMatch("a_b", "a\\_b", "\\"));
