@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Quillmoor, starts the test services, runs ctest (arguments go to ctest), stops the services.
+# Builds Quillmoor, checks the formatting, starts the test services, runs ctest (arguments go to
+# ctest), stops the services.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
+# One style for the whole tree: a file that is not formatted fails the run before any test.
+"$top/scripts/format.sh" --check
 
 export QM_TOP=$top
 . "$top/scripts/lib/services.sh"
