@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
+#include "engine/UConvertSessionObjectFactory.h"
+#include "engine/USessionManager.h"
 #include "logging/UExceptionStat.h"
 #include "platform/UPlatformError.h"
 #include "readers/UReaderSettings.h"
 #include "sessions/UBatchFileCreator.h"
-#include "sessions/UConvertSessionObjectFactory.h"
-#include "sessions/USessionManager.h"
 
 TConvertApp::TConvertApp() = default;
 

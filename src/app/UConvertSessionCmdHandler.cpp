@@ -3,8 +3,8 @@
 
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UOutputer.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 
 bool TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
                                         const std::string& logFile) {

@@ -8,12 +8,12 @@
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "database/USqlExecutor.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/UDataConvertModel.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "sessions/UDBToDBSessionObjectFactory.h"
+#include "engine/UDBToDBSessionObjectFactory.h"
 
 namespace {
 TDBToDB::TWindowedRunner& Runner() {

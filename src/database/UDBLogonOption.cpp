@@ -5,10 +5,10 @@
 #include "database/UCryptUtil.h"
 #include "database/USSHConnection.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include "engine/UConvertSession.h"
 
 #include "engine/UConvertItem.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetOptions.h"

@@ -1,5 +1,5 @@
 // The general session object factory.
-#include "sessions/UConvertSessionObjectFactory.h"
+#include "engine/UConvertSessionObjectFactory.h"
 
 #include "database/UClassRegistry.h"
 #include "engine/UConvertSession.h"

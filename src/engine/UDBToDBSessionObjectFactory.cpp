@@ -1,5 +1,5 @@
 // Registrations of the database-to-database session kinds.
-#include "sessions/UDBToDBSessionObjectFactory.h"
+#include "engine/UDBToDBSessionObjectFactory.h"
 
 #include <mutex>
 

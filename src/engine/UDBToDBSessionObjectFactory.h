@@ -4,7 +4,7 @@
 // and destinations.
 #pragma once
 
-#include "sessions/UConvertSessionObjectFactory.h"
+#include "engine/UConvertSessionObjectFactory.h"
 
 class TDBToDBSessionObjectFactory : public TConvertSessionObjectFactory {
  public:

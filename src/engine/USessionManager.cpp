@@ -1,5 +1,5 @@
 // Saving sessions.
-#include "sessions/USessionManager.h"
+#include "engine/USessionManager.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Error limit and log file of a session.
 #include "sessions/UConvertMiscOptions.h"
 
-#include "sessions/UMyIniFile.h"
+#include "platform/UMyIniFile.h"
 
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile ini(fileName);

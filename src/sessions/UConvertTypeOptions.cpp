@@ -1,8 +1,8 @@
 // The kind and shape of a session.
 #include "sessions/UConvertTypeOptions.h"
 
+#include "platform/UMyIniFile.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile ini(fileName);

@@ -4,8 +4,8 @@
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "sessions/UDBSideAccess.h"
-#include "sessions/UMyIniFile.h"
 
 TDestSchemaOptions::TDestSchemaOptions() {
   if (TDBDictionary* dictionary = ConnectedDictionary(TargetDBFactory()))

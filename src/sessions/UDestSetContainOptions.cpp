@@ -4,12 +4,12 @@
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UDestSchemaOptions.h"
 #include "sessions/UDestSetOptions.h"
-#include "sessions/UMyIniFile.h"
 #include "sessions/UTableDestOptions.h"
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {

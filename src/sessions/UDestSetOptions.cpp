@@ -1,7 +1,7 @@
 // Destination set options.
 #include "sessions/UDestSetOptions.h"
 
-#include "sessions/UConvertSessionObjectFactory.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetContainOptions.h"
 

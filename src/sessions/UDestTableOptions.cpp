@@ -2,8 +2,8 @@
 #include "sessions/UDestTableOptions.h"
 
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 namespace {
 

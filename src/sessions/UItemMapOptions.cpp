@@ -1,10 +1,10 @@
 // Item map options of the three session shapes.
 #include "sessions/UItemMapOptions.h"
 
+#include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetOptions.h"

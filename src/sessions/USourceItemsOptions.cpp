@@ -2,8 +2,8 @@
 #include "sessions/USourceItemsOptions.h"
 
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "sessions/UDelimitedText.h"
-#include "sessions/UMyIniFile.h"
 #include "sessions/UTableMapsText.h"
 
 void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::string& section) {

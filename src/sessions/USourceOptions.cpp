@@ -5,13 +5,13 @@
 
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UDataReader.h"
 #include "readers/UPartColumnDataReader.h"
 #include "readers/UTableStruct.h"
 #include "sessions/UDelimitedText.h"
-#include "sessions/UMyIniFile.h"
 
 TSourceOptions::TSourceOptions()
     : FColumnSubset(std::make_unique<TPartColumnDataReaderAdapter>()) {}

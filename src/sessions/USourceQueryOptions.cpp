@@ -2,8 +2,8 @@
 #include "sessions/USourceQueryOptions.h"
 
 #include "platform/ULineBreaks.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 void TSourceQueryOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile(fileName).WriteString(section, "Sql", Sql);

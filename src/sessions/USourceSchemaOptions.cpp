@@ -4,9 +4,9 @@
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UStrings.h"
 #include "sessions/UDBSideAccess.h"
-#include "sessions/UMyIniFile.h"
 
 TSourceSchemaOptions::TSourceSchemaOptions() {
   if (TDBDictionary* dictionary = ConnectedDictionary(SourceDBFactory()))

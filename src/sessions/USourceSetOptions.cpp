@@ -1,9 +1,9 @@
 // Source set options.
 #include "sessions/USourceSetOptions.h"
 
+#include "engine/UConvertSessionObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/USourceOptions.h"
 #include "sessions/USourceSetChoiceOptions.h"
 

@@ -2,7 +2,7 @@
 #include "sessions/USourceTableOptions.h"
 
 #include "platform/UIniFile.h"
-#include "sessions/UMyIniFile.h"
+#include "platform/UMyIniFile.h"
 
 void TSourceTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile(fileName).WriteString(section, "SourceTable", SourceTable);

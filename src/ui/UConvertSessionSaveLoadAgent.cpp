@@ -3,7 +3,7 @@
 
 #include "app/UConvertApp.h"
 #include "engine/UConvertSession.h"
-#include "sessions/USessionManager.h"
+#include "engine/USessionManager.h"
 #include "ui/UConvertSessionFormMapper.h"
 #include "ui/USaveSessionDlg.h"
 #include "ui/UUserInteraction.h"

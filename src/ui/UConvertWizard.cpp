@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "engine/UConvertSession.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "sessions/UConvertMiscOptions.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/UConvertTypeOptions.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetOptions.h"

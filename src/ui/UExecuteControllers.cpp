@@ -14,9 +14,9 @@
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UOutputer.h"
 #include "sessions/UConvertMiscOptions.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 
 namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }

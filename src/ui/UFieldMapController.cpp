@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "engine/UConvertSessionObjectFactory.h"
 #include "platform/UStrings.h"
 #include "readers/UDateFormatMatcher.h"
 #include "readers/UTableStruct.h"
-#include "sessions/UConvertSessionObjectFactory.h"
 #include "sessions/UDestTableOptions.h"
 #include "sessions/USourceOptions.h"
 #include "sessions/UTableDestOptions.h"

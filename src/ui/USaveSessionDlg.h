@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <string>
 
-#include "sessions/USessionManager.h"
+#include "engine/USessionManager.h"
 
 class QLabel;
 class QLineEdit;

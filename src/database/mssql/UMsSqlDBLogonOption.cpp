@@ -3,9 +3,9 @@
 
 #include "dac/UUniConnection.h"
 #include "platform/UIniFile.h"
+#include "platform/UMyIniFile.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 bool TMsSqlDBLogonOption::Validate() {
   if (Server.empty())

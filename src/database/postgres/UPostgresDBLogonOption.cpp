@@ -6,10 +6,10 @@
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/ULocaleFacts.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
-#include "sessions/UMyIniFile.h"
 
 bool TPostgresDBLogonOption::Validate() {
   if (Username.empty())

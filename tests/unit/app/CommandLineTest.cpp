@@ -7,8 +7,8 @@
 #include "TestServices.h"
 #include "TestUserFolders.h"
 #include "app/UDBConvertCmdLineProcessor.h"
+#include "engine/UDBToDBSessionObjectFactory.h"
 #include "platform/UTextFile.h"
-#include "sessions/UDBToDBSessionObjectFactory.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "TestUserFolders.h"
 #include "database/mssql/UMsSqlDBLogonOption.h"
 #include "database/postgres/UPostgresDBLogonOption.h"
+#include "engine/USessionManager.h"
 #include "platform/UIniFile.h"
 #include "platform/UTextFile.h"
 #include "sessions/UBatchOptions.h"
-#include "sessions/USessionManager.h"
 
 namespace {
 

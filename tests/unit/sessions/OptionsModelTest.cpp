@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "TestServices.h"
+#include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
 #include "sessions/UConvertTypeOptions.h"
-#include "sessions/UMyIniFile.h"
 #include "sessions/USessionFileSetting.h"
 #include "sessions/USourceQueryOptions.h"
 
