@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/UNameValueList.h"
+#include "sessions/UOptionObjectFactory.h"
 #include "sessions/USessionFileSetting.h"
 
 class TConvertSession;
@@ -26,9 +27,9 @@ class TItemMapOptions;
 class TItemMapSourceColumnOptions;
 class TItemMapDestColumnOptions;
 
-class TConvertSessionObjectFactory {
+class TConvertSessionObjectFactory : public TOptionObjectFactory {
  public:
-  virtual ~TConvertSessionObjectFactory();
+  ~TConvertSessionObjectFactory() override;
   TConvertSessionObjectFactory(const TConvertSessionObjectFactory&) = delete;
   TConvertSessionObjectFactory& operator=(const TConvertSessionObjectFactory&) = delete;
 
@@ -47,10 +48,6 @@ class TConvertSessionObjectFactory {
   // pair without one.
   virtual std::string WizardDlgClassName(const std::string& itemType,
                                          const std::string& pageType) const;
-  virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
-      const std::string& sourceType) = 0;
-  virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
-      const std::string& destType) = 0;
   // The class name of the field map page's controller; the general rule raises unless the
   // destination is a set type.
   virtual std::string FieldMapControllerClassName(const TConvertTypeOptions& types) const;
@@ -77,10 +74,13 @@ class TConvertSessionObjectFactory {
   // A new session over the type options (it takes them), with its kind's file settings.
   std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> types);
 
-  std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& sourceType);
-  std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const std::string& itemType);
-  std::unique_ptr<TDestOptions> NewDestOptions(const std::string& destType);
-  std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& itemType);
+  // The inner option objects by the registered classes; the column options are the kind's own.
+  std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& sourceType) override;
+  std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(
+      const std::string& itemType) override;
+  std::unique_ptr<TDestOptions> NewDestOptions(const std::string& destType) override;
+  std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(
+      const std::string& itemType) override;
 
   // By session shape; another shape raises "TConvertSessionObjectFactory.<operation> Error
   // ConvertTypeOptions: " + the types.

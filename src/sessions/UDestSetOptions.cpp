@@ -1,11 +1,11 @@
 // Destination set options.
 #include "sessions/UDestSetOptions.h"
 
-#include "engine/UConvertSessionObjectFactory.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetContainOptions.h"
+#include "sessions/UOptionObjectFactory.h"
 
-TDestSetOptions::TDestSetOptions(TConvertSessionObjectFactory& factory, const std::string& destType)
+TDestSetOptions::TDestSetOptions(TOptionObjectFactory& factory, const std::string& destType)
     : DestType(destType), DestOptions(factory.NewDestOptions(destType)) {}
 
 TDestSetOptions::~TDestSetOptions() = default;
@@ -27,7 +27,7 @@ std::string T1ItemDestSetOptions::Describe() const { return DestOptions->Describ
 
 std::string T1ItemDestSetOptions::DescribeDestSet() const { return DestOptions->DescribeTarget(); }
 
-TNItemDestSetOptions::TNItemDestSetOptions(TConvertSessionObjectFactory& factory,
+TNItemDestSetOptions::TNItemDestSetOptions(TOptionObjectFactory& factory,
                                            const std::string& itemType)
     : TDestSetOptions(factory, itemType),
       ContainOptions(factory.NewDestSetContainOptions(itemType)) {}

@@ -7,7 +7,7 @@
 
 #include "sessions/UDataConvertModel.h"
 
-class TConvertSessionObjectFactory;
+class TOptionObjectFactory;
 class TDestOptions;
 class TDestSetContainOptions;
 
@@ -21,7 +21,7 @@ struct TReferableItems {
 class TDestSetOptions : public TDataConvertModel {
  public:
   // The inner destination options are made by the factory for the item type ("Table").
-  TDestSetOptions(TConvertSessionObjectFactory& factory, const std::string& destType);
+  TDestSetOptions(TOptionObjectFactory& factory, const std::string& destType);
   ~TDestSetOptions() override;
 
   // Makes the item the current destination.
@@ -53,7 +53,7 @@ class T1ItemDestSetOptions : public TDestSetOptions {
 // A destination schema: persisted through its container ("DestSchema", "LoadType").
 class TNItemDestSetOptions : public TDestSetOptions {
  public:
-  TNItemDestSetOptions(TConvertSessionObjectFactory& factory, const std::string& itemType);
+  TNItemDestSetOptions(TOptionObjectFactory& factory, const std::string& itemType);
   ~TNItemDestSetOptions() override;
 
   void SaveToFile(const std::string& fileName, const std::string& section) override;

@@ -1,7 +1,6 @@
 // Item map options of the three session shapes.
 #include "sessions/UItemMapOptions.h"
 
-#include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
@@ -9,6 +8,7 @@
 #include "sessions/UDestOptions.h"
 #include "sessions/UDestSetOptions.h"
 #include "sessions/UItemMapColumnOptions.h"
+#include "sessions/UOptionObjectFactory.h"
 #include "sessions/USourceSetOptions.h"
 
 int TItemMapOptions::GetItemCount() const {
@@ -28,7 +28,7 @@ void TNTo1ItemMapOptions::SelectItem(int index) {
   dest.IsLastItem = index == GetItemCount() - 1;
 }
 
-TNToNItemMapOptions::TNToNItemMapOptions(TConvertSessionObjectFactory& factory,
+TNToNItemMapOptions::TNToNItemMapOptions(TOptionObjectFactory& factory,
                                          const TConvertTypeOptions& types)
     : SourceColumns(factory.NewItemMapSourceColumnOptions(types.SourceType)),
       DestColumns(factory.NewItemMapDestColumnOptions(types.DestType)) {

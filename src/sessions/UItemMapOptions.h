@@ -10,7 +10,7 @@
 #include "sessions/UDataConvertModel.h"
 #include "sessions/UTableMapsText.h"
 
-class TConvertSessionObjectFactory;
+class TOptionObjectFactory;
 class TConvertTypeOptions;
 class TSourceSetOptions;
 class TDestSetOptions;
@@ -52,7 +52,7 @@ class TNTo1ItemMapOptions : public TStatelessItemMapOptions {
 
 class TNToNItemMapOptions : public TItemMapOptions {
  public:
-  TNToNItemMapOptions(TConvertSessionObjectFactory& factory, const TConvertTypeOptions& types);
+  TNToNItemMapOptions(TOptionObjectFactory& factory, const TConvertTypeOptions& types);
   ~TNToNItemMapOptions() override;
 
   // The source column options (nothing), then the destination column options ("TableMaps",

@@ -1,14 +1,13 @@
 // Source set options.
 #include "sessions/USourceSetOptions.h"
 
-#include "engine/UConvertSessionObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
+#include "sessions/UOptionObjectFactory.h"
 #include "sessions/USourceOptions.h"
 #include "sessions/USourceSetChoiceOptions.h"
 
-TSourceSetOptions::TSourceSetOptions(TConvertSessionObjectFactory& factory,
-                                     const std::string& sourceType)
+TSourceSetOptions::TSourceSetOptions(TOptionObjectFactory& factory, const std::string& sourceType)
     : SourceType(sourceType), SourceOptions(factory.NewSourceOptions(sourceType)) {}
 
 TSourceSetOptions::~TSourceSetOptions() = default;
@@ -32,7 +31,7 @@ std::string T1ItemSourceSetOptions::DescribeSourceSet() const {
   return SourceOptions->DescribeSource();
 }
 
-TNItemSourceSetOptions::TNItemSourceSetOptions(TConvertSessionObjectFactory& factory,
+TNItemSourceSetOptions::TNItemSourceSetOptions(TOptionObjectFactory& factory,
                                                const std::string& itemType,
                                                const std::string& setType)
     : TSourceSetOptions(factory, itemType),

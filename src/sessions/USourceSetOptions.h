@@ -9,14 +9,14 @@
 
 #include "sessions/UDataConvertModel.h"
 
-class TConvertSessionObjectFactory;
+class TOptionObjectFactory;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
 
 class TSourceSetOptions : public TDataConvertModel {
  public:
   // The inner source options are made by the factory for the item type ("Table", "Query").
-  TSourceSetOptions(TConvertSessionObjectFactory& factory, const std::string& sourceType);
+  TSourceSetOptions(TOptionObjectFactory& factory, const std::string& sourceType);
   ~TSourceSetOptions() override;
 
   // Receives the names of the items that converted successfully; nothing in this program.
@@ -53,7 +53,7 @@ class T1ItemSourceSetOptions : public TSourceSetOptions {
 // "SetTypeNToN": many tables into as many tables).
 class TNItemSourceSetOptions : public TSourceSetOptions {
  public:
-  TNItemSourceSetOptions(TConvertSessionObjectFactory& factory, const std::string& itemType,
+  TNItemSourceSetOptions(TOptionObjectFactory& factory, const std::string& itemType,
                          const std::string& setType);
   ~TNItemSourceSetOptions() override;
 
