@@ -6,8 +6,10 @@ pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+endif()
 
 # FreeTDS db-lib has no pkg-config file on Debian.
 find_path(SYBDB_INCLUDE_DIR sybdb.h REQUIRED)
