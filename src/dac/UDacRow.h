@@ -21,35 +21,35 @@ struct TDacColumn {
 class TDacRow {
  public:
   void Clear() {
-    Data_.clear();
-    Ends_.clear();
-    Nulls_.clear();
+    FData.clear();
+    FEnds.clear();
+    FNulls.clear();
   }
   void AddNull() {
-    Ends_.push_back(Data_.size());
-    Nulls_.push_back(1);
+    FEnds.push_back(FData.size());
+    FNulls.push_back(1);
   }
   void AddValue(std::string_view value) {
-    Data_.append(value);
-    Ends_.push_back(Data_.size());
-    Nulls_.push_back(0);
+    FData.append(value);
+    FEnds.push_back(FData.size());
+    FNulls.push_back(0);
   }
   // For providers that print a value in place: append to Buffer(), then EndValue().
-  std::string& Buffer() { return Data_; }
+  std::string& Buffer() { return FData; }
   void EndValue() {
-    Ends_.push_back(Data_.size());
-    Nulls_.push_back(0);
+    FEnds.push_back(FData.size());
+    FNulls.push_back(0);
   }
 
-  int Count() const { return static_cast<int>(Ends_.size()); }
-  bool IsNull(int i) const { return Nulls_[i] != 0; }
+  int Count() const { return static_cast<int>(FEnds.size()); }
+  bool IsNull(int i) const { return FNulls[i] != 0; }
   std::string_view Value(int i) const {
-    size_t begin = i == 0 ? 0 : Ends_[i - 1];
-    return std::string_view(Data_).substr(begin, Ends_[i] - begin);
+    size_t begin = i == 0 ? 0 : FEnds[i - 1];
+    return std::string_view(FData).substr(begin, FEnds[i] - begin);
   }
 
  private:
-  std::string Data_;
-  std::vector<size_t> Ends_;
-  std::vector<char> Nulls_;
+  std::string FData;
+  std::vector<size_t> FEnds;
+  std::vector<char> FNulls;
 };

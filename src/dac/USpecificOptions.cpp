@@ -4,22 +4,22 @@
 #include "platform/UStrings.h"
 
 void TSpecificOptions::SetValue(const std::string& name, const std::string& value) {
-  for (auto& item : Items_)
+  for (auto& item : FItems)
     if (SameText(item.first, name)) {
       item.second = value;
       return;
     }
-  Items_.emplace_back(name, value);
+  FItems.emplace_back(name, value);
 }
 
 std::string TSpecificOptions::GetValue(const std::string& name) const {
-  for (const auto& item : Items_)
+  for (const auto& item : FItems)
     if (SameText(item.first, name)) return item.second;
   return {};
 }
 
 bool TSpecificOptions::HasValue(const std::string& name) const {
-  for (const auto& item : Items_)
+  for (const auto& item : FItems)
     if (SameText(item.first, name)) return true;
   return false;
 }

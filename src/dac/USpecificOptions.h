@@ -14,8 +14,8 @@ class TSpecificOptions {
   // "True"/"False" in any letter case, or a number (non-zero is true); otherwise the default.
   bool GetBool(const std::string& name, bool defaultValue) const;
   int GetInt(const std::string& name, int defaultValue) const;
-  const std::vector<std::pair<std::string, std::string>>& Items() const { return Items_; }
+  const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> Items_;
+  std::vector<std::pair<std::string, std::string>> FItems;
 };

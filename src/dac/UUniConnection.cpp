@@ -8,46 +8,46 @@
 
 TUniConnection::~TUniConnection() {
   Close();
-  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_))
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(FClients))
     client->ConnectionDestroyed();
 }
 
 void TUniConnection::SetProviderName(const std::string& name) {
-  if (name != ProviderName_) Close();
-  ProviderName_ = name;
+  if (name != FProviderName) Close();
+  FProviderName = name;
 }
 
 void TUniConnection::Open() {
   if (Connected()) return;
-  const TUniProvider* provider = FindUniProvider(ProviderName_);
-  if (provider == nullptr) throw EUniError("Provider is not supported: \"" + ProviderName_ + "\"");
+  const TUniProvider* provider = FindUniProvider(FProviderName);
+  if (provider == nullptr) throw EUniError("Provider is not supported: \"" + FProviderName + "\"");
   auto session = provider->CreateConnection();
-  session->Open(Settings_);
-  Provider_ = std::move(session);
+  session->Open(FSettings);
+  FProvider = std::move(session);
 }
 
 void TUniConnection::Close() {
-  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(Clients_))
+  for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(FClients))
     client->ConnectionClosing();
-  if (Provider_) {
-    Provider_->Close();
-    Provider_.reset();
+  if (FProvider) {
+    FProvider->Close();
+    FProvider.reset();
   }
 }
 
-bool TUniConnection::Connected() const { return Provider_ && Provider_->IsConnected(); }
+bool TUniConnection::Connected() const { return FProvider && FProvider->IsConnected(); }
 
 std::string TUniConnection::GetServerVersion() {
-  return Connected() ? Provider_->ServerVersion() : "";
+  return Connected() ? FProvider->ServerVersion() : "";
 }
 std::string TUniConnection::GetServerVersionFull() {
-  return Connected() ? Provider_->ServerVersionFull() : "";
+  return Connected() ? FProvider->ServerVersionFull() : "";
 }
 
 void TUniConnection::StartTransaction() { Provider().StartTransaction(); }
 void TUniConnection::Commit() { Provider().Commit(); }
 void TUniConnection::Rollback() { Provider().Rollback(); }
-bool TUniConnection::InTransaction() { return Connected() && Provider_->InTransaction(); }
+bool TUniConnection::InTransaction() { return Connected() && FProvider->InTransaction(); }
 
 long long TUniConnection::ExecSQL(const std::string& sql) {
   TDacConnection& session = Provider();
@@ -60,15 +60,15 @@ long long TUniConnection::ExecSQL(const std::string& sql) {
 }
 
 TDacConnection& TUniConnection::Provider() {
-  if (!Provider_) throw EUniError("Connection is not open");
-  return *Provider_;
+  if (!FProvider) throw EUniError("Connection is not open");
+  return *FProvider;
 }
 
 void TUniConnection::RegisterClient(TUniConnectionClient* client) {
-  if (std::find(Clients_.begin(), Clients_.end(), client) == Clients_.end())
-    Clients_.push_back(client);
+  if (std::find(FClients.begin(), FClients.end(), client) == FClients.end())
+    FClients.push_back(client);
 }
 
 void TUniConnection::UnregisterClient(TUniConnectionClient* client) {
-  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), client), Clients_.end());
+  FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
 }

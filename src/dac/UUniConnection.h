@@ -27,27 +27,27 @@ class TUniConnectionClient {
 class TUniConnection {
  public:
   TUniConnection() = default;
-  explicit TUniConnection(std::string providerName) : ProviderName_(std::move(providerName)) {}
+  explicit TUniConnection(std::string providerName) : FProviderName(std::move(providerName)) {}
   ~TUniConnection();
   TUniConnection(const TUniConnection&) = delete;
   TUniConnection& operator=(const TUniConnection&) = delete;
 
   void SetProviderName(const std::string& name);
-  const std::string& GetProviderName() const { return ProviderName_; }
-  void SetServer(const std::string& value) { Settings_.Server = value; }
-  const std::string& GetServer() const { return Settings_.Server; }
-  void SetPort(int value) { Settings_.Port = value; }
-  int GetPort() const { return Settings_.Port; }
-  void SetDatabase(const std::string& value) { Settings_.Database = value; }
-  const std::string& GetDatabase() const { return Settings_.Database; }
-  void SetUsername(const std::string& value) { Settings_.Username = value; }
-  const std::string& GetUsername() const { return Settings_.Username; }
-  void SetPassword(const std::string& value) { Settings_.Password = value; }
-  const std::string& GetPassword() const { return Settings_.Password; }
-  void SetLoginPrompt(bool value) { LoginPrompt_ = value; }  // kept for callers; never prompts
-  bool GetLoginPrompt() const { return LoginPrompt_; }
-  TSpecificOptions& SpecificOptions() { return Settings_.Options; }
-  const TSpecificOptions& SpecificOptions() const { return Settings_.Options; }
+  const std::string& GetProviderName() const { return FProviderName; }
+  void SetServer(const std::string& value) { FSettings.Server = value; }
+  const std::string& GetServer() const { return FSettings.Server; }
+  void SetPort(int value) { FSettings.Port = value; }
+  int GetPort() const { return FSettings.Port; }
+  void SetDatabase(const std::string& value) { FSettings.Database = value; }
+  const std::string& GetDatabase() const { return FSettings.Database; }
+  void SetUsername(const std::string& value) { FSettings.Username = value; }
+  const std::string& GetUsername() const { return FSettings.Username; }
+  void SetPassword(const std::string& value) { FSettings.Password = value; }
+  const std::string& GetPassword() const { return FSettings.Password; }
+  void SetLoginPrompt(bool value) { FLoginPrompt = value; }  // kept for callers; never prompts
+  bool GetLoginPrompt() const { return FLoginPrompt; }
+  TSpecificOptions& SpecificOptions() { return FSettings.Options; }
+  const TSpecificOptions& SpecificOptions() const { return FSettings.Options; }
 
   void Open();   // raises EUniError with the server's or the client library's message
   void Close();  // never raises
@@ -74,9 +74,9 @@ class TUniConnection {
   void UnregisterClient(TUniConnectionClient* client);
 
  private:
-  std::string ProviderName_;
-  TDacConnectSettings Settings_;
-  bool LoginPrompt_ = false;
-  std::unique_ptr<TDacConnection> Provider_;
-  std::vector<TUniConnectionClient*> Clients_;
+  std::string FProviderName;
+  TDacConnectSettings FSettings;
+  bool FLoginPrompt = false;
+  std::unique_ptr<TDacConnection> FProvider;
+  std::vector<TUniConnectionClient*> FClients;
 };

@@ -18,18 +18,18 @@ bool IsFixedCharType(TFieldType type) { return type == ftFixedChar || type == ft
 
 }  // namespace
 
-const TDacRow* TUniField::Row() const { return Query_->CurrentRow(); }
+const TDacRow* TUniField::Row() const { return FQuery->CurrentRow(); }
 
 bool TUniField::IsNull() const {
   const TDacRow* row = Row();
-  return row == nullptr || row->IsNull(Index_);
+  return row == nullptr || row->IsNull(FIndex);
 }
 
 std::string_view TUniField::AsStringView() const {
   const TDacRow* row = Row();
-  if (row == nullptr || row->IsNull(Index_)) return {};
-  std::string_view value = row->Value(Index_);
-  if (IsFixedCharType(Column_.DataType) && Query_->Options.TrimFixedChar) {
+  if (row == nullptr || row->IsNull(FIndex)) return {};
+  std::string_view value = row->Value(FIndex);
+  if (IsFixedCharType(FColumn.DataType) && FQuery->Options.TrimFixedChar) {
     size_t end = value.size();
     while (end > 0 && value[end - 1] == ' ') --end;
     value = value.substr(0, end);
@@ -52,12 +52,12 @@ std::int64_t TUniField::AsLargeInt() const {
   double number = 0;
   if (ParseDoubleText(text, number) && std::isfinite(number) && std::fabs(number) < 9.2e18)
     return static_cast<std::int64_t>(std::llround(number));
-  RaiseConversion(std::string(text), "integer", Column_.Name);
+  RaiseConversion(std::string(text), "integer", FColumn.Name);
 }
 
 int TUniField::AsInteger() const {
   std::int64_t value = AsLargeInt();
-  if (value < INT32_MIN || value > INT32_MAX) RaiseConversion(AsString(), "integer", Column_.Name);
+  if (value < INT32_MIN || value > INT32_MAX) RaiseConversion(AsString(), "integer", FColumn.Name);
   return static_cast<int>(value);
 }
 
@@ -65,7 +65,7 @@ double TUniField::AsFloat() const {
   if (IsNull()) return 0;
   double value = 0;
   if (!ParseDoubleText(AsStringView(), value))
-    RaiseConversion(AsString(), "floating point", Column_.Name);
+    RaiseConversion(AsString(), "floating point", FColumn.Name);
   return value;
 }
 
@@ -75,13 +75,13 @@ bool TUniField::AsBoolean() const {
   if (text == "1" || text == "t" || text == "true" || text == "True" || text == "TRUE") return true;
   if (text == "0" || text == "f" || text == "false" || text == "False" || text == "FALSE")
     return false;
-  RaiseConversion(std::string(text), "boolean", Column_.Name);
+  RaiseConversion(std::string(text), "boolean", FColumn.Name);
 }
 
 std::string TUniField::AsDecimalText() const {
   if (IsNull()) return {};
-  if (!IsNumericType(Column_.DataType) && Column_.DataType != ftFMTBcd)
-    RaiseConversion(AsString(), "decimal", Column_.Name);
+  if (!IsNumericType(FColumn.DataType) && FColumn.DataType != ftFMTBcd)
+    RaiseConversion(AsString(), "decimal", FColumn.Name);
   return AsString();
 }
 
@@ -91,7 +91,7 @@ TDateTimeParts TUniField::AsDateTimeParts() const {
   TDateTimeParts parts;
   if (IsNull()) return parts;
   if (!ParseDateTimeText(AsStringView(), parts))
-    RaiseConversion(AsString(), "date/time", Column_.Name);
-  parts.FractionDigits = Column_.FractionDigits;
+    RaiseConversion(AsString(), "date/time", FColumn.Name);
+  parts.FractionDigits = FColumn.FractionDigits;
   return parts;
 }

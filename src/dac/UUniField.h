@@ -19,16 +19,16 @@ class TUniQuery;
 class TUniField {
  public:
   TUniField(TUniQuery* query, int index, TDacColumn column)
-      : Query_(query), Index_(index), Column_(std::move(column)) {}
+      : FQuery(query), FIndex(index), FColumn(std::move(column)) {}
 
-  const std::string& GetFieldName() const { return Column_.Name; }
-  TFieldType GetDataType() const { return Column_.DataType; }
-  const std::string& GetServerTypeName() const { return Column_.ServerTypeName; }
-  int GetSize() const { return Column_.Size; }
-  int GetPrecision() const { return Column_.Precision; }
-  int GetScale() const { return Column_.Scale; }
-  int GetFractionDigits() const { return Column_.FractionDigits; }
-  int GetIndex() const { return Index_; }
+  const std::string& GetFieldName() const { return FColumn.Name; }
+  TFieldType GetDataType() const { return FColumn.DataType; }
+  const std::string& GetServerTypeName() const { return FColumn.ServerTypeName; }
+  int GetSize() const { return FColumn.Size; }
+  int GetPrecision() const { return FColumn.Precision; }
+  int GetScale() const { return FColumn.Scale; }
+  int GetFractionDigits() const { return FColumn.FractionDigits; }
+  int GetIndex() const { return FIndex; }
 
   bool IsNull() const;
   std::string AsString() const;
@@ -48,7 +48,7 @@ class TUniField {
 
  private:
   const TDacRow* Row() const;
-  TUniQuery* Query_;
-  int Index_;
-  TDacColumn Column_;
+  TUniQuery* FQuery;
+  int FIndex;
+  TDacColumn FColumn;
 };

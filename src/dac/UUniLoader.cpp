@@ -6,35 +6,35 @@
 
 TUniLoader::~TUniLoader() {
   Abort();
-  if (Connection_) Connection_->UnregisterClient(this);
+  if (FConnection) FConnection->UnregisterClient(this);
 }
 
 void TUniLoader::SetConnection(TUniConnection* connection) {
-  if (connection == Connection_) return;
+  if (connection == FConnection) return;
   Abort();
-  if (Connection_) Connection_->UnregisterClient(this);
-  Connection_ = connection;
-  if (Connection_) Connection_->RegisterClient(this);
+  if (FConnection) FConnection->UnregisterClient(this);
+  FConnection = connection;
+  if (FConnection) FConnection->RegisterClient(this);
 }
 
 void TUniLoader::Open() {
-  if (Connection_ == nullptr) throw EUniError("Connection is not defined");
-  if (Loader_) throw EUniError("The loader is already loading");
-  if (!Connection_->Connected()) Connection_->Open();
+  if (FConnection == nullptr) throw EUniError("Connection is not defined");
+  if (FLoader) throw EUniError("The loader is already loading");
+  if (!FConnection->Connected()) FConnection->Open();
   TLoaderSettings settings;
-  settings.TableName = TableName_;
-  settings.Columns = Columns_;
-  settings.BinaryFormat = BinaryFormat_;
-  Loader_ = Connection_->Provider().CreateLoader(settings);
-  ColumnNames_ = Loader_->ColumnNames();
-  Row_.assign(ColumnNames_.size(), TLoaderValue{});
+  settings.TableName = FTableName;
+  settings.Columns = FColumns;
+  settings.BinaryFormat = FBinaryFormat;
+  FLoader = FConnection->Provider().CreateLoader(settings);
+  FColumnNames = FLoader->ColumnNames();
+  FRow.assign(FColumnNames.size(), TLoaderValue{});
 }
 
 TLoaderValue& TUniLoader::Value(int column) {
-  if (!Loader_) throw EUniError("The loader is not open");
-  if (column < 0 || column >= static_cast<int>(Row_.size()))
+  if (!FLoader) throw EUniError("The loader is not open");
+  if (column < 0 || column >= static_cast<int>(FRow.size()))
     throw EUniError("Loader column index out of range: " + std::to_string(column));
-  return Row_[column];
+  return FRow[column];
 }
 
 void TUniLoader::PutColumnData(int column, const TValueText& value) {
@@ -52,25 +52,25 @@ void TUniLoader::PutColumnBytes(int column, std::string bytes) {
 }
 
 void TUniLoader::PostRow() {
-  if (!Loader_) throw EUniError("The loader is not open");
+  if (!FLoader) throw EUniError("The loader is not open");
   try {
-    Loader_->WriteRow(Row_);
+    FLoader->WriteRow(FRow);
   } catch (...) {
-    for (auto& value : Row_) value.IsNull = true;
+    for (auto& value : FRow) value.IsNull = true;
     throw;
   }
-  for (auto& value : Row_) value.IsNull = true;
+  for (auto& value : FRow) value.IsNull = true;
 }
 
 long long TUniLoader::Finish() {
-  if (!Loader_) throw EUniError("The loader is not open");
-  std::unique_ptr<TDacLoader> loader = std::move(Loader_);
+  if (!FLoader) throw EUniError("The loader is not open");
+  std::unique_ptr<TDacLoader> loader = std::move(FLoader);
   return loader->Finish();
 }
 
 void TUniLoader::Abort() {
-  if (Loader_) {
-    Loader_->Abort();
-    Loader_.reset();
+  if (FLoader) {
+    FLoader->Abort();
+    FLoader.reset();
   }
 }

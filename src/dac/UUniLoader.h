@@ -22,17 +22,17 @@ class TUniLoader : public TUniConnectionClient {
   void ConnectionClosing() override { Abort(); }
   void ConnectionDestroyed() override {
     Abort();
-    Connection_ = nullptr;
+    FConnection = nullptr;
   }
-  void SetTableName(const std::string& name) { TableName_ = name; }  // as written in SQL
-  const std::string& GetTableName() const { return TableName_; }
+  void SetTableName(const std::string& name) { FTableName = name; }  // as written in SQL
+  const std::string& GetTableName() const { return FTableName; }
   // Column names to load, in value order; empty loads every column of the table in table order.
-  void SetColumns(std::vector<std::string> columns) { Columns_ = std::move(columns); }
-  void SetBinaryFormat(bool value) { BinaryFormat_ = value; }
+  void SetColumns(std::vector<std::string> columns) { FColumns = std::move(columns); }
+  void SetBinaryFormat(bool value) { FBinaryFormat = value; }
 
   void Open();
-  bool Active() const { return Loader_ != nullptr; }
-  const std::vector<std::string>& ColumnNames() const { return ColumnNames_; }
+  bool Active() const { return FLoader != nullptr; }
+  const std::vector<std::string>& ColumnNames() const { return FColumnNames; }
   void PutColumnData(int column, const TValueText& value);
   void PutColumnBytes(int column, std::string bytes);  // raw bytes for a binary column
   void PostRow();
@@ -42,11 +42,11 @@ class TUniLoader : public TUniConnectionClient {
  private:
   TLoaderValue& Value(int column);
 
-  TUniConnection* Connection_ = nullptr;
-  std::string TableName_;
-  std::vector<std::string> Columns_;
-  bool BinaryFormat_ = false;
-  std::unique_ptr<TDacLoader> Loader_;
-  std::vector<std::string> ColumnNames_;
-  std::vector<TLoaderValue> Row_;
+  TUniConnection* FConnection = nullptr;
+  std::string FTableName;
+  std::vector<std::string> FColumns;
+  bool FBinaryFormat = false;
+  std::unique_ptr<TDacLoader> FLoader;
+  std::vector<std::string> FColumnNames;
+  std::vector<TLoaderValue> FRow;
 };

@@ -5,11 +5,11 @@
 #include "dac/UUniError.h"
 
 void TUniMetaData::Open() {
-  TUniConnection* connection = Query_.GetConnection();
+  TUniConnection* connection = FQuery.GetConnection();
   if (connection == nullptr) throw EUniError("Connection is not defined");
   if (!connection->Connected()) connection->Open();
-  Query_.Close();
-  Query_.SetParamCheck(false);
-  Query_.SetSQL(connection->Provider().MetaDataSql(Kind_, Restrictions_));
-  Query_.Open();
+  FQuery.Close();
+  FQuery.SetParamCheck(false);
+  FQuery.SetSQL(connection->Provider().MetaDataSql(FKind, FRestrictions));
+  FQuery.Open();
 }

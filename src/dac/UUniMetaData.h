@@ -12,24 +12,24 @@
 
 class TUniMetaData {
  public:
-  explicit TUniMetaData(TUniConnection* connection = nullptr) : Query_(connection) {}
+  explicit TUniMetaData(TUniConnection* connection = nullptr) : FQuery(connection) {}
 
-  void SetConnection(TUniConnection* connection) { Query_.SetConnection(connection); }
-  void SetMetaDataKind(const std::string& kind) { Kind_ = kind; }
-  const std::string& GetMetaDataKind() const { return Kind_; }
-  TSpecificOptions& Restrictions() { return Restrictions_; }
+  void SetConnection(TUniConnection* connection) { FQuery.SetConnection(connection); }
+  void SetMetaDataKind(const std::string& kind) { FKind = kind; }
+  const std::string& GetMetaDataKind() const { return FKind; }
+  TSpecificOptions& Restrictions() { return FRestrictions; }
 
   void Open();
-  void Close() { Query_.Close(); }
-  bool Active() const { return Query_.Active(); }
-  bool Eof() const { return Query_.Eof(); }
-  void Next() { Query_.Next(); }
-  int RecordCount() { return Query_.RecordCount(); }
-  TUniField& FieldByName(const std::string& name) { return Query_.FieldByName(name); }
-  TUniQuery& Query() { return Query_; }
+  void Close() { FQuery.Close(); }
+  bool Active() const { return FQuery.Active(); }
+  bool Eof() const { return FQuery.Eof(); }
+  void Next() { FQuery.Next(); }
+  int RecordCount() { return FQuery.RecordCount(); }
+  TUniField& FieldByName(const std::string& name) { return FQuery.FieldByName(name); }
+  TUniQuery& Query() { return FQuery; }
 
  private:
-  TUniQuery Query_;
-  std::string Kind_;
-  TSpecificOptions Restrictions_;
+  TUniQuery FQuery;
+  std::string FKind;
+  TSpecificOptions FRestrictions;
 };

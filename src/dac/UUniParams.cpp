@@ -8,9 +8,9 @@
 #include "platform/UStrings.h"
 
 void TUniParam::SetAsString(std::string value) {
-  if (DataType_ == ftUnknown) DataType_ = ftString;
-  Kind_ = TParamValueKind::Text;
-  Text_ = std::move(value);
+  if (FDataType == ftUnknown) FDataType = ftString;
+  FKind = TParamValueKind::Text;
+  FText = std::move(value);
 }
 
 void TUniParam::SetAsValueText(const TValueText& value) {
@@ -21,57 +21,57 @@ void TUniParam::SetAsValueText(const TValueText& value) {
 }
 
 void TUniParam::SetAsInteger(std::int64_t value) {
-  if (DataType_ == ftUnknown || !IsNumericType(DataType_)) DataType_ = ftLargeint;
-  Kind_ = TParamValueKind::Integer;
-  Integer_ = value;
+  if (FDataType == ftUnknown || !IsNumericType(FDataType)) FDataType = ftLargeint;
+  FKind = TParamValueKind::Integer;
+  FInteger = value;
 }
 
 void TUniParam::SetAsFloat(double value) {
-  DataType_ = ftFloat;
-  Kind_ = TParamValueKind::Float;
-  Float_ = value;
+  FDataType = ftFloat;
+  FKind = TParamValueKind::Float;
+  FFloat = value;
 }
 
 void TUniParam::SetAsBoolean(bool value) {
-  DataType_ = ftBoolean;
-  Kind_ = TParamValueKind::Boolean;
-  Boolean_ = value;
+  FDataType = ftBoolean;
+  FKind = TParamValueKind::Boolean;
+  FBoolean = value;
 }
 
 void TUniParam::SetAsBytes(std::string bytes) {
-  if (DataType_ != ftBytes && DataType_ != ftVarBytes && !IsBinaryLobType(DataType_))
-    DataType_ = ftBlob;
-  Kind_ = TParamValueKind::Bytes;
-  Text_ = std::move(bytes);
+  if (FDataType != ftBytes && FDataType != ftVarBytes && !IsBinaryLobType(FDataType))
+    FDataType = ftBlob;
+  FKind = TParamValueKind::Bytes;
+  FText = std::move(bytes);
 }
 
 void TUniParam::SetAsDateTime(const TDateTimeParts& value, TFieldType type) {
-  DataType_ = type;
-  Kind_ = TParamValueKind::DateTime;
-  DateTime_ = value;
+  FDataType = type;
+  FKind = TParamValueKind::DateTime;
+  FDateTime = value;
 }
 
 TValueText TUniParam::AsValueText() const {
-  switch (Kind_) {
+  switch (FKind) {
     case TParamValueKind::Null:
       return std::nullopt;
     case TParamValueKind::Text:
     case TParamValueKind::Bytes:
-      return Text_;
+      return FText;
     case TParamValueKind::Integer:
-      return std::to_string(Integer_);
+      return std::to_string(FInteger);
     case TParamValueKind::Float:
-      return FormatDouble(Float_);
+      return FormatDouble(FFloat);
     case TParamValueKind::Boolean:
-      return std::string(Boolean_ ? "1" : "0");
+      return std::string(FBoolean ? "1" : "0");
     case TParamValueKind::DateTime:
-      return FormatDateTimeParts(DateTime_, DataType_);
+      return FormatDateTimeParts(FDateTime, FDataType);
   }
   return std::nullopt;
 }
 
 TUniParam* TUniParams::FindParam(const std::string& name) const {
-  for (const auto& item : Items_)
+  for (const auto& item : FItems)
     if (SameText(item->GetName(), name)) return item.get();
   return nullptr;
 }
@@ -84,7 +84,7 @@ TUniParam& TUniParams::ParamByName(const std::string& name) {
 
 void TUniParams::Rebuild(const std::vector<std::string>& names) {
   std::unordered_map<std::string, std::unique_ptr<TUniParam>*> old;
-  for (auto& item : Items_)
+  for (auto& item : FItems)
     if (item) old.emplace(LowerCase(item->GetName()), &item);
   std::vector<std::unique_ptr<TUniParam>> items;
   items.reserve(names.size());
@@ -96,5 +96,5 @@ void TUniParams::Rebuild(const std::vector<std::string>& names) {
       items.push_back(std::make_unique<TUniParam>(name));
     }
   }
-  Items_ = std::move(items);
+  FItems = std::move(items);
 }

@@ -18,73 +18,73 @@ TUniQuery::TUniQuery(TUniConnection* connection) { SetConnection(connection); }
 
 TUniQuery::~TUniQuery() {
   Close();
-  Prepared_.reset();
-  if (Connection_) Connection_->UnregisterClient(this);
+  FPrepared.reset();
+  if (FConnection) FConnection->UnregisterClient(this);
 }
 
 void TUniQuery::SetConnection(TUniConnection* connection) {
-  if (connection == Connection_) return;
+  if (connection == FConnection) return;
   Close();
-  Prepared_.reset();
-  if (Connection_) Connection_->UnregisterClient(this);
-  Connection_ = connection;
-  Parsed_.reset();
-  if (Connection_) Connection_->RegisterClient(this);
+  FPrepared.reset();
+  if (FConnection) FConnection->UnregisterClient(this);
+  FConnection = connection;
+  FParsed.reset();
+  if (FConnection) FConnection->RegisterClient(this);
 }
 
 void TUniQuery::SetSQL(const std::string& sql) {
   Close();
-  Prepared_.reset();
-  Sql_ = sql;
-  Parsed_.reset();
+  FPrepared.reset();
+  FSql = sql;
+  FParsed.reset();
 }
 
 void TUniQuery::SetParamCheck(bool value) {
-  if (value == ParamCheck_) return;
-  ParamCheck_ = value;
-  Prepared_.reset();
-  Parsed_.reset();
+  if (value == FParamCheck) return;
+  FParamCheck = value;
+  FPrepared.reset();
+  FParsed.reset();
 }
 
 TUniParams& TUniQuery::Params() {
   Parsed();
-  return Params_;
+  return FParams;
 }
 
 const TParsedSql& TUniQuery::Parsed() {
-  if (!Parsed_) {
+  if (!FParsed) {
     TSqlDialect dialect =
-        Connection_ && Connection_->Connected() ? Connection_->Provider().Dialect()
-        : ContainsText(Connection_ ? Connection_->GetProviderName() : "", "sql server")
+        FConnection && FConnection->Connected() ? FConnection->Provider().Dialect()
+        : ContainsText(FConnection ? FConnection->GetProviderName() : "", "sql server")
             ? TSqlDialect::SqlServer
             : TSqlDialect::PostgreSQL;
-    Parsed_ = ParseSqlParams(Sql_, dialect, ParamCheck_);
-    Params_.Rebuild(Parsed_->ParamNames);
+    FParsed = ParseSqlParams(FSql, dialect, FParamCheck);
+    FParams.Rebuild(FParsed->ParamNames);
   }
-  return *Parsed_;
+  return *FParsed;
 }
 
 TDacConnection& TUniQuery::Session() {
-  if (Connection_ == nullptr) throw EUniError("Connection is not defined");
-  if (!Connection_->Connected()) Connection_->Open();
-  return Connection_->Provider();
+  if (FConnection == nullptr) throw EUniError("Connection is not defined");
+  if (!FConnection->Connected()) FConnection->Open();
+  return FConnection->Provider();
 }
 
 void TUniQuery::Prepare() {
-  if (Prepared_) return;
+  if (FPrepared) return;
   TDacConnection& session = Session();
-  Prepared_ = session.Prepare(Parsed(), Params_);
+  FPrepared = session.Prepare(Parsed(), FParams);
 }
 
-void TUniQuery::UnPrepare() { Prepared_.reset(); }
+void TUniQuery::UnPrepare() { FPrepared.reset(); }
 
 void TUniQuery::CountRecords(TDacConnection& session) {
-  RecCount_.reset();
-  RecCountError_ = nullptr;
+  FRecCount.reset();
+  FRecCountError = nullptr;
   try {
     std::string countSql = session.MakeCountSql(Parsed().Text);
-    TParsedSql parsed = ParseSqlParams(countSql, session.Dialect(), ParamCheck_);
-    auto cursor = session.Execute(parsed, Params_);
+    TParsedSql parsed = ParseSqlParams(countSql, session.Dialect(), FParamCheck);
+    auto cursor = session.Execute(parsed, FParams);
     TDacRow row;
     long long count = 0;
     if (cursor->HasResultSet() && cursor->Fetch(row) && !row.IsNull(0)) {
@@ -93,10 +93,10 @@ void TUniQuery::CountRecords(TDacConnection& session) {
     }
     while (cursor->Fetch(row)) {
     }
-    RecCount_ = count;
+    FRecCount = count;
   } catch (const EUniError& error) {
     if (error.ConnectionLost) throw;
-    RecCountError_ = std::current_exception();
+    FRecCountError = std::current_exception();
   }
 }
 
@@ -104,32 +104,32 @@ bool TUniQuery::RunStatement() {
   Close();
   TDacConnection& session = Session();
   const TParsedSql& parsed = Parsed();
-  bool fetchAll = SpecificOptions_.GetBool("FetchAll", true);
-  RecCount_.reset();
-  RecCountError_ = nullptr;
+  bool fetchAll = FSpecificOptions.GetBool("FetchAll", true);
+  FRecCount.reset();
+  FRecCountError = nullptr;
   if (Options.QueryRecCount && !fetchAll && IsCountableStatement(parsed.Text, session.Dialect()))
     CountRecords(session);
 
-  Cursor_ = Prepared_ ? Prepared_->Execute(Params_) : session.Execute(parsed, Params_);
-  RowsAffected_ = Cursor_->RowsAffected();
-  if (!Cursor_->HasResultSet()) {
-    Cursor_->Close();
-    Cursor_.reset();
+  FCursor = FPrepared ? FPrepared->Execute(FParams) : session.Execute(parsed, FParams);
+  FRowsAffected = FCursor->RowsAffected();
+  if (!FCursor->HasResultSet()) {
+    FCursor->Close();
+    FCursor.reset();
     return false;
   }
-  const auto& columns = Cursor_->Columns();
+  const auto& columns = FCursor->Columns();
   for (size_t i = 0; i < columns.size(); ++i)
-    Fields_.push_back(std::make_unique<TUniField>(this, static_cast<int>(i), columns[i]));
-  Active_ = true;
-  KeepAllRows_ = fetchAll || !UniDirectional_;
-  RowsRead_ = 0;
-  RowCount_ = 0;
-  Current_ = 0;
+    FFields.push_back(std::make_unique<TUniField>(this, static_cast<int>(i), columns[i]));
+  FActive = true;
+  FKeepAllRows = fetchAll || !FUniDirectional;
+  FRowsRead = 0;
+  FRowCount = 0;
+  FCurrent = 0;
   try {
     if (fetchAll) {
       while (FetchMore()) {
       }
-    } else if (KeepAllRows_) {
+    } else if (FKeepAllRows) {
       FetchMore();
     } else {
       FillBlock();
@@ -138,8 +138,8 @@ bool TUniQuery::RunStatement() {
     Close();
     throw;
   }
-  Eof_ = RowCount_ == 0;
-  RecNo_ = Eof_ ? 0 : 1;
+  FEof = FRowCount == 0;
+  FRecNo = FEof ? 0 : 1;
   return true;
 }
 
@@ -153,25 +153,25 @@ void TUniQuery::ExecSQL() {
   Close();
   TDacConnection& session = Session();
   const TParsedSql& parsed = Parsed();
-  auto cursor = Prepared_ ? Prepared_->Execute(Params_) : session.Execute(parsed, Params_);
+  auto cursor = FPrepared ? FPrepared->Execute(FParams) : session.Execute(parsed, FParams);
   TDacRow row;
   while (cursor->HasResultSet() && cursor->Fetch(row)) {
   }
-  RowsAffected_ = cursor->RowsAffected();
+  FRowsAffected = cursor->RowsAffected();
   cursor->Close();
 }
 
 void TUniQuery::EndCursor() {
-  if (!Cursor_) return;
-  RowsAffected_ = Cursor_->RowsAffected();
-  Cursor_->Close();
-  Cursor_.reset();
+  if (!FCursor) return;
+  FRowsAffected = FCursor->RowsAffected();
+  FCursor->Close();
+  FCursor.reset();
 }
 
 bool TUniQuery::FetchInto(TDacRow& row) {
-  if (!Cursor_) return false;
-  if (Cursor_->Fetch(row)) {
-    ++RowsRead_;
+  if (!FCursor) return false;
+  if (FCursor->Fetch(row)) {
+    ++FRowsRead;
     return true;
   }
   EndCursor();
@@ -180,95 +180,95 @@ bool TUniQuery::FetchInto(TDacRow& row) {
 
 // UniDirectional: reuse the same FetchRows rows for every fetch.
 void TUniQuery::FillBlock() {
-  if (Rows_.size() < static_cast<size_t>(FetchRows_)) Rows_.resize(FetchRows_);
+  if (FRows.size() < static_cast<size_t>(FFetchRows)) FRows.resize(FFetchRows);
   size_t n = 0;
-  while (n < static_cast<size_t>(FetchRows_) && FetchInto(Rows_[n])) ++n;
+  while (n < static_cast<size_t>(FFetchRows) && FetchInto(FRows[n])) ++n;
   if (n > 0) {
-    RowCount_ = n;
-    Current_ = 0;
+    FRowCount = n;
+    FCurrent = 0;
   }
 }
 
 // Keeping every row: append up to FetchRows more.
 bool TUniQuery::FetchMore() {
   size_t added = 0;
-  while (added < static_cast<size_t>(FetchRows_) && Cursor_) {
-    if (RowCount_ == Rows_.size()) Rows_.emplace_back();
-    if (!FetchInto(Rows_[RowCount_])) break;
-    ++RowCount_;
+  while (added < static_cast<size_t>(FFetchRows) && FCursor) {
+    if (FRowCount == FRows.size()) FRows.emplace_back();
+    if (!FetchInto(FRows[FRowCount])) break;
+    ++FRowCount;
     ++added;
   }
   return added > 0;
 }
 
 void TUniQuery::Next() {
-  if (!Active_ || Eof_) return;
-  if (Current_ + 1 < RowCount_) {
-    ++Current_;
-    ++RecNo_;
+  if (!FActive || FEof) return;
+  if (FCurrent + 1 < FRowCount) {
+    ++FCurrent;
+    ++FRecNo;
     return;
   }
-  if (KeepAllRows_) {
+  if (FKeepAllRows) {
     if (FetchMore()) {
-      ++Current_;
-      ++RecNo_;
+      ++FCurrent;
+      ++FRecNo;
       return;
     }
-  } else if (Cursor_) {
-    size_t before = RowsRead_;
+  } else if (FCursor) {
+    size_t before = FRowsRead;
     FillBlock();
-    if (RowsRead_ > static_cast<long long>(before)) {
-      ++RecNo_;
+    if (FRowsRead > static_cast<long long>(before)) {
+      ++FRecNo;
       return;
     }
   }
-  Eof_ = true;
+  FEof = true;
 }
 
 void TUniQuery::First() {
-  if (!Active_) return;
-  if (!KeepAllRows_ && RowsRead_ > static_cast<long long>(RowCount_))
+  if (!FActive) return;
+  if (!FKeepAllRows && FRowsRead > static_cast<long long>(FRowCount))
     throw EUniError("Cannot move back in a unidirectional query");
-  Current_ = 0;
-  Eof_ = RowCount_ == 0;
-  RecNo_ = Eof_ ? 0 : 1;
+  FCurrent = 0;
+  FEof = FRowCount == 0;
+  FRecNo = FEof ? 0 : 1;
 }
 
 int TUniQuery::RecordCount() {
-  if (!Active_) return 0;
-  if (RecCountError_) std::rethrow_exception(RecCountError_);
-  if (RecCount_) return static_cast<int>(*RecCount_);
-  return static_cast<int>(RowsRead_);
+  if (!FActive) return 0;
+  if (FRecCountError) std::rethrow_exception(FRecCountError);
+  if (FRecCount) return static_cast<int>(*FRecCount);
+  return static_cast<int>(FRowsRead);
 }
 
 void TUniQuery::Close() {
-  if (Cursor_) {
-    Cursor_->Close();
-    Cursor_.reset();
+  if (FCursor) {
+    FCursor->Close();
+    FCursor.reset();
   }
-  Fields_.clear();
-  Rows_.clear();
-  RowCount_ = 0;
-  Current_ = 0;
-  Active_ = false;
-  Eof_ = true;
-  RecNo_ = 0;
-  RecCount_.reset();
-  RecCountError_ = nullptr;
+  FFields.clear();
+  FRows.clear();
+  FRowCount = 0;
+  FCurrent = 0;
+  FActive = false;
+  FEof = true;
+  FRecNo = 0;
+  FRecCount.reset();
+  FRecCountError = nullptr;
 }
 
 void TUniQuery::ConnectionClosing() {
   Close();
-  Prepared_.reset();
+  FPrepared.reset();
 }
 
 void TUniQuery::ConnectionDestroyed() {
   ConnectionClosing();
-  Connection_ = nullptr;
+  FConnection = nullptr;
 }
 
 TUniField* TUniQuery::FindField(const std::string& name) {
-  for (auto& field : Fields_)
+  for (auto& field : FFields)
     if (SameText(field->GetFieldName(), name)) return field.get();
   return nullptr;
 }
@@ -281,11 +281,11 @@ TUniField& TUniQuery::FieldByName(const std::string& name) {
 
 std::vector<std::string> TUniQuery::FieldNames() const {
   std::vector<std::string> names;
-  for (const auto& field : Fields_) names.push_back(field->GetFieldName());
+  for (const auto& field : FFields) names.push_back(field->GetFieldName());
   return names;
 }
 
 const TDacRow* TUniQuery::CurrentRow() const {
-  if (!Active_ || RowCount_ == 0) return nullptr;
-  return &Rows_[Current_];
+  if (!FActive || FRowCount == 0) return nullptr;
+  return &FRows[FCurrent];
 }

@@ -35,45 +35,45 @@ class TUniQuery : public TUniConnectionClient {
   TUniQuery& operator=(const TUniQuery&) = delete;
 
   void SetConnection(TUniConnection* connection);
-  TUniConnection* GetConnection() const { return Connection_; }
+  TUniConnection* GetConnection() const { return FConnection; }
   void SetSQL(const std::string& sql);
-  const std::string& GetSQL() const { return Sql_; }
+  const std::string& GetSQL() const { return FSql; }
   // When off, ":name" is plain text (scripts and statements taken as written).
   void SetParamCheck(bool value);
-  bool GetParamCheck() const { return ParamCheck_; }
+  bool GetParamCheck() const { return FParamCheck; }
   TUniParams& Params();
   TUniParam& ParamByName(const std::string& name) { return Params().ParamByName(name); }
 
   TOptions Options;
-  TSpecificOptions& SpecificOptions() { return SpecificOptions_; }
-  void SetFetchRows(int rows) { FetchRows_ = rows > 0 ? rows : 1; }
-  int GetFetchRows() const { return FetchRows_; }
-  void SetUniDirectional(bool value) { UniDirectional_ = value; }
-  bool GetUniDirectional() const { return UniDirectional_; }
+  TSpecificOptions& SpecificOptions() { return FSpecificOptions; }
+  void SetFetchRows(int rows) { FFetchRows = rows > 0 ? rows : 1; }
+  int GetFetchRows() const { return FFetchRows; }
+  void SetUniDirectional(bool value) { FUniDirectional = value; }
+  bool GetUniDirectional() const { return FUniDirectional; }
 
   void Prepare();
   void UnPrepare();
-  bool Prepared() const { return Prepared_ != nullptr; }
+  bool Prepared() const { return FPrepared != nullptr; }
 
   void Open();     // raises when the statement returns no result set
   void Execute();  // opens a result set when the statement returns one
   void ExecSQL();  // runs the statement and discards any rows
   void Close();
-  bool Active() const { return Active_; }
+  bool Active() const { return FActive; }
 
-  bool Eof() const { return !Active_ || Eof_; }
-  bool Bof() const { return !Active_ || RecNo_ <= 1; }
+  bool Eof() const { return !FActive || FEof; }
+  bool Bof() const { return !FActive || FRecNo <= 1; }
   void Next();
   void First();  // not for UniDirectional queries past their first fetch
-  int RecNo() const { return Active_ ? RecNo_ : 0; }
+  int RecNo() const { return FActive ? FRecNo : 0; }
   int RecordCount();
   // True when RecordCount stands for the whole result: it was counted (or its count failed and
   // RecordCount raises), or every row has been read. False while it only counts the rows read.
-  bool IsRecordCountComplete() const { return RecCount_.has_value() || RecCountError_ || !Cursor_; }
-  long long RowsAffected() const { return RowsAffected_; }
+  bool IsRecordCountComplete() const { return FRecCount.has_value() || FRecCountError || !FCursor; }
+  long long RowsAffected() const { return FRowsAffected; }
 
-  int FieldCount() const { return static_cast<int>(Fields_.size()); }
-  TUniField& Fields(int index) { return *Fields_.at(index); }
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  TUniField& Fields(int index) { return *FFields.at(index); }
   TUniField* FindField(const std::string& name);
   TUniField& FieldByName(const std::string& name);
   std::vector<std::string> FieldNames() const;
@@ -94,27 +94,27 @@ class TUniQuery : public TUniConnectionClient {
   bool FetchMore();
   void EndCursor();
 
-  TUniConnection* Connection_ = nullptr;
-  std::string Sql_;
-  bool ParamCheck_ = true;
-  std::optional<TParsedSql> Parsed_;
-  TUniParams Params_;
-  TSpecificOptions SpecificOptions_;
-  int FetchRows_ = 25;
-  bool UniDirectional_ = false;
+  TUniConnection* FConnection = nullptr;
+  std::string FSql;
+  bool FParamCheck = true;
+  std::optional<TParsedSql> FParsed;
+  TUniParams FParams;
+  TSpecificOptions FSpecificOptions;
+  int FFetchRows = 25;
+  bool FUniDirectional = false;
 
-  std::unique_ptr<TDacPreparedStatement> Prepared_;
-  std::unique_ptr<TDacCursor> Cursor_;
-  std::vector<std::unique_ptr<TUniField>> Fields_;
-  std::vector<TDacRow> Rows_;  // the current fetch (UniDirectional) or every row read so far
-  size_t RowCount_ = 0;        // rows of Rows_ in use
-  size_t Current_ = 0;
-  bool KeepAllRows_ = false;
-  bool Active_ = false;
-  bool Eof_ = true;
-  int RecNo_ = 0;
-  long long RowsRead_ = 0;
-  long long RowsAffected_ = -1;
-  std::optional<long long> RecCount_;
-  std::exception_ptr RecCountError_;
+  std::unique_ptr<TDacPreparedStatement> FPrepared;
+  std::unique_ptr<TDacCursor> FCursor;
+  std::vector<std::unique_ptr<TUniField>> FFields;
+  std::vector<TDacRow> FRows;  // the current fetch (UniDirectional) or every row read so far
+  size_t FRowCount = 0;        // rows of FRows in use
+  size_t FCurrent = 0;
+  bool FKeepAllRows = false;
+  bool FActive = false;
+  bool FEof = true;
+  int FRecNo = 0;
+  long long FRowsRead = 0;
+  long long FRowsAffected = -1;
+  std::optional<long long> FRecCount;
+  std::exception_ptr FRecCountError;
 };

@@ -5,11 +5,11 @@
 #include "dac/UUniQuery.h"
 
 void TUniScript::Execute() {
-  if (Connection_ == nullptr) throw EUniError("Connection is not defined");
-  if (!Connection_->Connected()) Connection_->Open();
-  TDacConnection& session = Connection_->Provider();
-  std::vector<TScriptStatement> statements = session.SplitScript(Sql_);
-  if (DataSet_) DataSet_->Close();
+  if (FConnection == nullptr) throw EUniError("Connection is not defined");
+  if (!FConnection->Connected()) FConnection->Open();
+  TDacConnection& session = FConnection->Provider();
+  std::vector<TScriptStatement> statements = session.SplitScript(FSql);
+  if (FDataSet) FDataSet->Close();
 
   for (size_t i = 0; i < statements.size(); ++i) {
     const TScriptStatement& statement = statements[i];
@@ -18,15 +18,15 @@ void TUniScript::Execute() {
       try {
         long long affected = -1;
         bool returnedRows = false;
-        if (last && DataSet_ != nullptr && run + 1 == statement.Repeat) {
-          DataSet_->SetConnection(Connection_);
-          DataSet_->SetParamCheck(false);
-          DataSet_->SetSQL(statement.Sql);
-          DataSet_->Execute();
-          affected = DataSet_->RowsAffected();
-          returnedRows = DataSet_->Active();
+        if (last && FDataSet != nullptr && run + 1 == statement.Repeat) {
+          FDataSet->SetConnection(FConnection);
+          FDataSet->SetParamCheck(false);
+          FDataSet->SetSQL(statement.Sql);
+          FDataSet->Execute();
+          affected = FDataSet->RowsAffected();
+          returnedRows = FDataSet->Active();
         } else {
-          TUniQuery query(Connection_);
+          TUniQuery query(FConnection);
           query.SetParamCheck(false);
           query.SetSQL(statement.Sql);
           query.ExecSQL();

@@ -22,14 +22,14 @@ enum class TErrorAction {
 
 class TUniScript {
  public:
-  explicit TUniScript(TUniConnection* connection = nullptr) : Connection_(connection) {}
+  explicit TUniScript(TUniConnection* connection = nullptr) : FConnection(connection) {}
 
-  void SetConnection(TUniConnection* connection) { Connection_ = connection; }
-  TUniConnection* GetConnection() const { return Connection_; }
-  void SetSQL(const std::string& text) { Sql_ = text; }
-  const std::string& GetSQL() const { return Sql_; }
-  void SetDataSet(TUniQuery* query) { DataSet_ = query; }
-  TUniQuery* GetDataSet() const { return DataSet_; }
+  void SetConnection(TUniConnection* connection) { FConnection = connection; }
+  TUniConnection* GetConnection() const { return FConnection; }
+  void SetSQL(const std::string& text) { FSql = text; }
+  const std::string& GetSQL() const { return FSql; }
+  void SetDataSet(TUniQuery* query) { FDataSet = query; }
+  TUniQuery* GetDataSet() const { return FDataSet; }
 
   // Called with the error (its Statement names the failing statement) and the action to take,
   // eaFail unless changed. The handler may also raise its own exception.
@@ -42,7 +42,7 @@ class TUniScript {
   void Execute();
 
  private:
-  TUniConnection* Connection_ = nullptr;
-  TUniQuery* DataSet_ = nullptr;
-  std::string Sql_;
+  TUniConnection* FConnection = nullptr;
+  TUniQuery* FDataSet = nullptr;
+  std::string FSql;
 };

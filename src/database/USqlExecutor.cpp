@@ -6,11 +6,11 @@
 #include "dac/UUniScript.h"
 #include "logging/ULogger.h"
 
-TUniSqlExecutor::TUniSqlExecutor() : Script_(std::make_unique<TUniScript>()) {
+TUniSqlExecutor::TUniSqlExecutor() : FScript(std::make_unique<TUniScript>()) {
   // A failing statement must reach the caller with the database's message; it never goes to a
   // handler that could swallow it.
-  Script_->OnError = [this](const EUniError&, TErrorAction& action) {
-    Success_ = false;
+  FScript->OnError = [this](const EUniError&, TErrorAction& action) {
+    FSuccess = false;
     action = TErrorAction::eaFail;
   };
 }
@@ -19,15 +19,15 @@ TUniSqlExecutor::~TUniSqlExecutor() = default;
 
 bool TUniSqlExecutor::Execute(const std::string& sql) {
   TLog::Global().Debug(sql);
-  if (Connection_ == nullptr) throw EUniError("SQL executor has no connection");
-  Success_ = true;
-  Script_->SetConnection(Connection_);
-  Script_->SetSQL(sql);
-  Script_->Execute();
+  if (FConnection == nullptr) throw EUniError("SQL executor has no connection");
+  FSuccess = true;
+  FScript->SetConnection(FConnection);
+  FScript->SetSQL(sql);
+  FScript->Execute();
   // File-based tables are re-read after a change; server databases need nothing.
-  if (Connection_->GetProviderName() == "DBF") {
-    Connection_->Close();
-    Connection_->Open();
+  if (FConnection->GetProviderName() == "DBF") {
+    FConnection->Close();
+    FConnection->Open();
   }
-  return Success_;
+  return FSuccess;
 }

@@ -22,13 +22,13 @@ class TUniSqlExecutor : public TSqlExecutor {
   TUniSqlExecutor();
   ~TUniSqlExecutor() override;
 
-  void SetConnection(TUniConnection* connection) { Connection_ = connection; }
-  TUniConnection* GetConnection() const { return Connection_; }
+  void SetConnection(TUniConnection* connection) { FConnection = connection; }
+  TUniConnection* GetConnection() const { return FConnection; }
   bool Execute(const std::string& sql) override;
-  bool GetSuccess() const { return Success_; }
+  bool GetSuccess() const { return FSuccess; }
 
  private:
-  std::unique_ptr<TUniScript> Script_;
-  TUniConnection* Connection_ = nullptr;
-  bool Success_ = false;
+  std::unique_ptr<TUniScript> FScript;
+  TUniConnection* FConnection = nullptr;
+  bool FSuccess = false;
 };

@@ -32,7 +32,7 @@ bool NeedsTrim(std::string_view text) {
 
 }  // namespace
 
-TDateFormatDetector::TDateFormatDetector() : Table_(TDateFormatTable::Instance()) {}
+TDateFormatDetector::TDateFormatDetector() : FTable(TDateFormatTable::Instance()) {}
 
 void TDateFormatDetector::TrimAndUnquoteInPlace(std::string& text) {
   if (NeedsTrim(text)) text = TrimBlanks(text);
@@ -56,15 +56,15 @@ std::string TDateFormatDetector::NormalizeText(std::string_view text) {
 }
 
 bool TDateFormatDetector::Fits(int index, std::string_view normalizedText) {
-  return Match_.Search(*Table_.Entries()[static_cast<size_t>(index)].Regex, normalizedText);
+  return FMatch.Search(*FTable.Entries()[static_cast<size_t>(index)].Regex, normalizedText);
 }
 
 int TDateFormatDetector::DetectIndex(std::string_view text) {
-  Normalized_.assign(text);
-  NormalizeInPlace(Normalized_);
-  const auto& entries = Table_.Entries();
+  FNormalized.assign(text);
+  NormalizeInPlace(FNormalized);
+  const auto& entries = FTable.Entries();
   for (size_t i = 0; i < entries.size(); ++i)
-    if (Match_.Search(*entries[i].Regex, Normalized_)) return static_cast<int>(i);
+    if (FMatch.Search(*entries[i].Regex, FNormalized)) return static_cast<int>(i);
   // The table ends with the spreadsheet numbers, so a number that no date format claims is
   // already named; a text the normalisation changed cannot match them untouched either.
   return -1;
@@ -73,5 +73,5 @@ int TDateFormatDetector::DetectIndex(std::string_view text) {
 std::string_view TDateFormatDetector::Detect(std::string_view text) {
   int index = DetectIndex(text);
   return index < 0 ? kCannotDetect
-                   : std::string_view(Table_.Entries()[static_cast<size_t>(index)].Format);
+                   : std::string_view(FTable.Entries()[static_cast<size_t>(index)].Format);
 }

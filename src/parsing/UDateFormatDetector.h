@@ -24,12 +24,12 @@ class TDateFormatDetector {
   static void TrimAndUnquoteInPlace(std::string& text);
   // Whether a normalised text fits table entry index; the groups are then in LastMatch().
   bool Fits(int index, std::string_view normalizedText);
-  const TRegexMatch& LastMatch() const { return Match_; }
+  const TRegexMatch& LastMatch() const { return FMatch; }
 
-  const TDateFormatTable& Table() const { return Table_; }
+  const TDateFormatTable& Table() const { return FTable; }
 
  private:
-  const TDateFormatTable& Table_;
-  TRegexMatch Match_;
-  std::string Normalized_;  // the text DetectIndex matched, kept for LastMatch
+  const TDateFormatTable& FTable;
+  TRegexMatch FMatch;
+  std::string FNormalized;  // the text DetectIndex matched, kept for LastMatch
 };

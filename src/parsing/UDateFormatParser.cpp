@@ -30,8 +30,8 @@ std::string SpreadsheetText(TSpreadsheetKind kind, const TDateTimeParts& parts) 
 TDateFormatParser::TDateFormatParser() : TDateFormatParser(UserLocaleFacts()) {}
 
 TDateFormatParser::TDateFormatParser(const TLocaleFacts& locale)
-    : Detector_(std::make_unique<TDateFormatDetector>()),
-      Translator_(std::make_unique<TDateLocaleTranslator>(locale)) {
+    : FDetector(std::make_unique<TDateFormatDetector>()),
+      FTranslator(std::make_unique<TDateLocaleTranslator>(locale)) {
   BuildFormatMaps();
 }
 
@@ -52,23 +52,23 @@ std::string TDateFormatParser::GetDBFormat(std::string_view format) const {
 }
 
 void TDateFormatParser::BuildFormatMaps() {
-  DBFormats_.clear();
-  const auto& entries = Detector_->Table().Entries();
+  FDBFormats.clear();
+  const auto& entries = FDetector->Table().Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
     std::string name = TranslateFormat(entries[i].Format);
-    auto same = std::find_if(DBFormats_.begin(), DBFormats_.end(),
+    auto same = std::find_if(FDBFormats.begin(), FDBFormats.end(),
                              [&](const auto& item) { return SameText(item.first, name); });
-    if (same != DBFormats_.end())
+    if (same != FDBFormats.end())
       same->second = static_cast<int>(i);  // a later format of the same name replaces the earlier
     else
-      DBFormats_.emplace_back(std::move(name), static_cast<int>(i));
+      FDBFormats.emplace_back(std::move(name), static_cast<int>(i));
   }
-  SpecialFormats_.clear();
+  FSpecialFormats.clear();
   FillSpecialFormats();
-  FormatList_.assign(1, std::string(kAutoDetect));
-  for (const auto& item : DBFormats_) FormatList_.push_back(item.first);
-  Choices_.clear();
-  Choice_ = nullptr;
+  FFormatList.assign(1, std::string(kAutoDetect));
+  for (const auto& item : FDBFormats) FFormatList.push_back(item.first);
+  FChoices.clear();
+  FChoice = nullptr;
 }
 
 std::string TDateFormatParser::GetDefaultFormat() const {
@@ -77,7 +77,7 @@ std::string TDateFormatParser::GetDefaultFormat() const {
 
 std::string TDateFormatParser::DetectFormat(std::string_view text) {
   ClearTranslationCaches();
-  return std::string(Detector_->Detect(text));
+  return std::string(FDetector->Detect(text));
 }
 
 std::string TDateFormatParser::DetectDBFormat(std::string_view text) {
@@ -87,23 +87,23 @@ std::string TDateFormatParser::DetectDBFormat(std::string_view text) {
 }
 
 void TDateFormatParser::ClearTranslationCaches() {
-  AmPmCache_.clear();
-  MonthCache_.clear();
+  FAmPmCache.clear();
+  FMonthCache.clear();
 }
 
 const TDateFormatEntry* TDateFormatParser::FindEntry(std::string_view format) const {
-  const auto& entries = Detector_->Table().Entries();
-  for (const auto& item : DBFormats_)
+  const auto& entries = FDetector->Table().Entries();
+  for (const auto& item : FDBFormats)
     if (SameText(item.first, format)) return &entries[static_cast<size_t>(item.second)];
-  return Detector_->Table().Find(format);
+  return FDetector->Table().Find(format);
 }
 
 int TDateFormatParser::EntryIndex(const TDateFormatEntry& entry) const {
-  return static_cast<int>(&entry - Detector_->Table().Entries().data());
+  return static_cast<int>(&entry - FDetector->Table().Entries().data());
 }
 
 bool TDateFormatParser::IsSpecialFormat(const TDateFormatEntry* entry) const {
-  return entry != nullptr && IndexOfText(SpecialFormats_, entry->Format) >= 0;
+  return entry != nullptr && IndexOfText(FSpecialFormats, entry->Format) >= 0;
 }
 
 std::vector<std::string_view> TDateFormatParser::ColumnValues(const TSampleRows& rows,
@@ -126,7 +126,7 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
   std::vector<int> detected;  // the distinct formats of the values
   bool allRecognised = !values.empty();
   for (std::string_view value : values) {
-    int index = Detector_->DetectIndex(value);
+    int index = FDetector->DetectIndex(value);
     if (index < 0) {
       allRecognised = false;
       break;
@@ -135,7 +135,7 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
       detected.push_back(index);
   }
   if (allRecognised && detected.size() > 1) {
-    const auto& entries = Detector_->Table().Entries();
+    const auto& entries = FDetector->Table().Entries();
     // The values disagree. First choice: the first format that fits them all; detection takes
     // each value's first fit, so it lies at or after the latest of their detections.
     std::vector<std::string> normalized;
@@ -146,7 +146,7 @@ std::string TDateFormatParser::DetectColumn(const std::vector<std::string_view>&
     bool found = false;
     for (size_t i = latest; i < entries.size() && !found; ++i) {
       found = std::all_of(normalized.begin(), normalized.end(), [&](const std::string& v) {
-        return Detector_->Fits(static_cast<int>(i), v);
+        return FDetector->Fits(static_cast<int>(i), v);
       });
       if (found) result = entries[i].Format;
     }
@@ -179,50 +179,50 @@ bool TDateFormatParser::HasColumnValues(const TSampleRows& rows, size_t column) 
 
 const TDateFormatParser::TFormatChoice& TDateFormatParser::Choose(
     std::string_view configuredFormat) {
-  for (const TFormatChoice& choice : Choices_)
+  for (const TFormatChoice& choice : FChoices)
     if (choice.Configured == configuredFormat) return choice;
-  if (Choices_.size() >= kMaxRememberedFormats) Choices_.clear();
+  if (FChoices.size() >= kMaxRememberedFormats) FChoices.clear();
   TFormatChoice choice;
   choice.Configured = std::string(configuredFormat);
   choice.PerRecord = SameText(configuredFormat, kDetectPerRecord);
   if (!choice.PerRecord) choice.Entry = FindEntry(configuredFormat);
-  Choices_.push_back(std::move(choice));
-  return Choices_.back();
+  FChoices.push_back(std::move(choice));
+  return FChoices.back();
 }
 
 std::string TDateFormatParser::PrepareDateText(std::string_view text,
                                                std::string_view configuredFormat) {
   if (text.empty()) return {};
-  CurrentText_.assign(text);
-  TDateFormatDetector::TrimAndUnquoteInPlace(CurrentText_);
-  if (CurrentText_.empty()) return {};
-  Choice_ = &Choose(configuredFormat);
-  PerRecord_ = Choice_->PerRecord;
-  SpreadsheetConverted_ = false;
-  EffectiveEntry_ = Choice_->Entry;
-  if (PerRecord_) {
-    int index = Detector_->DetectIndex(CurrentText_);
-    EffectiveEntry_ =
-        index < 0 ? nullptr : &Detector_->Table().Entries()[static_cast<size_t>(index)];
+  FCurrentText.assign(text);
+  TDateFormatDetector::TrimAndUnquoteInPlace(FCurrentText);
+  if (FCurrentText.empty()) return {};
+  FChoice = &Choose(configuredFormat);
+  FPerRecord = FChoice->PerRecord;
+  FSpreadsheetConverted = false;
+  FEffectiveEntry = FChoice->Entry;
+  if (FPerRecord) {
+    int index = FDetector->DetectIndex(FCurrentText);
+    FEffectiveEntry =
+        index < 0 ? nullptr : &FDetector->Table().Entries()[static_cast<size_t>(index)];
   }
-  if (IsSpecialFormat(EffectiveEntry_)) {
+  if (IsSpecialFormat(FEffectiveEntry)) {
     RewriteSpecialValue();
-  } else if (EffectiveEntry_ != nullptr && EffectiveEntry_->Spreadsheet != TSpreadsheetKind::None) {
-    CurrentText_ =
-        SpreadsheetText(EffectiveEntry_->Spreadsheet, SpreadsheetSerialToParts(CurrentText_));
-    SpreadsheetConverted_ = true;
+  } else if (FEffectiveEntry != nullptr && FEffectiveEntry->Spreadsheet != TSpreadsheetKind::None) {
+    FCurrentText =
+        SpreadsheetText(FEffectiveEntry->Spreadsheet, SpreadsheetSerialToParts(FCurrentText));
+    FSpreadsheetConverted = true;
   }
   CleanValue();
-  return CurrentText_;
+  return FCurrentText;
 }
 
 const TDateFormatEntry* TDateFormatParser::FitEntry(const TDateFormatEntry* preferred,
                                                     std::string_view normalizedText) {
-  if (preferred != nullptr && Detector_->Fits(EntryIndex(*preferred), normalizedText))
+  if (preferred != nullptr && FDetector->Fits(EntryIndex(*preferred), normalizedText))
     return preferred;
-  int index = Detector_->DetectIndex(normalizedText);
+  int index = FDetector->DetectIndex(normalizedText);
   if (index < 0) return nullptr;
-  return &Detector_->Table().Entries()[static_cast<size_t>(index)];
+  return &FDetector->Table().Entries()[static_cast<size_t>(index)];
 }
 
 std::string TDateFormatParser::UnwrapISODate(const std::string& text) {
@@ -249,43 +249,43 @@ TDateTimeParts TDateFormatParser::DecodeWithEntry(const TDateFormatEntry& entry,
   }
   if (entry.IsISODate) {
     std::string inner = UnwrapISODate(std::string(normalizedText));
-    int index = inner.size() == normalizedText.size() ? -1 : Detector_->DetectIndex(inner);
-    const auto& entries = Detector_->Table().Entries();
+    int index = inner.size() == normalizedText.size() ? -1 : FDetector->DetectIndex(inner);
+    const auto& entries = FDetector->Table().Entries();
     if (index < 0 || entries[static_cast<size_t>(index)].IsISODate ||
         entries[static_cast<size_t>(index)].Spreadsheet != TSpreadsheetKind::None)
       throw EConvertError("'" + std::string(originalText) + "' is not a valid ISODate");
     return DecodeWithEntry(entries[static_cast<size_t>(index)], inner, originalText);
   }
-  if (Detector_->Fits(EntryIndex(entry), normalizedText))
-    return DecodeMatchedDate(entry, Detector_->LastMatch(), *Translator_);
+  if (FDetector->Fits(EntryIndex(entry), normalizedText))
+    return DecodeMatchedDate(entry, FDetector->LastMatch(), *FTranslator);
   // A destination name can stand for several formats ("ss.f", "ss.ff" and "ss.fff" are all
   // SS.MS for PostgreSQL): a text of any of them is a text of that name.
   std::string name = TranslateFormat(entry.Format);
-  const auto& entries = Detector_->Table().Entries();
+  const auto& entries = FDetector->Table().Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (&entries[i] == &entry || !SameText(TranslateFormat(entries[i].Format), name)) continue;
-    if (Detector_->Fits(static_cast<int>(i), normalizedText))
-      return DecodeMatchedDate(entries[i], Detector_->LastMatch(), *Translator_);
+    if (FDetector->Fits(static_cast<int>(i), normalizedText))
+      return DecodeMatchedDate(entries[i], FDetector->LastMatch(), *FTranslator);
   }
   // A text that stops early, as the destination reads it: a date without its time, a time
   // without its offset.
-  int own = Detector_->DetectIndex(normalizedText);
+  int own = FDetector->DetectIndex(normalizedText);
   if (own >= 0 && StartsText(TranslateFormat(entries[static_cast<size_t>(own)].Format), name) &&
-      Detector_->Fits(own, normalizedText))
-    return DecodeMatchedDate(entries[static_cast<size_t>(own)], Detector_->LastMatch(),
-                             *Translator_);
+      FDetector->Fits(own, normalizedText))
+    return DecodeMatchedDate(entries[static_cast<size_t>(own)], FDetector->LastMatch(),
+                             *FTranslator);
   throw EConvertError("'" + std::string(originalText) + "' does not match the date format " + name);
 }
 
 TDateTimeParts TDateFormatParser::DecodeDateText(std::string_view text, std::string_view format) {
-  std::string& normalized = DecodeText_;
+  std::string& normalized = FDecodeText;
   normalized.assign(text);
   TDateFormatDetector::NormalizeInPlace(normalized);
   const TDateFormatEntry* entry = SameText(format, kDetectPerRecord) ? nullptr : FindEntry(format);
   if (entry == nullptr) {
-    int index = Detector_->DetectIndex(normalized);
+    int index = FDetector->DetectIndex(normalized);
     if (index < 0) throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
-    entry = &Detector_->Table().Entries()[static_cast<size_t>(index)];
+    entry = &FDetector->Table().Entries()[static_cast<size_t>(index)];
   }
   return DecodeWithEntry(*entry, normalized, text);
 }

@@ -38,7 +38,7 @@ class TDateFormatParser {
   virtual std::string GetDBFormat(std::string_view format) const;
 
   // "Auto Detect" followed by the translated names of the table's formats.
-  const std::vector<std::string>& GetFormatList() const { return FormatList_; }
+  const std::vector<std::string>& GetFormatList() const { return FFormatList; }
   std::string GetDefaultFormat() const;
   // The generic format of a text or "Cannot Detect"; starts the translation caches afresh.
   std::string DetectFormat(std::string_view text);
@@ -91,22 +91,22 @@ class TDateFormatParser {
   // The ISO date-time inside an ISODate("…") wrapper, or the text unchanged.
   static std::string UnwrapISODate(const std::string& text);
 
-  TDateFormatDetector& Detector() { return *Detector_; }
-  const TDateLocaleTranslator& Translator() const { return *Translator_; }
+  TDateFormatDetector& Detector() { return *FDetector; }
+  const TDateLocaleTranslator& Translator() const { return *FTranslator; }
 
   // Working fields of PrepareDateText, for the kind's hooks.
-  std::string& CurrentText() { return CurrentText_; }
-  const TDateFormatEntry* EffectiveEntry() const { return EffectiveEntry_; }
-  bool IsPerRecord() const { return PerRecord_; }
-  bool WasSpreadsheetConverted() const { return SpreadsheetConverted_; }
+  std::string& CurrentText() { return FCurrentText; }
+  const TDateFormatEntry* EffectiveEntry() const { return FEffectiveEntry; }
+  bool IsPerRecord() const { return FPerRecord; }
+  bool WasSpreadsheetConverted() const { return FSpreadsheetConverted; }
 
   // Buffers the kind's hooks reuse for every value, so that cleaning a text allocates nothing.
-  std::string WorkText_;
-  std::string WorkOut_;
+  std::string FWorkText;
+  std::string FWorkOut;
 
-  std::vector<std::string> SpecialFormats_;
-  std::vector<const TDateFormatEntry*> AmPmCache_;
-  std::vector<const TDateFormatEntry*> MonthCache_;
+  std::vector<std::string> FSpecialFormats;
+  std::vector<const TDateFormatEntry*> FAmPmCache;
+  std::vector<const TDateFormatEntry*> FMonthCache;
 
  private:
   struct TFormatChoice {
@@ -119,17 +119,17 @@ class TDateFormatParser {
   static std::vector<std::string_view> ColumnValues(const TSampleRows& rows, size_t column,
                                                     bool skipNotAvailable);
 
-  std::unique_ptr<TDateFormatDetector> Detector_;
-  std::unique_ptr<TDateLocaleTranslator> Translator_;
+  std::unique_ptr<TDateFormatDetector> FDetector;
+  std::unique_ptr<TDateLocaleTranslator> FTranslator;
   // Translated name -> table index, in the order the names were first added.
-  std::vector<std::pair<std::string, int>> DBFormats_;
-  std::vector<std::string> FormatList_;
-  std::vector<TFormatChoice> Choices_;
+  std::vector<std::pair<std::string, int>> FDBFormats;
+  std::vector<std::string> FFormatList;
+  std::vector<TFormatChoice> FChoices;
 
-  std::string CurrentText_;
-  std::string DecodeText_;
-  const TFormatChoice* Choice_ = nullptr;
-  const TDateFormatEntry* EffectiveEntry_ = nullptr;
-  bool PerRecord_ = false;
-  bool SpreadsheetConverted_ = false;
+  std::string FCurrentText;
+  std::string FDecodeText;
+  const TFormatChoice* FChoice = nullptr;
+  const TDateFormatEntry* FEffectiveEntry = nullptr;
+  bool FPerRecord = false;
+  bool FSpreadsheetConverted = false;
 };

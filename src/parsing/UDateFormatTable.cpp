@@ -222,7 +222,7 @@ TDateFormatTable::TDateFormatTable() {
     if (entry.Format == kExcelDate) entry.Spreadsheet = TSpreadsheetKind::Date;
     if (entry.Format == kExcelDateTime) entry.Spreadsheet = TSpreadsheetKind::DateTime;
     entry.IsISODate = entry.Format == kISODate;
-    Entries_.push_back(std::move(entry));
+    FEntries.push_back(std::move(entry));
   }
 }
 
@@ -232,12 +232,12 @@ const TDateFormatTable& TDateFormatTable::Instance() {
 }
 
 int TDateFormatTable::IndexOf(std::string_view format) const {
-  for (size_t i = 0; i < Entries_.size(); ++i)
-    if (SameText(Entries_[i].Format, format)) return static_cast<int>(i);
+  for (size_t i = 0; i < FEntries.size(); ++i)
+    if (SameText(FEntries[i].Format, format)) return static_cast<int>(i);
   return -1;
 }
 
 const TDateFormatEntry* TDateFormatTable::Find(std::string_view format) const {
   int index = IndexOf(format);
-  return index < 0 ? nullptr : &Entries_[static_cast<size_t>(index)];
+  return index < 0 ? nullptr : &FEntries[static_cast<size_t>(index)];
 }

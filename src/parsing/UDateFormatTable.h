@@ -64,12 +64,12 @@ class TDateFormatTable {
  public:
   static const TDateFormatTable& Instance();
 
-  const std::vector<TDateFormatEntry>& Entries() const { return Entries_; }
+  const std::vector<TDateFormatEntry>& Entries() const { return FEntries; }
   // The entry of a generic format name (letter case ignored), or nullptr.
   const TDateFormatEntry* Find(std::string_view format) const;
   int IndexOf(std::string_view format) const;
 
  private:
   TDateFormatTable();
-  std::vector<TDateFormatEntry> Entries_;
+  std::vector<TDateFormatEntry> FEntries;
 };

@@ -34,29 +34,29 @@ std::string_view WithoutFinalDot(std::string_view word) {
 TDateLocaleTranslator::TDateLocaleTranslator() : TDateLocaleTranslator(UserLocaleFacts()) {}
 
 TDateLocaleTranslator::TDateLocaleTranslator(const TLocaleFacts& facts)
-    : AmDesignator_(facts.TimeAMString),
-      PmDesignator_(facts.TimePMString),
-      ShortMonthNames_(facts.ShortMonthNames),
-      LongMonthNames_(facts.LongMonthNames) {}
+    : FAmDesignator(facts.TimeAMString),
+      FPmDesignator(facts.TimePMString),
+      FShortMonthNames(facts.ShortMonthNames),
+      FLongMonthNames(facts.LongMonthNames) {}
 
 bool TDateLocaleTranslator::HasLocaleAmPm(std::string_view text) const {
-  return Contains(text, AmDesignator_) || Contains(text, PmDesignator_);
+  return Contains(text, FAmDesignator) || Contains(text, FPmDesignator);
 }
 
 std::string TDateLocaleTranslator::TranslateAmPm(std::string text) const {
-  ReplaceFirst(text, AmDesignator_, "AM");
-  ReplaceFirst(text, PmDesignator_, "PM");
+  ReplaceFirst(text, FAmDesignator, "AM");
+  ReplaceFirst(text, FPmDesignator, "PM");
   return text;
 }
 
 bool TDateLocaleTranslator::HasLocaleMonth(std::string_view text) const {
-  for (const std::string& name : ShortMonthNames_)
+  for (const std::string& name : FShortMonthNames)
     if (Contains(text, name)) return true;
   return false;
 }
 
 std::string TDateLocaleTranslator::TranslateMonth(std::string text) const {
-  for (int m = 0; m < 12; ++m) ReplaceFirst(text, ShortMonthNames_[m], kEnglishAbbreviations[m]);
+  for (int m = 0; m < 12; ++m) ReplaceFirst(text, FShortMonthNames[m], kEnglishAbbreviations[m]);
   return text;
 }
 
@@ -71,9 +71,9 @@ int TDateLocaleTranslator::MonthNumberOf(std::string_view word) const {
   std::string_view bare = WithoutFinalDot(word);
   for (int m = 0; m < 12; ++m) {
     if (SameText(bare, kEnglishAbbreviations[m]) || SameText(bare, kEnglishNames[m]) ||
-        (!ShortMonthNames_[m].empty() && (SameText(word, ShortMonthNames_[m]) ||
-                                          SameText(bare, WithoutFinalDot(ShortMonthNames_[m])))) ||
-        (!LongMonthNames_[m].empty() && SameText(bare, LongMonthNames_[m])))
+        (!FShortMonthNames[m].empty() && (SameText(word, FShortMonthNames[m]) ||
+                                          SameText(bare, WithoutFinalDot(FShortMonthNames[m])))) ||
+        (!FLongMonthNames[m].empty() && SameText(bare, FLongMonthNames[m])))
       return m + 1;
   }
   if (SameText(bare, "sept")) return 9;
@@ -82,8 +82,8 @@ int TDateLocaleTranslator::MonthNumberOf(std::string_view word) const {
 
 int TDateLocaleTranslator::AmPmOf(std::string_view word) const {
   if (word.empty()) return 0;
-  if (!AmDesignator_.empty() && SameText(word, AmDesignator_)) return 1;
-  if (!PmDesignator_.empty() && SameText(word, PmDesignator_)) return 2;
+  if (!FAmDesignator.empty() && SameText(word, FAmDesignator)) return 1;
+  if (!FPmDesignator.empty() && SameText(word, FPmDesignator)) return 2;
   std::string letters;
   for (char c : word)
     if (c != '.') letters += c;

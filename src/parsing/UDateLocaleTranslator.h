@@ -32,8 +32,8 @@ class TDateLocaleTranslator {
   int AmPmOf(std::string_view word) const;
 
  private:
-  std::string AmDesignator_;
-  std::string PmDesignator_;
-  std::array<std::string, 12> ShortMonthNames_;
-  std::array<std::string, 12> LongMonthNames_;
+  std::string FAmDesignator;
+  std::string FPmDesignator;
+  std::array<std::string, 12> FShortMonthNames;
+  std::array<std::string, 12> FLongMonthNames;
 };

@@ -30,7 +30,7 @@ std::string TMsSqlDateFormatParser::TranslateFormat(std::string_view format) con
 }
 
 void TMsSqlDateFormatParser::FillSpecialFormats() {
-  SpecialFormats_ = {
+  FSpecialFormats = {
       "dd/mm/yyyy",
       "dd.mm.yyyy",
       "dd-mm-yyyy",
@@ -97,14 +97,14 @@ void TMsSqlDateFormatParser::CleanValue() {
   if (entry == nullptr || WasSpreadsheetConverted() || IsSpecialFormat(entry)) return;
   std::string& text = CurrentText();
   if (entry->HasMonthName) {
-    if (InCache(MonthCache_, entry) || Translator().HasLocaleMonth(text)) {
-      if (!InCache(MonthCache_, entry)) MonthCache_.push_back(entry);
+    if (InCache(FMonthCache, entry) || Translator().HasLocaleMonth(text)) {
+      if (!InCache(FMonthCache, entry)) FMonthCache.push_back(entry);
       text = Translator().TranslateMonth(text);
     }
     ReplaceMonthNames(*entry);
   }
-  if (entry->HasAmPm && (InCache(AmPmCache_, entry) || Translator().HasLocaleAmPm(text))) {
-    if (!InCache(AmPmCache_, entry)) AmPmCache_.push_back(entry);
+  if (entry->HasAmPm && (InCache(FAmPmCache, entry) || Translator().HasLocaleAmPm(text))) {
+    if (!InCache(FAmPmCache, entry)) FAmPmCache.push_back(entry);
     text = Translator().TranslateAmPm(text);
   }
   if (entry->IsISODate) {

@@ -90,7 +90,7 @@ std::string NumberFormatName(TNumberFormat kind) {
 TNumberFormatParser::TNumberFormatParser() : TNumberFormatParser(UserLocaleFacts()) {}
 
 TNumberFormatParser::TNumberFormatParser(const TLocaleFacts& locale)
-    : DecimalSeparator_(locale.DecimalSeparator) {}
+    : FDecimalSeparator(locale.DecimalSeparator) {}
 
 TNumberFormat TNumberFormatParser::DetectNumberFormat(std::string_view raw) const {
   std::string_view text = Unquote(raw);
@@ -102,7 +102,7 @@ TNumberFormat TNumberFormatParser::DetectNumberFormat(std::string_view raw) cons
     // A "." after the comma makes the comma a thousands separator (1,234.56).
     if (!after.empty() && after.find('.') == std::string_view::npos) {
       size_t length = CodePointCount(after);
-      if (length == 3 ? (before == "0" || DecimalSeparator_ == ",")
+      if (length == 3 ? (before == "0" || FDecimalSeparator == ",")
                       : after.find(',') == std::string_view::npos)
         return nfNethedland;
     }
@@ -164,9 +164,9 @@ std::string TNumberFormatParser::ConvertNumberText(std::string_view raw, TNumber
       number = Without(text, ',');
       break;
   }
-  if (target == "DB" && !DecimalSeparator_.empty() && DecimalSeparator_ != "." &&
-      DecimalSeparator_ != " ")
-    number = ReplaceAll(std::move(number), ".", DecimalSeparator_);
+  if (target == "DB" && !FDecimalSeparator.empty() && FDecimalSeparator != "." &&
+      FDecimalSeparator != " ")
+    number = ReplaceAll(std::move(number), ".", FDecimalSeparator);
   std::string_view trimmed = TrimView(number);
   if (trimmed.size() != number.size()) number = std::string(trimmed);
   return number;

@@ -44,8 +44,8 @@ class TNumberFormatParser {
   std::string ConvertNumberText(std::string_view text, TNumberFormat kind,
                                 std::string_view target) const;
 
-  const std::string& DecimalSeparator() const { return DecimalSeparator_; }
+  const std::string& DecimalSeparator() const { return FDecimalSeparator; }
 
  private:
-  std::string DecimalSeparator_;
+  std::string FDecimalSeparator;
 };

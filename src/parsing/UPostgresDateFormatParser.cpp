@@ -96,13 +96,13 @@ void TPostgresDateFormatParser::CleanValue() {
 }
 
 void TPostgresDateFormatParser::RewriteParts(const TDateFormatEntry& effective) {
-  std::string& text = WorkText_;
+  std::string& text = FWorkText;
   text.assign(CurrentText());
   TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = FitEntry(&effective, text);
   if (entry == nullptr) return;  // to_timestamp reports what it cannot read
   const TRegexMatch& match = Detector().LastMatch();
-  std::string& out = WorkOut_;
+  std::string& out = FWorkOut;
   out.clear();
   size_t copied = 0;
   auto replace = [&](size_t start, size_t end, std::string_view with) {
@@ -168,7 +168,7 @@ void TPostgresDateFormatParser::CutLongFractions() {
 }
 
 void TPostgresDateFormatParser::WriteIsoText() {
-  std::string& text = WorkText_;
+  std::string& text = FWorkText;
   text.assign(CurrentText());
   TDateFormatDetector::NormalizeInPlace(text);
   const TDateFormatEntry* entry = EffectiveEntry();
@@ -181,7 +181,7 @@ void TPostgresDateFormatParser::WriteIsoText() {
   entry = FitEntry(entry, text);
   if (entry == nullptr || entry->IsISODate) return;  // to_timestamp reports what it cannot read
   TDateTimeParts parts = DecodeWithEntry(*entry, text, CurrentText());
-  std::string& out = WorkOut_;
+  std::string& out = FWorkOut;
   out.clear();
   AppendDateText(out, parts.Year, parts.Month, parts.Day);
   out += 'T';

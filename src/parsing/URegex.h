@@ -17,14 +17,14 @@ class TRegex {
   TRegex(const TRegex&) = delete;
   TRegex& operator=(const TRegex&) = delete;
 
-  const std::string& Pattern() const { return Pattern_; }
-  pcre2_code* Code() const { return Code_; }
-  int GroupCount() const { return GroupCount_; }
+  const std::string& Pattern() const { return FPattern; }
+  pcre2_code* Code() const { return FCode; }
+  int GroupCount() const { return FGroupCount; }
 
  private:
-  std::string Pattern_;
-  pcre2_code* Code_ = nullptr;
-  int GroupCount_ = 0;
+  std::string FPattern;
+  pcre2_code* FCode = nullptr;
+  int FGroupCount = 0;
 };
 
 // The state of one match: which groups matched and where. Reused between matches; one per thread.
@@ -40,17 +40,17 @@ class TRegexMatch {
 
   // After a successful Search: whether group i (1-based) took part, and its span in the subject.
   // Inline: decoding a date reads a dozen groups per value.
-  bool GroupMatched(int i) const { return i >= 0 && i < Count_ && Offsets_[2 * i] != PCRE2_UNSET; }
-  size_t GroupStart(int i) const { return GroupMatched(i) ? Offsets_[2 * i] : 0; }
-  size_t GroupEnd(int i) const { return GroupMatched(i) ? Offsets_[2 * i + 1] : 0; }
+  bool GroupMatched(int i) const { return i >= 0 && i < FCount && FOffsets[2 * i] != PCRE2_UNSET; }
+  size_t GroupStart(int i) const { return GroupMatched(i) ? FOffsets[2 * i] : 0; }
+  size_t GroupEnd(int i) const { return GroupMatched(i) ? FOffsets[2 * i + 1] : 0; }
   std::string_view Group(int i) const {
-    return GroupMatched(i) ? Subject_.substr(Offsets_[2 * i], Offsets_[2 * i + 1] - Offsets_[2 * i])
+    return GroupMatched(i) ? FSubject.substr(FOffsets[2 * i], FOffsets[2 * i + 1] - FOffsets[2 * i])
                            : std::string_view();
   }
 
  private:
-  pcre2_match_data* Data_ = nullptr;
-  const PCRE2_SIZE* Offsets_ = nullptr;  // the match data's offset vector, fixed for its lifetime
-  std::string_view Subject_;
-  int Count_ = 0;
+  pcre2_match_data* FData = nullptr;
+  const PCRE2_SIZE* FOffsets = nullptr;  // the match data's offset vector, fixed for its lifetime
+  std::string_view FSubject;
+  int FCount = 0;
 };

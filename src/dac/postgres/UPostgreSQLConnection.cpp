@@ -115,35 +115,35 @@ struct TPgParamValues {
 class TPostgreSQLPrepared : public TDacPreparedStatement {
  public:
   TPostgreSQLPrepared(TPostgreSQLConnection& connection, std::string name, TParsedSql sql)
-      : Connection_(connection),
-        Alive_(connection.AliveToken()),
-        Name_(std::move(name)),
-        Sql_(std::move(sql)) {}
+      : FConnection(connection),
+        FAlive(connection.AliveToken()),
+        FName(std::move(name)),
+        FSql(std::move(sql)) {}
 
   ~TPostgreSQLPrepared() override {
-    if (Alive_.expired() || Connection_.Handle() == nullptr) return;
+    if (FAlive.expired() || FConnection.Handle() == nullptr) return;
     try {
-      Connection_.CheckIdle();
-      Connection_.ExecCommand("DEALLOCATE " + Name_);
+      FConnection.CheckIdle();
+      FConnection.ExecCommand("DEALLOCATE " + FName);
     } catch (const EUniError&) {  // a busy or broken session drops its statements itself
     }
   }
 
   std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
-    if (Alive_.expired()) throw EUniError("Prepared statement belongs to a closed connection");
-    Connection_.CheckIdle();
-    TPgParamValues values(Sql_, params, false);
-    int ok = PQsendQueryPrepared(Connection_.Handle(), Name_.c_str(),
+    if (FAlive.expired()) throw EUniError("Prepared statement belongs to a closed connection");
+    FConnection.CheckIdle();
+    TPgParamValues values(FSql, params, false);
+    int ok = PQsendQueryPrepared(FConnection.Handle(), FName.c_str(),
                                  static_cast<int>(values.Values.size()), values.Values.data(),
                                  values.Lengths.data(), values.Formats.data(), 0);
-    return Connection_.StartCursor(ok != 0);
+    return FConnection.StartCursor(ok != 0);
   }
 
  private:
-  TPostgreSQLConnection& Connection_;
-  std::weak_ptr<int> Alive_;
-  std::string Name_;
-  TParsedSql Sql_;
+  TPostgreSQLConnection& FConnection;
+  std::weak_ptr<int> FAlive;
+  std::string FName;
+  TParsedSql FSql;
 };
 
 }  // namespace
@@ -188,36 +188,36 @@ void TPostgreSQLConnection::Open(const TDacConnectSettings& settings) {
   // Server notices ("table does not exist, skipping") are not errors and must not reach stderr.
   PQsetNoticeProcessor(
       conn.get(), [](void*, const char*) {}, nullptr);
-  Conn_ = std::move(conn);
-  UseUnicode_ = settings.Options.GetBool("UseUnicode", false);
-  Alive_ = std::make_shared<int>(0);
-  BusyWith_ = nullptr;
+  FConn = std::move(conn);
+  FUseUnicode = settings.Options.GetBool("UseUnicode", false);
+  FAlive = std::make_shared<int>(0);
+  FBusyWith = nullptr;
 }
 
 void TPostgreSQLConnection::Close() {
-  Alive_.reset();
-  BusyWith_ = nullptr;
-  Conn_.reset();
+  FAlive.reset();
+  FBusyWith = nullptr;
+  FConn.reset();
 }
 
 bool TPostgreSQLConnection::IsConnected() const {
-  return Conn_ && PQstatus(Conn_.get()) == CONNECTION_OK;
+  return FConn && PQstatus(FConn.get()) == CONNECTION_OK;
 }
 
 std::string TPostgreSQLConnection::ServerVersion() {
-  const char* version = Conn_ ? PQparameterStatus(Conn_.get(), "server_version") : nullptr;
+  const char* version = FConn ? PQparameterStatus(FConn.get(), "server_version") : nullptr;
   return version ? TextBefore(version, " ") : "";
 }
 
 std::string TPostgreSQLConnection::ServerVersionFull() {
-  const char* version = Conn_ ? PQparameterStatus(Conn_.get(), "server_version") : nullptr;
+  const char* version = FConn ? PQparameterStatus(FConn.get(), "server_version") : nullptr;
   return version ? std::string("PostgreSQL ") + version : "";
 }
 
 void TPostgreSQLConnection::CheckIdle() const {
-  if (!Conn_) throw EUniError("Connection is not open");
-  if (PQstatus(Conn_.get()) != CONNECTION_OK) throw MakeError(nullptr);
-  if (BusyWith_ != nullptr)
+  if (!FConn) throw EUniError("Connection is not open");
+  if (PQstatus(FConn.get()) != CONNECTION_OK) throw MakeError(nullptr);
+  if (FBusyWith != nullptr)
     throw EUniError(
         "The connection is still reading the result of another statement; read that result to its "
         "end "
@@ -225,7 +225,7 @@ void TPostgreSQLConnection::CheckIdle() const {
 }
 
 EUniError TPostgreSQLConnection::MakeError(const PGresult* result, bool connectionLost) const {
-  PGconn* conn = Conn_.get();
+  PGconn* conn = FConn.get();
   bool lost = connectionLost || conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
   std::string message;
   std::string sqlState;
@@ -243,7 +243,7 @@ EUniError TPostgreSQLConnection::MakeError(const PGresult* result, bool connecti
 
 void TPostgreSQLConnection::ExecCommand(const std::string& sql) {
   CheckIdle();
-  TPgResult result(PQexec(Conn_.get(), sql.c_str()));
+  TPgResult result(PQexec(FConn.get(), sql.c_str()));
   ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw MakeError(result.get());
 }
@@ -254,22 +254,22 @@ void TPostgreSQLConnection::Rollback() { ExecCommand("ROLLBACK"); }
 
 bool TPostgreSQLConnection::InTransaction() {
   if (!IsConnected()) return false;
-  PGTransactionStatusType status = PQtransactionStatus(Conn_.get());
+  PGTransactionStatusType status = PQtransactionStatus(FConn.get());
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 std::unique_ptr<TDacCursor> TPostgreSQLConnection::StartCursor(bool sent) {
   if (!sent) throw MakeError(nullptr);
-  PQsetSingleRowMode(Conn_.get());
+  PQsetSingleRowMode(FConn.get());
   return std::make_unique<TPostgreSQLCursor>(*this);
 }
 
 std::unique_ptr<TDacCursor> TPostgreSQLConnection::Execute(const TParsedSql& sql,
                                                            const TUniParams& params) {
   CheckIdle();
-  if (sql.ParamRefs.empty()) return StartCursor(PQsendQuery(Conn_.get(), sql.Text.c_str()) != 0);
+  if (sql.ParamRefs.empty()) return StartCursor(PQsendQuery(FConn.get(), sql.Text.c_str()) != 0);
   TPgParamValues values(sql, params);
-  int ok = PQsendQueryParams(Conn_.get(), values.Sql.c_str(),
+  int ok = PQsendQueryParams(FConn.get(), values.Sql.c_str(),
                              static_cast<int>(values.Values.size()), values.Types.data(),
                              values.Values.data(), values.Lengths.data(), values.Formats.data(), 0);
   return StartCursor(ok != 0);
@@ -278,9 +278,9 @@ std::unique_ptr<TDacCursor> TPostgreSQLConnection::Execute(const TParsedSql& sql
 std::unique_ptr<TDacPreparedStatement> TPostgreSQLConnection::Prepare(const TParsedSql& sql,
                                                                       const TUniParams& params) {
   CheckIdle();
-  std::string name = "qm_stmt_" + std::to_string(++PreparedCounter_);
+  std::string name = "qm_stmt_" + std::to_string(++FPreparedCounter);
   TPgParamValues values(sql, params);
-  TPgResult result(PQprepare(Conn_.get(), name.c_str(), values.Sql.c_str(),
+  TPgResult result(PQprepare(FConn.get(), name.c_str(), values.Sql.c_str(),
                              static_cast<int>(values.Types.size()), values.Types.data()));
   if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) throw MakeError(result.get());
   return std::make_unique<TPostgreSQLPrepared>(*this, name, sql);

@@ -33,13 +33,13 @@ class TPostgreSQLConnection : public TDacConnection {
   std::unique_ptr<TDacLoader> CreateLoader(const TLoaderSettings& settings) override;
 
   // For the cursor, the prepared statements and the loader.
-  PGconn* Handle() const { return Conn_.get(); }
-  bool UseUnicode() const { return UseUnicode_; }
+  PGconn* Handle() const { return FConn.get(); }
+  bool UseUnicode() const { return FUseUnicode; }
   // Raises when another result or a COPY still holds the session.
   void CheckIdle() const;
-  void SetBusy(const void* user) { BusyWith_ = user; }
+  void SetBusy(const void* user) { FBusyWith = user; }
   void ReleaseBusy(const void* user) {
-    if (BusyWith_ == user) BusyWith_ = nullptr;
+    if (FBusyWith == user) FBusyWith = nullptr;
   }
   // The error of a failed result (or of the connection when result is null).
   // With connectionLost the error is marked lost whatever the connection's state says now.
@@ -47,13 +47,13 @@ class TPostgreSQLConnection : public TDacConnection {
   // Runs a statement that returns nothing, raising its error.
   void ExecCommand(const std::string& sql);
   // A token that lives as long as the session: prepared statements check it before cleaning up.
-  std::weak_ptr<int> AliveToken() const { return Alive_; }
+  std::weak_ptr<int> AliveToken() const { return FAlive; }
   std::unique_ptr<TDacCursor> StartCursor(bool sent);
 
  private:
-  TPgConn Conn_;
-  bool UseUnicode_ = false;
-  const void* BusyWith_ = nullptr;
-  std::shared_ptr<int> Alive_;
-  int PreparedCounter_ = 0;
+  TPgConn FConn;
+  bool FUseUnicode = false;
+  const void* FBusyWith = nullptr;
+  std::shared_ptr<int> FAlive;
+  int FPreparedCounter = 0;
 };

@@ -6,9 +6,9 @@
 
 #include "dac/postgres/UPostgreSQLConnection.h"
 
-TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connection_(connection) {
-  Connection_.SetBusy(this);
-  PGconn* conn = Connection_.Handle();
+TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : FConnection(connection) {
+  FConnection.SetBusy(this);
+  PGconn* conn = FConnection.Handle();
   std::optional<EUniError> error;
   for (;;) {
     TPgResult result(PQgetResult(conn));
@@ -17,7 +17,7 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
       case PGRES_SINGLE_TUPLE:
         if (!error) {
           Describe(result.get());
-          Pending_ = std::move(result);
+          FPending = std::move(result);
           return;
         }
         break;
@@ -31,7 +31,7 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
       case PGRES_COMMAND_OK: {
         const char* tuples = PQcmdTuples(result.get());
         if (tuples && *tuples)
-          RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
+          FRowsAffected = (FRowsAffected < 0 ? 0 : FRowsAffected) + std::atoll(tuples);
         break;
       }
       case PGRES_COPY_IN:
@@ -45,7 +45,7 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
       case PGRES_EMPTY_QUERY:
         break;
       default:
-        if (!error) error = Connection_.MakeError(result.get());
+        if (!error) error = FConnection.MakeError(result.get());
         break;
     }
   }
@@ -58,42 +58,42 @@ TPostgreSQLCursor::TPostgreSQLCursor(TPostgreSQLConnection& connection) : Connec
     }
     throw *error;
   }
-  if (PQstatus(conn) == CONNECTION_BAD) throw Connection_.MakeError(nullptr);
+  if (PQstatus(conn) == CONNECTION_BAD) throw FConnection.MakeError(nullptr);
 }
 
 TPostgreSQLCursor::~TPostgreSQLCursor() { Close(); }
 
 void TPostgreSQLCursor::Describe(const PGresult* result) {
-  HasResultSet_ = true;
+  FHasResultSet = true;
   int count = PQnfields(result);
   for (int i = 0; i < count; ++i) {
-    PgColumns_.push_back(DescribePgColumn(PQfname(result, i), PQftype(result, i), PQfmod(result, i),
-                                          Connection_.UseUnicode()));
-    Columns_.push_back(PgColumns_.back().Column);
+    FPgColumns.push_back(DescribePgColumn(PQfname(result, i), PQftype(result, i), PQfmod(result, i),
+                                          FConnection.UseUnicode()));
+    FColumns.push_back(FPgColumns.back().Column);
   }
 }
 
 void TPostgreSQLCursor::AddRow(TDacRow& row, const PGresult* result) {
   row.Clear();
-  int count = static_cast<int>(PgColumns_.size());
+  int count = static_cast<int>(FPgColumns.size());
   for (int i = 0; i < count; ++i) {
     if (PQgetisnull(result, 0, i)) {
       row.AddNull();
       continue;
     }
-    AddPgValue(row, PgColumns_[i],
+    AddPgValue(row, FPgColumns[i],
                std::string_view(PQgetvalue(result, 0, i), PQgetlength(result, 0, i)));
   }
 }
 
 bool TPostgreSQLCursor::Fetch(TDacRow& row) {
-  if (Pending_) {
-    AddRow(row, Pending_.get());
-    Pending_.reset();
+  if (FPending) {
+    AddRow(row, FPending.get());
+    FPending.reset();
     return true;
   }
-  if (Done_) return false;
-  TPgResult result(PQgetResult(Connection_.Handle()));
+  if (FDone) return false;
+  TPgResult result(PQgetResult(FConnection.Handle()));
   if (result && PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
     AddRow(row, result.get());
     return true;
@@ -111,14 +111,14 @@ bool TPostgreSQLCursor::Fetch(TDacRow& row) {
   } catch (const EUniError&) {
   }
   // A server message (such as a terminated backend) says more than libpq's "connection closed".
-  bool lost = PQstatus(Connection_.Handle()) == CONNECTION_BAD;
+  bool lost = PQstatus(FConnection.Handle()) == CONNECTION_BAD;
   if (lost && (!failed || !PQresultErrorField(failed.get(), PG_DIAG_MESSAGE_PRIMARY)))
-    throw Connection_.MakeError(nullptr);
-  throw Connection_.MakeError(failed.get(), lost);
+    throw FConnection.MakeError(nullptr);
+  throw FConnection.MakeError(failed.get(), lost);
 }
 
 void TPostgreSQLCursor::ReadToEnd() {
-  PGconn* conn = Connection_.Handle();
+  PGconn* conn = FConnection.Handle();
   std::optional<EUniError> error;
   for (;;) {
     TPgResult result(PQgetResult(conn));
@@ -127,9 +127,9 @@ void TPostgreSQLCursor::ReadToEnd() {
     if (status == PGRES_COMMAND_OK) {
       const char* tuples = PQcmdTuples(result.get());
       if (tuples && *tuples)
-        RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + std::atoll(tuples);
+        FRowsAffected = (FRowsAffected < 0 ? 0 : FRowsAffected) + std::atoll(tuples);
     } else if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-      if (!error) error = Connection_.MakeError(result.get());
+      if (!error) error = FConnection.MakeError(result.get());
     }
   }
   Finish();
@@ -137,16 +137,16 @@ void TPostgreSQLCursor::ReadToEnd() {
 }
 
 void TPostgreSQLCursor::Finish() {
-  if (Done_) return;
-  Done_ = true;
-  Pending_.reset();
-  Connection_.ReleaseBusy(this);
+  if (FDone) return;
+  FDone = true;
+  FPending.reset();
+  FConnection.ReleaseBusy(this);
 }
 
 void TPostgreSQLCursor::Close() {
-  if (Done_) return;
-  Pending_.reset();
-  PGconn* conn = Connection_.Handle();
+  if (FDone) return;
+  FPending.reset();
+  PGconn* conn = FConnection.Handle();
   if (conn != nullptr && PQstatus(conn) == CONNECTION_OK) {
     // Ask the server to stop sending the rest rather than reading it all.
     if (PGcancel* cancel = PQgetCancel(conn)) {

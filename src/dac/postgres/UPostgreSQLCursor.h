@@ -18,10 +18,10 @@ class TPostgreSQLCursor : public TDacCursor {
   explicit TPostgreSQLCursor(TPostgreSQLConnection& connection);
   ~TPostgreSQLCursor() override;
 
-  bool HasResultSet() const override { return HasResultSet_; }
-  const std::vector<TDacColumn>& Columns() const override { return Columns_; }
+  bool HasResultSet() const override { return FHasResultSet; }
+  const std::vector<TDacColumn>& Columns() const override { return FColumns; }
   bool Fetch(TDacRow& row) override;
-  long long RowsAffected() const override { return RowsAffected_; }
+  long long RowsAffected() const override { return FRowsAffected; }
   void Close() override;
 
  private:
@@ -31,11 +31,11 @@ class TPostgreSQLCursor : public TDacCursor {
   void ReadToEnd();
   void Finish();
 
-  TPostgreSQLConnection& Connection_;
-  bool HasResultSet_ = false;
-  bool Done_ = false;
-  std::vector<TDacColumn> Columns_;
-  std::vector<TPgColumn> PgColumns_;
-  TPgResult Pending_;
-  long long RowsAffected_ = -1;
+  TPostgreSQLConnection& FConnection;
+  bool FHasResultSet = false;
+  bool FDone = false;
+  std::vector<TDacColumn> FColumns;
+  std::vector<TPgColumn> FPgColumns;
+  TPgResult FPending;
+  long long FRowsAffected = -1;
 };

@@ -30,9 +30,9 @@ class TPostgreSQLLoader : public TDacLoader {
   void Send(bool force);
   void AppendTextValue(const TLoaderValue& value, Oid type);
 
-  TPostgreSQLConnection& Connection_;
-  std::vector<TColumn> Columns_;
-  bool Binary_ = false;
-  bool Active_ = false;
-  std::string Buffer_;
+  TPostgreSQLConnection& FConnection;
+  std::vector<TColumn> FColumns;
+  bool FBinary = false;
+  bool FActive = false;
+  std::string FBuffer;
 };

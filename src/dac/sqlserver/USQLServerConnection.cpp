@@ -17,14 +17,14 @@ struct TLoginDeleter {
 class TSQLServerPrepared : public TDacPreparedStatement {
  public:
   TSQLServerPrepared(TSQLServerConnection& connection, TParsedSql sql)
-      : Connection_(connection), Sql_(std::move(sql)) {}
+      : FConnection(connection), FSql(std::move(sql)) {}
   std::unique_ptr<TDacCursor> Execute(const TUniParams& params) override {
-    return Connection_.ExecuteText(InlineSqlServerParams(Sql_, params));
+    return FConnection.ExecuteText(InlineSqlServerParams(FSql, params));
   }
 
  private:
-  TSQLServerConnection& Connection_;
-  TParsedSql Sql_;
+  TSQLServerConnection& FConnection;
+  TParsedSql FSql;
 };
 
 }  // namespace
@@ -49,22 +49,22 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
   std::string server = settings.Server.empty() ? "127.0.0.1" : settings.Server;
   server += ":" + std::to_string(settings.Port > 0 ? settings.Port : 1433);
 
-  Messages_.Clear();
+  FMessages.Clear();
   DBPROCESS* dbproc = nullptr;
   {
-    TTdsLoginScope scope(&Messages_);
+    TTdsLoginScope scope(&FMessages);
     dbproc = dbopen(login.get(), server.c_str());
   }
   if (dbproc == nullptr) {
     TTdsMessage message;
     std::string text =
-        Messages_.FirstError(message) ? message.Text : "Unable to connect to " + server;
+        FMessages.FirstError(message) ? message.Text : "Unable to connect to " + server;
     throw EUniError(text, message.Number);
   }
-  DbProc_ = dbproc;
-  RegisterDbProcess(dbproc, &Messages_);
-  InTransaction_ = false;
-  BusyWith_ = nullptr;
+  FDbProc = dbproc;
+  RegisterDbProcess(dbproc, &FMessages);
+  FInTransaction = false;
+  FBusyWith = nullptr;
   try {
     // Without TEXTSIZE the server cuts text, ntext, image and MAX values to 4 KB for db-lib
     // sessions. The ANSI settings are those other client libraries use (db-lib's defaults differ):
@@ -81,23 +81,23 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
 }
 
 void TSQLServerConnection::Close() {
-  if (DbProc_ != nullptr) {
-    UnregisterDbProcess(DbProc_);
-    dbclose(DbProc_);
-    DbProc_ = nullptr;
+  if (FDbProc != nullptr) {
+    UnregisterDbProcess(FDbProc);
+    dbclose(FDbProc);
+    FDbProc = nullptr;
   }
-  BusyWith_ = nullptr;
-  InTransaction_ = false;
-  VersionFull_.clear();
+  FBusyWith = nullptr;
+  FInTransaction = false;
+  FVersionFull.clear();
 }
 
-bool TSQLServerConnection::IsConnected() const { return DbProc_ != nullptr && !dbdead(DbProc_); }
+bool TSQLServerConnection::IsConnected() const { return FDbProc != nullptr && !dbdead(FDbProc); }
 
 void TSQLServerConnection::CheckIdle() const {
-  if (DbProc_ == nullptr) throw EUniError("Connection is not open");
-  if (dbdead(DbProc_))
+  if (FDbProc == nullptr) throw EUniError("Connection is not open");
+  if (dbdead(FDbProc))
     throw EUniError("Lost connection to the SQL Server: the connection is closed", 0, {}, true);
-  if (BusyWith_ != nullptr)
+  if (FBusyWith != nullptr)
     throw EUniError(
         "The connection is still reading the result of another statement; read that result to its "
         "end "
@@ -106,9 +106,9 @@ void TSQLServerConnection::CheckIdle() const {
 
 EUniError TSQLServerConnection::MakeError(const std::string& fallback) const {
   TTdsMessage message;
-  bool known = Messages_.FirstError(message);
+  bool known = FMessages.FirstError(message);
   std::string text = known ? message.Text : fallback;
-  if (DbProc_ == nullptr || dbdead(DbProc_)) {
+  if (FDbProc == nullptr || dbdead(FDbProc)) {
     if (known && message.FromServer) text = message.Text;
     return EUniError("Lost connection to the SQL Server: " + text, known ? message.Number : 0, {},
                      true);
@@ -118,11 +118,11 @@ EUniError TSQLServerConnection::MakeError(const std::string& fallback) const {
 
 std::unique_ptr<TDacCursor> TSQLServerConnection::ExecuteText(const std::string& sql) {
   CheckIdle();
-  Messages_.Clear();
-  if (dbcmd(DbProc_, sql.c_str()) == FAIL) throw MakeError("the statement could not be queued");
-  if (dbsqlexec(DbProc_) == FAIL) {
+  FMessages.Clear();
+  if (dbcmd(FDbProc, sql.c_str()) == FAIL) throw MakeError("the statement could not be queued");
+  if (dbsqlexec(FDbProc) == FAIL) {
     EUniError error = MakeError("the statement failed");
-    if (!dbdead(DbProc_)) dbcancel(DbProc_);
+    if (!dbdead(FDbProc)) dbcancel(FDbProc);
     throw error;
   }
   return std::make_unique<TSQLServerCursor>(*this);
@@ -136,18 +136,18 @@ void TSQLServerConnection::ExecCommand(const std::string& sql) {
 }
 
 std::string TSQLServerConnection::ServerVersionFull() {
-  if (VersionFull_.empty() && IsConnected() && BusyWith_ == nullptr) {
+  if (FVersionFull.empty() && IsConnected() && FBusyWith == nullptr) {
     try {
       auto cursor = ExecuteText("select @@version");
       TDacRow row;
       if (cursor->HasResultSet() && cursor->Fetch(row) && !row.IsNull(0))
-        VersionFull_ = std::string(row.Value(0));
+        FVersionFull = std::string(row.Value(0));
       while (cursor->Fetch(row)) {
       }
     } catch (const EUniError&) {
     }
   }
-  return VersionFull_;
+  return FVersionFull;
 }
 
 std::string TSQLServerConnection::ServerVersion() {
@@ -162,16 +162,16 @@ std::string TSQLServerConnection::ServerVersion() {
 
 void TSQLServerConnection::StartTransaction() {
   ExecCommand("BEGIN TRANSACTION");
-  InTransaction_ = true;
+  FInTransaction = true;
 }
 
 void TSQLServerConnection::Commit() {
   ExecCommand("COMMIT TRANSACTION");
-  InTransaction_ = false;
+  FInTransaction = false;
 }
 
 void TSQLServerConnection::Rollback() {
-  InTransaction_ = false;
+  FInTransaction = false;
   ExecCommand("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 }
 

@@ -26,7 +26,7 @@ class TSQLServerConnection : public TDacConnection {
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
-  bool InTransaction() override { return InTransaction_; }
+  bool InTransaction() override { return FInTransaction; }
   std::unique_ptr<TDacCursor> Execute(const TParsedSql& sql, const TUniParams& params) override;
   std::unique_ptr<TDacPreparedStatement> Prepare(const TParsedSql& sql,
                                                  const TUniParams& params) override;
@@ -36,12 +36,12 @@ class TSQLServerConnection : public TDacConnection {
   std::unique_ptr<TDacLoader> CreateLoader(const TLoaderSettings& settings) override;
 
   // For the cursor.
-  DBPROCESS* Handle() const { return DbProc_; }
-  TTdsMessageSink& Messages() { return Messages_; }
+  DBPROCESS* Handle() const { return FDbProc; }
+  TTdsMessageSink& Messages() { return FMessages; }
   void CheckIdle() const;
-  void SetBusy(const void* user) { BusyWith_ = user; }
+  void SetBusy(const void* user) { FBusyWith = user; }
   void ReleaseBusy(const void* user) {
-    if (BusyWith_ == user) BusyWith_ = nullptr;
+    if (FBusyWith == user) FBusyWith = nullptr;
   }
   // The error the messages of the last operation describe; lost connections say so.
   EUniError MakeError(const std::string& fallback) const;
@@ -49,9 +49,9 @@ class TSQLServerConnection : public TDacConnection {
   void ExecCommand(const std::string& sql);
 
  private:
-  DBPROCESS* DbProc_ = nullptr;
-  TTdsMessageSink Messages_;
-  const void* BusyWith_ = nullptr;
-  bool InTransaction_ = false;
-  std::string VersionFull_;
+  DBPROCESS* FDbProc = nullptr;
+  TTdsMessageSink FMessages;
+  const void* FBusyWith = nullptr;
+  bool FInTransaction = false;
+  std::string FVersionFull;
 };

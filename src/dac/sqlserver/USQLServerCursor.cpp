@@ -3,16 +3,16 @@
 
 #include "dac/sqlserver/USQLServerConnection.h"
 
-TSQLServerCursor::TSQLServerCursor(TSQLServerConnection& connection) : Connection_(connection) {
-  Connection_.SetBusy(this);
+TSQLServerCursor::TSQLServerCursor(TSQLServerConnection& connection) : FConnection(connection) {
+  FConnection.SetBusy(this);
   try {
     if (NextResultSet()) {
-      HasResultSet_ = true;
-      DBPROCESS* dbproc = Connection_.Handle();
+      FHasResultSet = true;
+      DBPROCESS* dbproc = FConnection.Handle();
       int count = dbnumcols(dbproc);
       for (int i = 1; i <= count; ++i) {
-        TdsColumns_.push_back(DescribeTdsColumn(dbproc, i));
-        Columns_.push_back(TdsColumns_.back().Column);
+        FTdsColumns.push_back(DescribeTdsColumn(dbproc, i));
+        FColumns.push_back(FTdsColumns.back().Column);
       }
     } else {
       ReadToEnd();
@@ -26,21 +26,21 @@ TSQLServerCursor::TSQLServerCursor(TSQLServerConnection& connection) : Connectio
 TSQLServerCursor::~TSQLServerCursor() { Close(); }
 
 void TSQLServerCursor::CountRows() {
-  DBPROCESS* dbproc = Connection_.Handle();
+  DBPROCESS* dbproc = FConnection.Handle();
   if (dbiscount(dbproc)) {
     long long count = dbcount(dbproc);
-    if (count >= 0) RowsAffected_ = (RowsAffected_ < 0 ? 0 : RowsAffected_) + count;
+    if (count >= 0) FRowsAffected = (FRowsAffected < 0 ? 0 : FRowsAffected) + count;
   }
 }
 
 bool TSQLServerCursor::NextResultSet() {
-  DBPROCESS* dbproc = Connection_.Handle();
+  DBPROCESS* dbproc = FConnection.Handle();
   for (;;) {
     RETCODE code = dbresults(dbproc);
     if (code == NO_MORE_RESULTS) return false;
     if (code == FAIL) {
-      if (dbdead(dbproc)) throw Connection_.MakeError("the connection broke off");
-      Failed_ = true;  // this statement failed; the batch may go on
+      if (dbdead(dbproc)) throw FConnection.MakeError("the connection broke off");
+      FFailed = true;  // this statement failed; the batch may go on
       continue;
     }
     if (dbnumcols(dbproc) > 0) return true;
@@ -49,14 +49,14 @@ bool TSQLServerCursor::NextResultSet() {
 }
 
 bool TSQLServerCursor::Fetch(TDacRow& row) {
-  if (Done_ || !HasResultSet_) return false;
-  DBPROCESS* dbproc = Connection_.Handle();
+  if (FDone || !FHasResultSet) return false;
+  DBPROCESS* dbproc = FConnection.Handle();
   for (;;) {
     STATUS status = dbnextrow(dbproc);
     if (status == REG_ROW) {
       row.Clear();
-      int count = static_cast<int>(TdsColumns_.size());
-      for (int i = 0; i < count; ++i) AddTdsValue(dbproc, i + 1, TdsColumns_[i], row);
+      int count = static_cast<int>(FTdsColumns.size());
+      for (int i = 0; i < count; ++i) AddTdsValue(dbproc, i + 1, FTdsColumns[i], row);
       return true;
     }
     if (status == NO_MORE_ROWS) {
@@ -65,7 +65,7 @@ bool TSQLServerCursor::Fetch(TDacRow& row) {
       return false;
     }
     if (status == FAIL) {
-      EUniError error = Connection_.MakeError("reading a row failed");
+      EUniError error = FConnection.MakeError("reading a row failed");
       Close();
       throw error;
     }
@@ -74,27 +74,27 @@ bool TSQLServerCursor::Fetch(TDacRow& row) {
 }
 
 void TSQLServerCursor::ReadToEnd() {
-  DBPROCESS* dbproc = Connection_.Handle();
+  DBPROCESS* dbproc = FConnection.Handle();
   while (NextResultSet()) {
     while (dbnextrow(dbproc) != NO_MORE_ROWS) {
-      if (dbdead(dbproc)) throw Connection_.MakeError("the connection broke off");
+      if (dbdead(dbproc)) throw FConnection.MakeError("the connection broke off");
     }
   }
   Finish();
   TTdsMessage message;
-  if (Failed_ || Connection_.Messages().FirstError(message))
-    throw Connection_.MakeError("the statement failed");
+  if (FFailed || FConnection.Messages().FirstError(message))
+    throw FConnection.MakeError("the statement failed");
 }
 
 void TSQLServerCursor::Finish() {
-  if (Done_) return;
-  Done_ = true;
-  Connection_.ReleaseBusy(this);
+  if (FDone) return;
+  FDone = true;
+  FConnection.ReleaseBusy(this);
 }
 
 void TSQLServerCursor::Close() {
-  if (Done_) return;
-  DBPROCESS* dbproc = Connection_.Handle();
+  if (FDone) return;
+  DBPROCESS* dbproc = FConnection.Handle();
   if (dbproc != nullptr && !dbdead(dbproc)) dbcancel(dbproc);
   Finish();
 }

@@ -16,10 +16,10 @@ class TSQLServerCursor : public TDacCursor {
   explicit TSQLServerCursor(TSQLServerConnection& connection);
   ~TSQLServerCursor() override;
 
-  bool HasResultSet() const override { return HasResultSet_; }
-  const std::vector<TDacColumn>& Columns() const override { return Columns_; }
+  bool HasResultSet() const override { return FHasResultSet; }
+  const std::vector<TDacColumn>& Columns() const override { return FColumns; }
   bool Fetch(TDacRow& row) override;
-  long long RowsAffected() const override { return RowsAffected_; }
+  long long RowsAffected() const override { return FRowsAffected; }
   void Close() override;
 
  private:
@@ -29,11 +29,11 @@ class TSQLServerCursor : public TDacCursor {
   void Finish();
   void CountRows();
 
-  TSQLServerConnection& Connection_;
-  bool HasResultSet_ = false;
-  bool Done_ = false;
-  bool Failed_ = false;
-  std::vector<TDacColumn> Columns_;
-  std::vector<TTdsColumn> TdsColumns_;
-  long long RowsAffected_ = -1;
+  TSQLServerConnection& FConnection;
+  bool FHasResultSet = false;
+  bool FDone = false;
+  bool FFailed = false;
+  std::vector<TDacColumn> FColumns;
+  std::vector<TTdsColumn> FTdsColumns;
+  long long FRowsAffected = -1;
 };

@@ -54,23 +54,23 @@ int MessageHandler(DBPROCESS* dbproc, DBINT msgno, int msgstate, int severity, c
 }  // namespace
 
 void TTdsMessageSink::Add(TTdsMessage message) {
-  std::lock_guard<std::mutex> guard(Lock_);
-  Messages_.push_back(std::move(message));
+  std::lock_guard<std::mutex> guard(FLock);
+  FMessages.push_back(std::move(message));
 }
 
 void TTdsMessageSink::Clear() {
-  std::lock_guard<std::mutex> guard(Lock_);
-  Messages_.clear();
+  std::lock_guard<std::mutex> guard(FLock);
+  FMessages.clear();
 }
 
 bool TTdsMessageSink::FirstError(TTdsMessage& message) const {
-  std::lock_guard<std::mutex> guard(Lock_);
-  for (const auto& m : Messages_)
+  std::lock_guard<std::mutex> guard(FLock);
+  for (const auto& m : FMessages)
     if (m.FromServer && m.Severity > 10) {
       message = m;
       return true;
     }
-  for (const auto& m : Messages_)
+  for (const auto& m : FMessages)
     if (!m.FromServer) {
       message = m;
       return true;
@@ -79,9 +79,9 @@ bool TTdsMessageSink::FirstError(TTdsMessage& message) const {
 }
 
 std::string TTdsMessageSink::ClientErrors() const {
-  std::lock_guard<std::mutex> guard(Lock_);
+  std::lock_guard<std::mutex> guard(FLock);
   std::string text;
-  for (const auto& m : Messages_)
+  for (const auto& m : FMessages)
     if (!m.FromServer || m.Severity > 10) text += (text.empty() ? "" : "; ") + m.Text;
   return text;
 }

@@ -26,8 +26,8 @@ class TTdsMessageSink {
   std::string ClientErrors() const;
 
  private:
-  mutable std::mutex Lock_;
-  std::vector<TTdsMessage> Messages_;
+  mutable std::mutex FLock;
+  std::vector<TTdsMessage> FMessages;
 };
 
 // dbinit and the handlers, once per process; raises EUniError when db-lib cannot start.
