@@ -7,9 +7,10 @@
 # again, also when something fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+QM_TOP=$top
+. "$top/scripts/lib/paths.sh"
 "$top/scripts/setup.sh"
 
-export QM_TOP=$top
 # A run folder of its own, so that the demo never meets the services of a test run.
 QM_RUN_DIR=$(mktemp -d /tmp/quillmoor-demo.XXXXXX)
 export QM_RUN_DIR
@@ -79,7 +80,7 @@ for f in "$work"/*.ula; do echo "--- $(basename "$f")"; cat "$f"; done
 echo
 echo "== quillmoor workspace=demo.workspace (headless)"
 status=0
-"$top/build/quillmoor" workspace="$work/demo.workspace" logfile="$work/demo.log" \
+"$QM_BUILD_DIR/quillmoor" workspace="$work/demo.workspace" logfile="$work/demo.log" \
   mssql_server="$QM_TDS_HOST" mssql_port="$QM_TDS_PORT" mssql_username="$QM_TDS_USER" \
   mssql_password="$QM_TDS_PASSWORD" mssql_database=QuillmoorDemo mssql_auth=server \
   postgres_server="$QM_PG_HOST" postgres_port="$QM_PG_PORT" postgres_username="$QM_PG_USER" \
@@ -92,7 +93,7 @@ cat "$work/demo.log"
 echo
 echo "== Verification: every row and value of the copy against the source"
 check=0
-"$top/build/tools/copy-check/copy-check" --mssql-database QuillmoorDemo --pg-database "$pg_database" \
+"$QM_BUILD_DIR/tools/copy-check/copy-check" --mssql-database QuillmoorDemo --pg-database "$pg_database" \
   dbo.Customers=dbo.Customers dbo.TypeShowcase=dbo.TypeShowcase \
   inventory.Products=inventory.Products sales.Orders=sales.Orders \
   "sales.Order Lines=sales.Order Lines" sales.Events=sales.Events || check=$?

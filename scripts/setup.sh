@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package Quillmoor needs, then configures and builds into build/.
+# Installs every Debian package Quillmoor needs, then configures and builds into the build folder
+# (build/, or $QM_BUILD_DIR).
 # Safe to run again: packages already present are not reinstalled.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+QM_TOP=$top
+. "$top/scripts/lib/paths.sh"
 
 packages=(
   build-essential cmake pkg-config git
@@ -25,6 +28,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build_dir=${QM_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=${QM_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+cmake -S "$top" -B "$QM_BUILD_DIR" -DCMAKE_BUILD_TYPE=${QM_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$QM_BUILD_DIR" -j"$(nproc)"

@@ -2,7 +2,7 @@
 # 127.0.0.1 with the "sa" account, its address written to the services environment file,
 # stopped by its process id. Sourced by scripts/lib/services.sh.
 
-QM_TDS_BINARY=${QM_TDS_BINARY:-$QM_TOP/build/tools/tds-test-server/tds-test-server}
+QM_TDS_BINARY=${QM_TDS_BINARY:-$QM_BUILD_DIR/tools/tds-test-server/tds-test-server}
 
 # start_tds [script.sql]...: extra arguments are start-up scripts the server runs first.
 start_tds() {

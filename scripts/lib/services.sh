@@ -2,8 +2,9 @@
 # port, writes its address into the environment file and is stopped by its process id.
 # Source this file; it defines start_<service> and stop_<service> functions.
 
-QM_TOP=${QM_TOP:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-QM_RUN_DIR=${QM_RUN_DIR:-$QM_TOP/build/run}
+# shellcheck disable=SC1091
+. "$(dirname "${BASH_SOURCE[0]}")/paths.sh"
+QM_RUN_DIR=${QM_RUN_DIR:-$QM_BUILD_DIR/run}
 QM_SERVICES_ENV=$QM_RUN_DIR/services.env
 
 free_port() {
