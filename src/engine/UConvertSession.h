@@ -52,13 +52,16 @@ class TConvertSession : public TTaskSession {
   virtual std::string SourceType() const;
   virtual TConvertItem* Item() { return FItem.get(); }
 
-  std::vector<std::unique_ptr<TDataConvertModel>> Models;
-  TConvertTypeOptions* ConvertTypeOptions = nullptr;
-  TSourceSetOptions* SourceSetOptions = nullptr;
-  TDestSetOptions* DestSetOptions = nullptr;
-  TItemMapOptions* ItemMapOptions = nullptr;
-  TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
-  TConvertMiscOptions* MiscOptions = nullptr;
+  // The option objects the session owns. The kind is always there; the other five are null in a
+  // session whose subclass supplies its items itself.
+  TConvertTypeOptions& ConvertTypeOptions() const { return *FConvertTypeOptions; }
+  TSourceSetOptions* SourceSetOptions() const { return FSourceSetOptions; }
+  TDestSetOptions* DestSetOptions() const { return FDestSetOptions; }
+  TItemMapOptions* ItemMapOptions() const { return FItemMapOptions; }
+  TConvertRowsSelectOptions* RowsSelectOptions() const { return FRowsSelectOptions; }
+  TConvertMiscOptions* MiscOptions() const { return FMiscOptions; }
+  // How many option objects are saved and loaded (six for a full session).
+  int ModelCount() const { return static_cast<int>(FModels.size()); }
 
  protected:
   // A session whose subclass supplies its items itself: only the kind, no other option objects.
@@ -67,4 +70,12 @@ class TConvertSession : public TTaskSession {
  private:
   TConvertSessionObjectFactory* FFactory = nullptr;  // not owned
   std::unique_ptr<TConvertItem> FItem;
+  // Owns the option objects in their saving order; the typed pointers below point into it.
+  std::vector<std::unique_ptr<TDataConvertModel>> FModels;
+  TConvertTypeOptions* FConvertTypeOptions = nullptr;
+  TSourceSetOptions* FSourceSetOptions = nullptr;
+  TDestSetOptions* FDestSetOptions = nullptr;
+  TItemMapOptions* FItemMapOptions = nullptr;
+  TConvertRowsSelectOptions* FRowsSelectOptions = nullptr;
+  TConvertMiscOptions* FMiscOptions = nullptr;
 };

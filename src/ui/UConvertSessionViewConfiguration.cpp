@@ -31,9 +31,9 @@ TConvertUIPackage::~TConvertUIPackage() = default;
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    TConvertUIPackage& packages)
     : FSession(session) {
-  const TConvertTypeOptions& types = *session.ConvertTypeOptions;
-  TSourceOptions& source = session.SourceSetOptions->Source();
-  auto* tableDest = dynamic_cast<TTableDestOptions*>(&session.DestSetOptions->Dest());
+  const TConvertTypeOptions& types = session.ConvertTypeOptions();
+  TSourceOptions& source = session.SourceSetOptions()->Source();
+  auto* tableDest = dynamic_cast<TTableDestOptions*>(&session.DestSetOptions()->Dest());
 
   // Controllers by shape.
   if (types.Is1To1())
@@ -64,19 +64,19 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
   FAgent = std::make_unique<TConvertSessionSaveLoadAgent>(session, FMapper);
 
   // Models.
-  FSourceSet->SetModel(session.SourceSetOptions);
-  FDestSet->SetModel(session.DestSetOptions);
+  FSourceSet->SetModel(session.SourceSetOptions());
+  FDestSet->SetModel(session.DestSetOptions());
   if (auto* dest = dynamic_cast<T1ItemDestSetController*>(FDestSet.get()))
-    dest->SetSourceSet(session.SourceSetOptions);
+    dest->SetSourceSet(session.SourceSetOptions());
   if (auto* map = dynamic_cast<TNToNItemMapController*>(FItemMap.get()))
-    map->SetOptions(static_cast<TNToNItemMapOptions*>(session.ItemMapOptions));
+    map->SetOptions(static_cast<TNToNItemMapOptions*>(session.ItemMapOptions()));
   if (auto* fields = dynamic_cast<TTableFieldMapController*>(FFieldMap.get()))
     fields->SetOptions(&source, tableDest);
   if (auto* preview = dynamic_cast<TGridPreviewController*>(FPreview.get()))
-    preview->SetOptions(&source, &session.DestSetOptions->Dest());
-  FRowsSelect->SetModel(session.RowsSelectOptions);
+    preview->SetOptions(&source, &session.DestSetOptions()->Dest());
+  FRowsSelect->SetModel(session.RowsSelectOptions());
   ExecuteController().SetSession(&session);
-  FMisc->SetModel(session.MiscOptions);
+  FMisc->SetModel(session.MiscOptions());
 
   // Page parts.
   FSourceSet->BindUI(packages.SourceArea.get());
@@ -133,7 +133,7 @@ void TConvertSessionViewConfiguration::AfterRun() { FItemMap->AfterRun(); }
 
 void TConvertSessionViewConfiguration::ViewTarget(QWidget* owner) {
   TDBObjectFactory* target = TargetDBFactory();
-  auto* dest = dynamic_cast<TTableDestOptions*>(&FSession.DestSetOptions->Dest());
+  auto* dest = dynamic_cast<TTableDestOptions*>(&FSession.DestSetOptions()->Dest());
   if (target == nullptr || dest == nullptr || dest->GetTable().empty()) return;
   std::string sql = target->GetDBDictionary().GetSelectAllSql(dest->GetSchema(), dest->GetTable());
   TSqlForm form;

@@ -196,7 +196,7 @@ void TConvertWizard::SourceSetPageNext() {
   TDataConvertController& sources = FConfiguration->SourceSet();
   sources.SaveSessionOptions();
   if (!sources.Validate()) return;
-  FSession->SourceSetOptions->SelectItem(0);
+  FSession->SourceSetOptions()->SelectItem(0);
   sources.Commit();
   ShowPage(FDestPage);
 }
@@ -242,8 +242,8 @@ void TConvertWizard::ShowLoadedSession() {
 void TConvertWizard::RunNew() {
   // A new session shows its options (empty choices, the lists of both databases) and proposes
   // the log file of the day.
-  FSession->MiscOptions->LogFile = TConvertMiscController::DefaultLogFile();
-  FSession->MiscOptions->ErrorsToAllow = TConvertMiscOptions::DefaultErrorsToAllow;
+  FSession->MiscOptions()->LogFile = TConvertMiscController::DefaultLogFile();
+  FSession->MiscOptions()->ErrorsToAllow = TConvertMiscOptions::DefaultErrorsToAllow;
   FConfiguration->Mapper().ShowOptions();
   ShowPage(FPages.front());
   ExecModal(*FWindow);
@@ -281,7 +281,9 @@ void TNTo1Wizard::FillStepNames(std::vector<TWizardStep>& steps) {
            {"Convert", "Convert Data"}};
 }
 
-void TNTo1Wizard::AfterSessionCreated() { FSession->DestSetOptions->Dest().IsSharedTarget = true; }
+void TNTo1Wizard::AfterSessionCreated() {
+  FSession->DestSetOptions()->Dest().IsSharedTarget = true;
+}
 
 void TNTo1Wizard::SourcePageNext() { SourceSetPageNext(); }
 

@@ -95,7 +95,7 @@ bool TConvertSessionExecuteController::Execute() {
     if (factory != nullptr && !factory->GetDBLogon().CheckConnection()) return false;
   TConvertSession& session = Session();
   FExecutor->SetSession(&session);
-  FOutputer->SetLogFileName(session.MiscOptions->LogFile);
+  FOutputer->SetLogFileName(session.MiscOptions()->LogFile);
   FOutputer->Clear();
   FOutputer->Output("Converting...");
   return FExecutor->Execute();

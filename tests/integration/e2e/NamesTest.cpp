@@ -35,7 +35,7 @@ const std::string TargetRowsSql =
 using TFill = std::function<void(TConvertSession&)>;
 
 void TableDest(TConvertSession& session, const std::string& loadType) {
-  auto& dest = dynamic_cast<TTableDestOptions&>(session.DestSetOptions->Dest());
+  auto& dest = dynamic_cast<TTableDestOptions&>(session.DestSetOptions()->Dest());
   dest.SetSchema("public");
   dest.SetTable(DestTable);
   dest.SetLoadType(loadType);
@@ -45,13 +45,13 @@ void TableDest(TConvertSession& session, const std::string& loadType) {
 }
 
 void TableSource(TConvertSession& session) {
-  auto& source = dynamic_cast<TTableSourceOptions&>(session.SourceSetOptions->Source());
+  auto& source = dynamic_cast<TTableSourceOptions&>(session.SourceSetOptions()->Source());
   source.SetSchema("dbo");
   source.SetTable(SourceTable);
 }
 
 void ChosenTables(TConvertSession& session) {
-  auto& set = dynamic_cast<TNItemSourceSetOptions&>(*session.SourceSetOptions);
+  auto& set = dynamic_cast<TNItemSourceSetOptions&>(*session.SourceSetOptions());
   auto& choice = dynamic_cast<TSchemaChoiceOptions&>(*set.ChoiceOptions);
   choice.SchemaOptions().SourceSchema = "dbo";
   choice.ItemsOptions().SelectedItems = {SourceTable, SourceInjection};
@@ -88,7 +88,7 @@ std::vector<TNamesCase> Cases() {
       {"query.ulq",
        "QueryToTable",
        [](TConvertSession& s) {
-         dynamic_cast<TQuerySourceOptions&>(s.SourceSetOptions->Source())
+         dynamic_cast<TQuerySourceOptions&>(s.SourceSetOptions()->Source())
              .SetSql("select id, [v\"al]]ue] from dbo.[we\"ird]]name;x] where id < 3");
          TableDest(s, "Replace");
        },
@@ -102,11 +102,11 @@ std::vector<TNamesCase> Cases() {
       {"all.ula", "TableSetToTableSet",
        [](TConvertSession& s) {
          ChosenTables(s);
-         auto& set = dynamic_cast<TNItemDestSetOptions&>(*s.DestSetOptions);
+         auto& set = dynamic_cast<TNItemDestSetOptions&>(*s.DestSetOptions());
          auto& container = dynamic_cast<TSchemaContainOptions&>(*set.ContainOptions);
          container.SetDestSchema("public");
          container.SetLoadType("Replace");
-         dynamic_cast<TNToNItemMapOptions&>(*s.ItemMapOptions).Items = {
+         dynamic_cast<TNToNItemMapOptions&>(*s.ItemMapOptions()).Items = {
              {true, SourceTable, DestTable}, {true, SourceInjection, "To Be Created"}};
        },
        WeirdRows},

@@ -223,13 +223,13 @@ TEST_F(SessionToBatchFileTest, SavedSessionBecomesABatchFileThatConvertsHeadless
   Ui->Messages.clear();
   EXPECT_FALSE(manager.AskToSave(*session));
   EXPECT_TRUE(Ui->Messages.empty());
-  session->MiscOptions->ErrorsToAllow += 7;
+  session->MiscOptions()->ErrorsToAllow += 7;
   Ui->Answers = {false};
   EXPECT_FALSE(manager.AskToSave(*session));
   ASSERT_EQ(Ui->Messages.size(), 1u);
   EXPECT_EQ(Ui->Messages[0].Kind, TMessageKind::Question);
   EXPECT_EQ(Ui->Messages[0].Text.toStdString(), "Save changed session now?\n" + expectedSession);
-  session->MiscOptions->ErrorsToAllow -= 7;
+  session->MiscOptions()->ErrorsToAllow -= 7;
 
   // The script runs on its own: no display, no logon parameters, only what the dialog wrote.
   QProcess run;

@@ -102,26 +102,26 @@ TEST(SessionFactory, EveryKindGetsTheOptionsOfItsShape) {
   };
   for (const Case& c : cases) {
     auto session = factory.NewSession(TConvertTypeOptions::CreateFromConvertType(c.convertType));
-    ASSERT_EQ(session->Models.size(), 6u);
-    EXPECT_EQ(session->SourceSetOptions->ClassName(), c.sourceSet) << c.convertType;
-    EXPECT_EQ(session->DestSetOptions->ClassName(), c.destSet) << c.convertType;
-    EXPECT_EQ(session->ItemMapOptions->ClassName(), c.itemMap) << c.convertType;
+    ASSERT_EQ(session->ModelCount(), 6);
+    EXPECT_EQ(session->SourceSetOptions()->ClassName(), c.sourceSet) << c.convertType;
+    EXPECT_EQ(session->DestSetOptions()->ClassName(), c.destSet) << c.convertType;
+    EXPECT_EQ(session->ItemMapOptions()->ClassName(), c.itemMap) << c.convertType;
     EXPECT_EQ(session->DefaultExt(), c.ext);
     EXPECT_EQ(session->SectionName, "Load");
     // A table destination always describes itself, so only an empty table set is blank.
     EXPECT_EQ(session->IsBlank(), session->ItemCount() == 0) << c.convertType;
   }
   auto query = factory.NewSession(TConvertTypeOptions::CreateFromConvertType("QueryToTable"));
-  EXPECT_EQ(query->SourceSetOptions->Source().ClassName(), "TQuerySourceOptions");
+  EXPECT_EQ(query->SourceSetOptions()->Source().ClassName(), "TQuerySourceOptions");
 }
 
 TEST(SessionFactory, AFailedSaveLeavesThePreviousFileWhole) {
   TTestUserFolders folders;
   TDBToDBSessionObjectFactory factory;
   auto session = factory.NewSession(TConvertTypeOptions::CreateFromConvertType("QueryToTable"));
-  auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSetOptions->Source());
+  auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSetOptions()->Source());
   query.SetSql("select 1 as a");
-  auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions->Dest());
+  auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions()->Dest());
   dest.SetSchema("public");
   dest.SetTable("a");
   std::string folder = MakeTestFolder("session");
@@ -161,14 +161,14 @@ TEST(SessionFactory, SavingKeepsABackupAndTheRecentFile) {
   TTestUserFolders folders;
   TDBToDBSessionObjectFactory factory;
   auto session = factory.NewSession(TConvertTypeOptions::CreateFromConvertType("TableToTable"));
-  auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSetOptions->Source());
+  auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSetOptions()->Source());
   source.SetSchema("dbo");
   source.SetTable("Orders");
-  auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions->Dest());
+  auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions()->Dest());
   dest.SetSchema("public");
   dest.SetTable("orders");
   dest.SetLoadType("Append");
-  session->MiscOptions->ErrorsToAllow = 5;
+  session->MiscOptions()->ErrorsToAllow = 5;
   EXPECT_FALSE(session->IsBlank());
   EXPECT_EQ(session->Describe(),
             "From : DB: , Table: dbo.Orders\r\nTo : DB: , Table: public.orders");
@@ -189,10 +189,10 @@ TEST(SessionFactory, SavingKeepsABackupAndTheRecentFile) {
   EXPECT_EQ(TRecentFileList("Software\\Brennick\\Quillmoor\\TableSessions").Items(),
             std::vector<std::string>{file});
 
-  session->MiscOptions->ErrorsToAllow = 6;
+  session->MiscOptions()->ErrorsToAllow = 6;
   session->SaveToFile(file);
   EXPECT_EQ(ReadFileBytes(file + ".bak"), first);
-  session->MiscOptions->ErrorsToAllow = 7;
+  session->MiscOptions()->ErrorsToAllow = 7;
   session->SaveToFile(file);
   EXPECT_NE(ReadFileBytes(file + ".bak").find("ErrorsToAllow=6"), std::string::npos)
       << "the second save replaces the backup";
