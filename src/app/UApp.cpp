@@ -1,6 +1,8 @@
 // The application object's shared behaviour.
 #include "app/UApp.h"
 
+#include <stdexcept>
+
 #include "app/UExitCodes.h"
 #include "engine/URunMode.h"
 #include "logging/UExceptionStat.h"
@@ -43,7 +45,7 @@ TApp::~TApp() {
 }
 
 TApp& TApp::Instance() {
-  if (FInstance == nullptr) throw EQuillmoorError("TApp not create.");
+  if (FInstance == nullptr) throw std::logic_error("TApp not create.");
   return *FInstance;
 }
 

@@ -2,6 +2,7 @@
 #include "app/UConvertApp.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/USessionManager.h"
@@ -51,7 +52,7 @@ int TConvertApp::Run() {
 }
 
 TConvertApp& TConvertApp::ConvertInstance() {
-  if (!Exists()) throw EQuillmoorError("TConvertApp not create.");
+  if (!Exists()) throw std::logic_error("TConvertApp not create.");
   auto* app = dynamic_cast<TConvertApp*>(&Instance());
   if (app == nullptr) throw EInvalidCast("The application object is not a conversion application");
   return *app;

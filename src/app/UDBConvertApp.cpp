@@ -2,6 +2,7 @@
 #include "app/UDBConvertApp.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/UDBConvertCmdLineProcessor.h"
 #include "app/UExitCodes.h"
@@ -129,7 +130,7 @@ std::string TDBConvertApp::GetSystemInfo() const {
 }
 
 TDBConvertApp& TDBConvertApp::DBConvertInstance() {
-  if (!Exists()) throw EQuillmoorError("TDBConvertApp not create.");
+  if (!Exists()) throw std::logic_error("TDBConvertApp not create.");
   auto* app = dynamic_cast<TDBConvertApp*>(&Instance());
   if (app == nullptr)
     throw EInvalidCast("The application object is not a database-conversion application");

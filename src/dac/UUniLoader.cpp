@@ -1,6 +1,8 @@
 // Bulk loading through the provider's loader.
 #include "dac/UUniLoader.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniError.h"
 
@@ -19,7 +21,7 @@ void TUniLoader::SetConnection(TUniConnection* connection) {
 
 void TUniLoader::Open() {
   if (FConnection == nullptr) throw EUniError("Connection is not defined");
-  if (FLoader) throw EUniError("The loader is already loading");
+  if (FLoader) throw std::logic_error("The loader is already loading");
   if (!FConnection->Connected()) FConnection->Open();
   TLoaderSettings settings;
   settings.TableName = FTableName;
@@ -31,9 +33,9 @@ void TUniLoader::Open() {
 }
 
 TLoaderValue& TUniLoader::Value(int column) {
-  if (!FLoader) throw EUniError("The loader is not open");
+  if (!FLoader) throw std::logic_error("The loader is not open");
   if (column < 0 || column >= static_cast<int>(FRow.size()))
-    throw EUniError("Loader column index out of range: " + std::to_string(column));
+    throw std::logic_error("Loader column index out of range: " + std::to_string(column));
   return FRow[column];
 }
 
@@ -52,7 +54,7 @@ void TUniLoader::PutColumnBytes(int column, std::string bytes) {
 }
 
 void TUniLoader::PostRow() {
-  if (!FLoader) throw EUniError("The loader is not open");
+  if (!FLoader) throw std::logic_error("The loader is not open");
   try {
     FLoader->WriteRow(FRow);
   } catch (...) {
@@ -63,7 +65,7 @@ void TUniLoader::PostRow() {
 }
 
 long long TUniLoader::Finish() {
-  if (!FLoader) throw EUniError("The loader is not open");
+  if (!FLoader) throw std::logic_error("The loader is not open");
   std::unique_ptr<TDacLoader> loader = std::move(FLoader);
   return loader->Finish();
 }

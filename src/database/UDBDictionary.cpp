@@ -1,6 +1,8 @@
 // Dictionary behaviour shared by every database kind.
 #include "database/UDBDictionary.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniMetaData.h"
 #include "dac/UUniQuery.h"
@@ -8,7 +10,6 @@
 #include "database/UDBLogonOption.h"
 #include "database/UDBObjectFactory.h"
 #include "logging/ULogger.h"
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 
 TDBDictionary::TDBDictionary() = default;
@@ -20,7 +21,7 @@ void TDBDictionary::SetConnection(TUniConnection* connection) {
 }
 
 TUniConnection& TDBDictionary::Connection() const {
-  if (FConnection == nullptr) throw EQuillmoorError("The dictionary has no connection");
+  if (FConnection == nullptr) throw std::logic_error("The dictionary has no connection");
   return *FConnection;
 }
 
@@ -83,7 +84,7 @@ std::string TDBDictionary::GetCountSql(const std::string& schema, const std::str
 
 std::string TDBDictionary::GetQualifiedTableName(const std::string& schema,
                                                  const std::string& table) const {
-  if (!FDBHelper) throw EQuillmoorError("The dictionary has no connection");
+  if (!FDBHelper) throw std::logic_error("The dictionary has no connection");
   return FDBHelper->GetQualifiedTableName(schema, table);
 }
 

@@ -1,6 +1,8 @@
 // Dialect behaviour shared by every database kind.
 #include "database/UDBHelper.h"
 
+#include <stdexcept>
+
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 
@@ -20,7 +22,7 @@ std::string TDBHelper::GetBlobParamExpression(const std::string& paramName,
 
 std::string TDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
   if (NeedsStringToDateFunction())
-    throw EQuillmoorError("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+    throw std::logic_error("Class: " + ClassName() + " Should implement GetStringToDateFunction");
   return {};
 }
 

@@ -2,6 +2,7 @@
 #include "engine/UConvertItem.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
@@ -39,7 +40,7 @@ bool TConvertItem::IsFirstSharedItem() const {
 
 void TConvertItem::Prepare() {
   if (SourceOptions == nullptr || DestOptions == nullptr)
-    throw EQuillmoorError("TConvertItem.Prepare: the item is not configured");
+    throw std::logic_error("TConvertItem.Prepare: the item is not configured");
   Reader = nullptr;
   FRowWindow.reset();
   if (IsSharedTarget() && IsFirstSharedItem()) ResetSharedTarget();
@@ -60,7 +61,7 @@ void TConvertItem::Prepare() {
     if (Writer != nullptr && DestOptions->WritesData()) Writer->CheckWritable();
   }
   if (Reader == nullptr || Writer == nullptr)
-    throw EQuillmoorError("TConvertItem.Prepare: no reader or no writer for the item");
+    throw std::logic_error("TConvertItem.Prepare: no reader or no writer for the item");
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ConfigDataReaderWithConvertRowsSelectOptions();
   if (Writer->NeedInitBySourceTableStruct()) {

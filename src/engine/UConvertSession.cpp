@@ -1,10 +1,11 @@
 // The conversion session.
 #include "engine/UConvertSession.h"
 
+#include <stdexcept>
+
 #include "engine/UConvertItem.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "logging/ULogger.h"
-#include "platform/UPlatformError.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
 #include "sessions/UConvertTypeOptions.h"
@@ -75,7 +76,7 @@ bool TConvertSession::SameAs(TTaskSession& other) {
 }
 
 std::unique_ptr<TTaskSession> TConvertSession::Clone() {
-  if (FFactory == nullptr) throw EQuillmoorError("TConvertSession.Clone: no session factory");
+  if (FFactory == nullptr) throw std::logic_error("TConvertSession.Clone: no session factory");
   return FFactory->NewSession(TConvertTypeOptions::CopyFrom(*FConvertTypeOptions));
 }
 

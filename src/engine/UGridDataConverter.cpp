@@ -2,6 +2,7 @@
 #include "engine/UGridDataConverter.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertItem.h"
@@ -42,7 +43,7 @@ std::string WriteFailureText(const std::string& position, int columns, TValueOf 
 }  // namespace
 
 void TGridDataConverter::Init() {
-  if (Item == nullptr) throw EQuillmoorError("TGridDataConverter.Init: no conversion item");
+  if (Item == nullptr) throw std::logic_error("TGridDataConverter.Init: no conversion item");
   // Nothing of the previous item may be finished again when this one fails to prepare.
   Reader = nullptr;
   Writer = nullptr;
@@ -54,7 +55,7 @@ void TGridDataConverter::Init() {
   Log().Debug("TGridDataConverter.Init DataWriter");
   Writer = Item->Writer;
   if (Reader == nullptr || Writer == nullptr)
-    throw EQuillmoorError("TGridDataConverter.Init: the item prepared no reader or no writer");
+    throw std::logic_error("TGridDataConverter.Init: the item prepared no reader or no writer");
   Log().Debug("TGridDataConverter.Init BadFileCreator");
   BadFileCreator = Item->BadFileCreator.get();
   MaxErrors = Item->ErrorsToAllow();

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -207,7 +207,7 @@ TDateFormatTable::TDateFormatTable() {
     Expand(text.Template, entry.Pattern, entry.Roles);
     entry.Regex = std::make_unique<TRegex>(entry.Pattern);
     if (entry.Regex->GroupCount() != static_cast<int>(entry.Roles.size()))
-      throw EQuillmoorError("Date format " + entry.Format + ": groups and roles differ");
+      throw std::logic_error("Date format " + entry.Format + ": groups and roles differ");
     const auto& roles = entry.Roles;
     entry.HasTime = HasRole(roles, R::Hour);
     entry.HasAmPm = HasRole(roles, R::AmPm);

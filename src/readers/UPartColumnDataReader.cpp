@@ -1,6 +1,8 @@
 // Reading a subset of the source columns.
 #include "readers/UPartColumnDataReader.h"
 
+#include <stdexcept>
+
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 
@@ -17,7 +19,7 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner,
 
 int TPartColumnDataReader::InnerColumn(int column) const {
   if (column < 0 || column >= static_cast<int>(FColumns.size()))
-    throw EQuillmoorError("Column index out of range: " + std::to_string(column));
+    throw std::logic_error("Column index out of range: " + std::to_string(column));
   return FColumns[column];
 }
 

@@ -2,6 +2,7 @@
 #include "readers/UTableStruct.h"
 
 #include <regex>
+#include <stdexcept>
 
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
@@ -192,7 +193,7 @@ void TDBTableStruct::SetFactory(TDBObjectFactory* factory) {
 }
 
 void TDBTableStruct::FillStruct() {
-  if (FFactory == nullptr) throw EQuillmoorError("TDBTableStruct.FillStruct: no database factory");
+  if (FFactory == nullptr) throw std::logic_error("TDBTableStruct.FillStruct: no database factory");
   TLogger& log = TLog::Global();
   log.Info("TDBTableStruct.FillStruct, DBType: " + FDBKind);
   TDBDictionary& dictionary = FFactory->GetDBDictionary();
@@ -205,7 +206,7 @@ void TDBTableStruct::FillStruct() {
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
   if (FFactory == nullptr)
-    throw EQuillmoorError("TDBTableStruct.FetchFieldNamesAndTypes: no database factory");
+    throw std::logic_error("TDBTableStruct.FetchFieldNamesAndTypes: no database factory");
   FieldNames.clear();
   WriteFields.clear();
   FieldTypes.Clear();

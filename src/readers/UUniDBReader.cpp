@@ -1,6 +1,8 @@
 // The database reader over the data-access layer.
 #include "readers/UUniDBReader.h"
 
+#include <stdexcept>
+
 #include "dac/UDacValueText.h"
 #include "dac/USqlLexer.h"
 #include "dac/UUniConnection.h"
@@ -178,8 +180,8 @@ void TUniDBReader::GotoIndex(int rowIndex) {
               ", self index: " + std::to_string(FRecNo) +
               ", RecNo: " + std::to_string(FQuery->RecNo()));
   if (rowIndex == 1 && FRecNo != 1) {
-    if (!FQuery) throw EQuillmoorError("Query is nil");
-    if (!FQuery->Active()) throw EQuillmoorError("Query is not active");
+    if (!FQuery) throw std::logic_error("Query is nil");
+    if (!FQuery->Active()) throw std::logic_error("Query is not active");
     if (FQuery->Eof()) throw EQuillmoorError("Query is end");
   }
   while (FRecNo < rowIndex) Next();
@@ -194,7 +196,7 @@ void TUniDBReader::Next() {
 
 std::string TUniDBReader::GetFieldName(int column) const {
   if (column < 0 || column >= static_cast<int>(FFieldNames.size()))
-    throw EQuillmoorError("Column index out of range: " + std::to_string(column));
+    throw std::logic_error("Column index out of range: " + std::to_string(column));
   return FFieldNames[column];
 }
 

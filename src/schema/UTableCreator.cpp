@@ -2,7 +2,8 @@
 // created objects.
 #include "schema/UTableCreator.h"
 
-#include "platform/UPlatformError.h"
+#include <stdexcept>
+
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "schema/UDBImportSettings.h"
@@ -320,7 +321,7 @@ void TTableCreator::BuildCreateIndexes() {
 // ---- running ----
 
 bool TTableCreator::RunSql(const std::string& sql) {
-  if (FSqlExecutor == nullptr) throw EQuillmoorError("The table creator has no SQL executor.");
+  if (FSqlExecutor == nullptr) throw std::logic_error("The table creator has no SQL executor.");
   return FSqlExecutor->Execute(sql);
 }
 

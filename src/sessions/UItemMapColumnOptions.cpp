@@ -1,13 +1,14 @@
 // Column options of the many-tables table map.
 #include "sessions/UItemMapColumnOptions.h"
 
+#include <stdexcept>
+
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBObjectFactory.h"
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/UMyIniFile.h"
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "schema/UCreateDestTableCommand.h"
 #include "schema/UTableCreateHelper.h"
@@ -24,7 +25,7 @@
 namespace {
 
 TDBObjectFactory& RequireFactory(TDBObjectFactory* factory, const char* side) {
-  if (factory == nullptr) throw EQuillmoorError(std::string("No ") + side + " database");
+  if (factory == nullptr) throw std::logic_error(std::string("No ") + side + " database");
   return *factory;
 }
 

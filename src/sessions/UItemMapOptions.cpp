@@ -1,6 +1,8 @@
 // Item map options of the three session shapes.
 #include "sessions/UItemMapOptions.h"
 
+#include <stdexcept>
+
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
@@ -86,7 +88,7 @@ int TNToNItemMapOptions::GetOriginIndex(int index) const {
   int included = -1;
   for (size_t i = 0; i < Items.size(); ++i)
     if (Items[i].Include && ++included == index) return static_cast<int>(i);
-  throw EQuillmoorError("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(index) + ")");
+  throw std::logic_error("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(index) + ")");
 }
 
 void TNToNItemMapOptions::SetDestItem(int index, const std::string& name) {

@@ -1,8 +1,9 @@
 // Query source options.
 #include "sessions/UQuerySourceOptions.h"
 
+#include <stdexcept>
+
 #include "database/UDBFactoryStore.h"
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "readers/UTableStruct.h"
@@ -74,7 +75,7 @@ void TQuerySourceOptions::CreateTableStruct() { TableStruct = std::make_unique<T
 
 void TQuerySourceOptions::CreateReader() {
   TDBConvertObjectFactory* factory = SourceConvertFactory();
-  if (factory == nullptr) throw EQuillmoorError("TQuerySourceOptions: no source database");
+  if (factory == nullptr) throw std::logic_error("TQuerySourceOptions: no source database");
   FReader = factory->CreateReader();
   Reader = FReader.get();
 }

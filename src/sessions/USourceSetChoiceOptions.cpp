@@ -1,6 +1,8 @@
 // Schema choice options.
 #include "sessions/USourceSetChoiceOptions.h"
 
+#include <stdexcept>
+
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "platform/UPlatformError.h"
@@ -63,7 +65,7 @@ std::string TSchemaChoiceOptions::DescribeSourceSet() const {
 
 void TSchemaChoiceOptions::SelectInto(TSourceOptions& source, int index) {
   if (index < 0 || index >= ItemCount())
-    throw EQuillmoorError("List index out of bounds (" + std::to_string(index) + ")");
+    throw std::logic_error("List index out of bounds (" + std::to_string(index) + ")");
   auto* table = dynamic_cast<TTableSourceOptions*>(&source);
   if (table == nullptr)
     throw EInvalidCast("TSchemaChoiceOptions.SelectInto needs table source options, not " +

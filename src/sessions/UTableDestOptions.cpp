@@ -1,13 +1,14 @@
 // Table destination options.
 #include "sessions/UTableDestOptions.h"
 
+#include <stdexcept>
+
 #include "database/UDBFactoryStore.h"
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "parsing/UFieldTypes.h"
 #include "platform/UIniFile.h"
 #include "platform/UMyIniFile.h"
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "readers/UDateFormatMatcher.h"
 #include "readers/UTableStruct.h"
@@ -148,7 +149,7 @@ void TTableDestOptions::PrepareWriter() {
     Writer = FSqlWriter.get();
     return;
   }
-  if (!FDBWriter) throw EQuillmoorError("TTableDestOptions: no target database");
+  if (!FDBWriter) throw std::logic_error("TTableDestOptions: no target database");
   FDBWriter->SetTableStruct(FTableStruct.get());
   Writer = FDBWriter.get();
 }

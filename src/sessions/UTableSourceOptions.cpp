@@ -1,6 +1,8 @@
 // Table source options.
 #include "sessions/UTableSourceOptions.h"
 
+#include <stdexcept>
+
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
 #include "database/UDBHelper.h"
@@ -156,7 +158,7 @@ void TTableSourceOptions::CreateTableStruct() { TableStruct = std::make_unique<T
 
 void TTableSourceOptions::CreateReader() {
   TDBConvertObjectFactory* factory = SourceConvertFactory();
-  if (factory == nullptr) throw EQuillmoorError("TTableSourceOptions: no source database");
+  if (factory == nullptr) throw std::logic_error("TTableSourceOptions: no source database");
   FReader = factory->CreateReader();
   Reader = FReader.get();
 }

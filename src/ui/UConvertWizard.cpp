@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <stdexcept>
 
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
@@ -34,7 +35,7 @@ namespace {
 
 TConvertSessionObjectFactory& Factory() {
   TConvertSessionObjectFactory* factory = SessionObjectFactory();
-  if (factory == nullptr) throw EQuillmoorError("The session object factory is not created.");
+  if (factory == nullptr) throw std::logic_error("The session object factory is not created.");
   return *factory;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <stdexcept>
 
 #include "dac/UUniConnection.h"
 #include "database/UDBDictionary.h"
@@ -18,7 +19,6 @@
 #include "database/UDBObjectFactory.h"
 #include "database/USSHConnection.h"
 #include "logging/ULogger.h"
-#include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "ui/UDropDownComboBox.h"
 #include "ui/UHelp.h"
@@ -121,12 +121,12 @@ void TDBLogonForm::FinishLayout() {
 }
 
 TDBLogonOption& TDBLogonForm::Option() const {
-  if (FLogon == nullptr) throw EQuillmoorError("The logon panel has no database logon");
+  if (FLogon == nullptr) throw std::logic_error("The logon panel has no database logon");
   return FLogon->GetLogonOption();
 }
 
 TUniConnection& TDBLogonForm::Connection() const {
-  if (FLogon == nullptr) throw EQuillmoorError("The logon panel has no database logon");
+  if (FLogon == nullptr) throw std::logic_error("The logon panel has no database logon");
   return FLogon->GetConnection();
 }
 

@@ -1,6 +1,8 @@
 // Copying, validating and change notification of the wizard controllers.
 #include "ui/UDataConvertController.h"
 
+#include <stdexcept>
+
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "sessions/UDataConvertModel.h"
@@ -13,7 +15,7 @@ void TDataConvertController::CreateView() { View = std::make_unique<TDataConvert
 
 void TDataConvertController::InitUIForSubControllers() {
   if (!SubControllers.empty())
-    throw EQuillmoorError("Should inherited InitUIForSubControllers for " + ClassName());
+    throw std::logic_error("Should inherited InitUIForSubControllers for " + ClassName());
 }
 
 void TDataConvertController::BindUI(TUIPackage* package) {

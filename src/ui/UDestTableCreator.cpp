@@ -1,9 +1,10 @@
 // Proposing and creating a conversion's destination table.
 #include "ui/UDestTableCreator.h"
 
+#include <stdexcept>
+
 #include "database/UDBDictionary.h"
 #include "database/UDBObjectFactory.h"
-#include "platform/UPlatformError.h"
 #include "schema/UTableCreateHelper.h"
 #include "schema/UTableCreator.h"
 #include "schema/UTableInfoMapper.h"
@@ -26,7 +27,7 @@ TDestTableCreator::TDestTableCreator(TDBObjectFactory& sourceFactory, TDBObjectF
 TDestTableCreator::~TDestTableCreator() = default;
 
 bool TDestTableCreator::Execute() {
-  if (FSource == nullptr) throw EQuillmoorError("TDestTableCreator: no source options");
+  if (FSource == nullptr) throw std::logic_error("TDestTableCreator: no source options");
   if (FSource->IsDBTable()) {
     TTableInfoMapper mapper(&FSourceFactory, &FDestFactory);
     std::unique_ptr<TTableInfo> info =

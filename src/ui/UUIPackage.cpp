@@ -1,8 +1,8 @@
 // The missing-control error of the UI packages.
 #include "ui/UUIPackage.h"
 
-#include "platform/UPlatformError.h"
+#include <stdexcept>
 
 void RaiseMissingControl(const std::string& control, const std::string& window) {
-  throw EQuillmoorError("Can not find '" + control + "' in '" + window + "'");
+  throw std::logic_error("Can not find '" + control + "' in '" + window + "'");
 }

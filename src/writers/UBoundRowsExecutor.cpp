@@ -1,6 +1,8 @@
 // Prepared multi-row inserts.
 #include "writers/UBoundRowsExecutor.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
@@ -16,7 +18,7 @@ std::string TBoundRowsExecutor::InsertOfRows(size_t rows) const {
   // before the first value's expression (field names may hold the word too).
   std::string head = Creator().InsertTemplate().Pieces().front();
   size_t values = head.rfind("values");
-  if (values == std::string::npos) throw EQuillmoorError("Not an insert statement: " + head);
+  if (values == std::string::npos) throw std::logic_error("Not an insert statement: " + head);
   std::string sql = head.substr(0, values + 6);
   for (size_t row = 0; row < rows; ++row) {
     sql += row == 0 ? " (" : ",(";
@@ -59,7 +61,7 @@ void TBoundRowsExecutor::BeginRow() {
 
 void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
   if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
-    throw EQuillmoorError("Value index out of range: " + std::to_string(valueIndex));
+    throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   // Converted now, so that a value its field cannot take fails this record only.
   FCurrentSet[valueIndex] = 0;
   BindValue(Slot(FPendingRows, valueIndex), valueIndex, text);

@@ -2,13 +2,13 @@
 #include "writers/UDBConvertObjectFactory.h"
 
 #include <mutex>
+#include <stdexcept>
 
 #include "dac/UUniConnection.h"
 #include "database/UClassRegistry.h"
 #include "database/UDBObjectFactory.h"
 #include "database/UDBTypeNames.h"
 #include "parsing/UDateFormatParser.h"
-#include "platform/UPlatformError.h"
 #include "readers/UReaderSettings.h"
 #include "readers/UTableStruct.h"
 #include "readers/UUniDBReader.h"
@@ -26,7 +26,7 @@ void TDBConvertObjectFactory::RegisterClasses() {
 }
 
 std::string TDBConvertObjectFactory::GetDBKind() const {
-  if (FConnection == nullptr) throw EQuillmoorError("The conversion factory has no connection");
+  if (FConnection == nullptr) throw std::logic_error("The conversion factory has no connection");
   return NormalizeDBType(FConnection->GetProviderName());
 }
 

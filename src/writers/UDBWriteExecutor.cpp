@@ -1,6 +1,8 @@
 // What the write strategies share.
 #include "writers/UDBWriteExecutor.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
@@ -10,12 +12,12 @@
 
 TUniConnection& TDBWriteExecutor::Connection() const {
   if (FQuery == nullptr || FQuery->GetConnection() == nullptr)
-    throw EQuillmoorError("The write strategy has no connection");
+    throw std::logic_error("The write strategy has no connection");
   return *FQuery->GetConnection();
 }
 
 TSqlCreator& TDBWriteExecutor::Creator() const {
-  if (FSqlCreator == nullptr) throw EQuillmoorError("The write strategy has no SQL creator");
+  if (FSqlCreator == nullptr) throw std::logic_error("The write strategy has no SQL creator");
   return *FSqlCreator;
 }
 

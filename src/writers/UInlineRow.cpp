@@ -1,7 +1,8 @@
 // Rows of inline values.
 #include "writers/UInlineRow.h"
 
-#include "platform/UPlatformError.h"
+#include <stdexcept>
+
 #include "writers/USqlCreator.h"
 
 void TInlineRow::Reset(size_t count) {
@@ -12,7 +13,7 @@ void TInlineRow::Reset(size_t count) {
 
 void TInlineRow::Set(TSqlCreator& creator, int index, const TValueText& value) {
   if (index < 0 || index >= static_cast<int>(FTexts.size()))
-    throw EQuillmoorError("Value index out of range: " + std::to_string(index));
+    throw std::logic_error("Value index out of range: " + std::to_string(index));
   FSet[index] = 0;
   std::string& text = FTexts[index];
   text.clear();

@@ -1,6 +1,8 @@
 // Bulk loads of 2000 rows.
 #include "writers/ULoaderExecutor.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniLoader.h"
 #include "parsing/UFieldTypes.h"
@@ -103,9 +105,9 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
 }
 
 void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
+  if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
+    throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   try {
-    if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
-      throw EQuillmoorError("Value index out of range: " + std::to_string(valueIndex));
     Convert(valueIndex, text, FCurrent[valueIndex]);
     FCurrentValues[valueIndex] = text;
   } catch (const std::exception& e) {

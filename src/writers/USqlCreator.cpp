@@ -2,6 +2,7 @@
 #include "writers/USqlCreator.h"
 
 #include <cctype>
+#include <stdexcept>
 
 #include "dac/UDacValueText.h"
 #include "dac/UParamParser.h"
@@ -110,12 +111,13 @@ void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
 }
 
 const TDBHelper& TSqlCreator::Helper() const {
-  if (!FHelper) throw EQuillmoorError("TSqlCreator: no table structure is attached");
+  if (!FHelper) throw std::logic_error("TSqlCreator: no table structure is attached");
   return *FHelper;
 }
 
 void TSqlCreator::Prepare() {
-  if (FTableStruct == nullptr) throw EQuillmoorError("TSqlCreator: no table structure is attached");
+  if (FTableStruct == nullptr)
+    throw std::logic_error("TSqlCreator: no table structure is attached");
   FTableStruct->DateParser().ClearTranslationCaches();
   FFields.clear();
   for (const auto& name : FTableStruct->WriteFields) {
@@ -225,7 +227,7 @@ void TSqlCreator::BuildParamExpressions() {
 
 const TSqlCreator::TWriteField& TSqlCreator::Field(int index) const {
   if (index < 0 || index >= static_cast<int>(FFields.size()))
-    throw EQuillmoorError("Value index out of range: " + std::to_string(index));
+    throw std::logic_error("Value index out of range: " + std::to_string(index));
   return FFields[index];
 }
 

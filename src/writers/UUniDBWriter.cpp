@@ -1,6 +1,8 @@
 // Load types, clearing and the choice of strategy.
 #include "writers/UUniDBWriter.h"
 
+#include <stdexcept>
+
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "logging/ULogger.h"
@@ -43,7 +45,7 @@ std::string TUniDBWriter::GetDesc() const {
 void TUniDBWriter::ClearDestination() {
   if (LoadTypeLower() != "replace") return;
   TUniConnection* connection = FQuery->GetConnection();
-  if (connection == nullptr) throw EQuillmoorError("The writer has no connection");
+  if (connection == nullptr) throw std::logic_error("The writer has no connection");
   try {
     connection->ExecSQL(FSqlCreator->TruncateSql());
     return;
@@ -101,12 +103,12 @@ void TUniDBWriter::BeginRecord() {
 }
 
 void TUniDBWriter::SetValue(int fieldIndex, const TValueText& value) {
-  if (!FExecutor) throw EQuillmoorError("The writer was not started");
+  if (!FExecutor) throw std::logic_error("The writer was not started");
   FExecutor->SetValue(FRecordCounter, fieldIndex, value);
 }
 
 void TUniDBWriter::Write() {
-  if (!FExecutor) throw EQuillmoorError("The writer was not started");
+  if (!FExecutor) throw std::logic_error("The writer was not started");
   // Every record given to Write has its own index, refused or not: a batch names its refused
   // records by it.
   int record = FRecordCounter++;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "dac/UDacValueText.h"
 #include "dac/UUniError.h"
@@ -124,7 +125,7 @@ void TPostgreSQLLoader::AppendTextValue(const TLoaderValue& value, Oid type) {
 }
 
 void TPostgreSQLLoader::WriteRow(const std::vector<TLoaderValue>& values) {
-  if (!FActive) throw EUniError("The load has ended");
+  if (!FActive) throw std::logic_error("The load has ended");
   if (values.size() != FColumns.size())
     throw EUniError("Loader row has " + std::to_string(values.size()) + " values for " +
                     std::to_string(FColumns.size()) + " columns");
@@ -165,7 +166,7 @@ void TPostgreSQLLoader::Send(bool force) {
 }
 
 long long TPostgreSQLLoader::Finish() {
-  if (!FActive) throw EUniError("The load has ended");
+  if (!FActive) throw std::logic_error("The load has ended");
   if (FBinary) AppendInt16(FBuffer, -1);
   Send(true);
   PGconn* conn = FConnection.Handle();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "TestUserFolders.h"
 #include "app/UQuillmoor.h"
@@ -76,13 +77,13 @@ TEST(Application, DatabaseKindsComeFromTheConversionName) {
   try {
     TApp::Instance();
     FAIL() << "expected an error";
-  } catch (const EQuillmoorError& e) {
+  } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "TApp not create.");
   }
   try {
     TConvertApp::ConvertInstance();
     FAIL() << "expected an error";
-  } catch (const EQuillmoorError& e) {
+  } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "TConvertApp not create.");
   }
 }

@@ -4,17 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "StructBuilder.h"
 #include "TestServices.h"
 #include "TestUserFolders.h"
 #include "dac/UUniConnection.h"
+#include "dac/UUniLoader.h"
 #include "database/UClassRegistry.h"
 #include "database/postgres/UPostgresDBHelper.h"
 #include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
 #include "readers/UUniDBReader.h"
 #include "writers/UDBConvertObjectFactory.h"
+#include "writers/USqlCreator.h"
 #include "writers/USqlWriter.h"
 #include "writers/UWriteModeSetting.h"
 #include "writers/postgres/UPostgresWriter.h"
@@ -75,6 +79,32 @@ TEST(PostgresWriter, DescriptionAndMissingFields) {
     FAIL() << "no error";
   } catch (const EQuillmoorError& e) {
     EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+}
+
+// A part used out of order by our own code is a programming error, kept apart from the messages
+// a user gets for their data and settings.
+TEST(PostgresWriter, MisuseByTheCallerIsALogicError) {
+  auto s = MakeStruct({{"id", ftInteger}});
+  const std::pair<std::string, std::function<void()>> cases[] = {
+      {"a value before the writer started",
+       [&] {
+         TPostgresWriter writer;
+         writer.SetTableStruct(s.get());
+         writer.SetValue(0, std::string("1"));
+       }},
+      {"statements without a table structure", [] { TSqlCreator().Prepare(); }},
+      {"a loader finished before it opened", [] { TUniLoader().Finish(); }},
+      {"a loader row before it opened", [] { TUniLoader().PostRow(); }},
+  };
+  for (const auto& [what, misuse] : cases) {
+    try {
+      misuse();
+      ADD_FAILURE() << what << ": no error";
+    } catch (const EQuillmoorError& e) {
+      ADD_FAILURE() << what << ": reported as a user error: " << e.what();
+    } catch (const std::logic_error&) {
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "TestUserFolders.h"
 #include "logging/ULogger.h"
@@ -394,5 +395,5 @@ TEST(TableCreator, CreateTableOnlyKeepsTheIndexesForLater) {
 
   TPostgresTableCreator withoutExecutor;
   withoutExecutor.SetTableInfo(&info);
-  EXPECT_THROW(withoutExecutor.Execute(), EQuillmoorError);
+  EXPECT_THROW(withoutExecutor.Execute(), std::logic_error);
 }
