@@ -5,6 +5,7 @@
 
 #include "dac/UUniConnection.h"
 #include "dac/UUniError.h"
+#include "platform/UScopeGuard.h"
 
 TUniLoader::~TUniLoader() {
   Abort();
@@ -55,13 +56,10 @@ void TUniLoader::PutColumnBytes(int column, std::string bytes) {
 
 void TUniLoader::PostRow() {
   if (!FLoader) throw std::logic_error("The loader is not open");
-  try {
-    FLoader->WriteRow(FRow);
-  } catch (...) {
+  auto clearRow = OnScopeExit([this] {
     for (auto& value : FRow) value.IsNull = true;
-    throw;
-  }
-  for (auto& value : FRow) value.IsNull = true;
+  });
+  FLoader->WriteRow(FRow);
 }
 
 long long TUniLoader::Finish() {

@@ -3,6 +3,7 @@
 
 #include "dac/UUniConnection.h"
 #include "dac/UUniError.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -125,7 +126,8 @@ bool TUniQuery::RunStatement() {
   FRowsRead = 0;
   FRowCount = 0;
   FCurrent = 0;
-  try {
+  {
+    auto closeOnFailure = OnScopeFailure([this] { Close(); });
     if (fetchAll) {
       while (FetchMore()) {
       }
@@ -134,9 +136,6 @@ bool TUniQuery::RunStatement() {
     } else {
       FillBlock();
     }
-  } catch (...) {
-    Close();
-    throw;
   }
   FEof = FRowCount == 0;
   FRecNo = FEof ? 0 : 1;

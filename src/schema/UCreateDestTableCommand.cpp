@@ -3,6 +3,7 @@
 
 #include "database/UDBObjectFactory.h"
 #include "database/UTableInfo.h"
+#include "platform/UScopeGuard.h"
 #include "schema/UTableInfoMapper.h"
 
 TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& destFactory,
@@ -23,16 +24,9 @@ std::string TCreateDestTableCommand::CreateFromSource(const std::string& sourceD
   std::unique_ptr<TTableInfo> info =
       mapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
   FCreator->SetTableInfo(info.get());
-  std::string created;
-  try {
-    FCreator->CreateTableOnly();
-    created = FCreator->GetCreatedTableName();
-  } catch (...) {
-    FCreator->SetTableInfo(nullptr);
-    throw;
-  }
-  FCreator->SetTableInfo(nullptr);
-  return created;
+  auto detach = OnScopeExit([this] { FCreator->SetTableInfo(nullptr); });
+  FCreator->CreateTableOnly();
+  return FCreator->GetCreatedTableName();
 }
 
 std::string TCreateDestTableCommand::CreateFromColumns(const std::string& destSchema,
@@ -58,13 +52,8 @@ std::string TCreateDestTableCommand::CreateFromColumns(const std::string& destSc
     info.FieldTypes.SetValue(column, type);
   }
   FCreator->SetTableInfo(&info);
-  try {
-    FCreator->Execute();
-  } catch (...) {
-    FCreator->SetTableInfo(nullptr);
-    throw;
-  }
-  FCreator->SetTableInfo(nullptr);
+  auto detach = OnScopeExit([this] { FCreator->SetTableInfo(nullptr); });
+  FCreator->Execute();
   return info.TableName;
 }
 

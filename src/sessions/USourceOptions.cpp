@@ -7,6 +7,7 @@
 #include "platform/UIniFile.h"
 #include "platform/UMyIniFile.h"
 #include "platform/UPlatformError.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 #include "readers/UDataReader.h"
 #include "readers/UPartColumnDataReader.h"
@@ -140,23 +141,18 @@ void TSourceOptions::ReadSample() {
   if (Reader == nullptr) CreateReader();
   PrepareSampleReader();
   Reader->OpenFirst(SampleRowCount);
-  try {
-    for (int i = 0; i < Reader->GetFieldCount(); ++i)
-      AllColumnNames.push_back(Reader->GetFieldName(i));
-    // A reader that could not count its rows (-1) is sampled as far as it goes.
-    int total = Reader->GetTotalRows();
-    int rows = total < 0 ? SampleRowCount : std::min(SampleRowCount, total);
-    for (int row = 0; row < rows && Reader->HasNext(); ++row) {
-      TSampleRow values;
-      for (int i = 0; i < Reader->GetFieldCount(); ++i) values.push_back(Reader->GetFieldValue(i));
-      SampleRows.push_back(std::move(values));
-      Reader->Next();
-    }
-  } catch (...) {
-    Reader->Close();
-    throw;
+  auto close = OnScopeExit([this] { Reader->Close(); });
+  for (int i = 0; i < Reader->GetFieldCount(); ++i)
+    AllColumnNames.push_back(Reader->GetFieldName(i));
+  // A reader that could not count its rows (-1) is sampled as far as it goes.
+  int total = Reader->GetTotalRows();
+  int rows = total < 0 ? SampleRowCount : std::min(SampleRowCount, total);
+  for (int row = 0; row < rows && Reader->HasNext(); ++row) {
+    TSampleRow values;
+    for (int i = 0; i < Reader->GetFieldCount(); ++i) values.push_back(Reader->GetFieldValue(i));
+    SampleRows.push_back(std::move(values));
+    Reader->Next();
   }
-  Reader->Close();
 }
 
 TSampleRows TSourceOptions::SelectedSampleRows() const {

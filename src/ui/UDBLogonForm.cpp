@@ -19,6 +19,7 @@
 #include "database/UDBObjectFactory.h"
 #include "database/USSHConnection.h"
 #include "logging/ULogger.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 #include "ui/UDropDownComboBox.h"
 #include "ui/UHelp.h"
@@ -223,13 +224,13 @@ bool TDBLogonForm::Connect() {
   // A new logon replaces the previous session and tunnel of this side.
   connection.Close();
   FLogon->GetTunnel().Disconnect();
-  try {
+  {
+    auto closeOnFailure = OnScopeFailure([&] {
+      connection.Close();
+      FLogon->GetTunnel().Disconnect();
+    });
     if (Option().UseSSH) FLogon->ConnectTunnel();
     connection.Open();
-  } catch (...) {
-    connection.Close();
-    FLogon->GetTunnel().Disconnect();
-    throw;
   }
   Option().AfterConnect(connection);
   return connection.Connected();

@@ -9,6 +9,7 @@
 #include "database/UDBDictionary.h"
 #include "database/UDBHelper.h"
 #include "platform/UPlatformError.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -241,14 +242,9 @@ void TQueryUpdater::Apply(const TQueryTableModel::TChange& change) {
   const char* what = change.Kind == TKind::Update ? "Update" : "Delete";
   FConnection.StartTransaction();
   long long rows = 0;
-  try {
+  {
+    auto rollbackOnFailure = OnScopeFailure([this] { FConnection.Rollback(); });
     rows = Run(sql, params, types);
-  } catch (...) {
-    try {
-      FConnection.Rollback();
-    } catch (const std::exception&) {
-    }
-    throw;
   }
   if (rows == 1) {
     FConnection.Commit();

@@ -7,6 +7,7 @@
 #include "dac/UUniQuery.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
 #include "writers/UBatchOperateExecutor.h"
@@ -87,13 +88,11 @@ void TUniDBWriter::AfterWork() {
     std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
     // The strategy keeps its failed-rows text readable until it is gone; a failing last batch
     // leaves it with the writer.
-    try {
-      executor->Finish();
-    } catch (...) {
+    auto keepFailedRows = OnScopeFailure([&] {
       FLastFailedRowText = executor->FailedRowText();
       AfterFinish();
-      throw;
-    }
+    });
+    executor->Finish();
   }
   AfterFinish();
 }

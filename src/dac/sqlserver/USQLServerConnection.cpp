@@ -5,6 +5,7 @@
 #include "dac/sqlserver/USQLServerMetaData.h"
 #include "dac/sqlserver/USQLServerScriptSplitter.h"
 #include "dac/sqlserver/USQLServerStatements.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -65,19 +66,14 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
   RegisterDbProcess(dbproc, &FMessages);
   FInTransaction = false;
   FBusyWith = nullptr;
-  try {
-    // Without TEXTSIZE the server cuts text, ntext, image and MAX values to 4 KB for db-lib
-    // sessions. The ANSI settings are those other client libraries use (db-lib's defaults differ):
-    // double quotes name objects, and a value that does not fit raises an error instead of being
-    // cut silently.
-    ExecCommand(
-        "SET TEXTSIZE 2147483647; SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING "
-        "ON; "
-        "SET ANSI_WARNINGS ON; SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON");
-  } catch (...) {
-    Close();
-    throw;
-  }
+  auto closeOnFailure = OnScopeFailure([this] { Close(); });
+  // Without TEXTSIZE the server cuts text, ntext, image and MAX values to 4 KB for db-lib
+  // sessions. The ANSI settings are those other client libraries use (db-lib's defaults differ):
+  // double quotes name objects, and a value that does not fit raises an error instead of being
+  // cut silently.
+  ExecCommand(
+      "SET TEXTSIZE 2147483647; SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING ON; "
+      "SET ANSI_WARNINGS ON; SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON");
 }
 
 void TSQLServerConnection::Close() {

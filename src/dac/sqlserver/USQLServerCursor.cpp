@@ -2,24 +2,21 @@
 #include "dac/sqlserver/USQLServerCursor.h"
 
 #include "dac/sqlserver/USQLServerConnection.h"
+#include "platform/UScopeGuard.h"
 
 TSQLServerCursor::TSQLServerCursor(TSQLServerConnection& connection) : FConnection(connection) {
   FConnection.SetBusy(this);
-  try {
-    if (NextResultSet()) {
-      FHasResultSet = true;
-      DBPROCESS* dbproc = FConnection.Handle();
-      int count = dbnumcols(dbproc);
-      for (int i = 1; i <= count; ++i) {
-        FTdsColumns.push_back(DescribeTdsColumn(dbproc, i));
-        FColumns.push_back(FTdsColumns.back().Column);
-      }
-    } else {
-      ReadToEnd();
+  auto closeOnFailure = OnScopeFailure([this] { Close(); });
+  if (NextResultSet()) {
+    FHasResultSet = true;
+    DBPROCESS* dbproc = FConnection.Handle();
+    int count = dbnumcols(dbproc);
+    for (int i = 1; i <= count; ++i) {
+      FTdsColumns.push_back(DescribeTdsColumn(dbproc, i));
+      FColumns.push_back(FTdsColumns.back().Column);
     }
-  } catch (...) {
-    Close();
-    throw;
+  } else {
+    ReadToEnd();
   }
 }
 

@@ -4,6 +4,7 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "logging/ULogger.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 #include "writers/USqlCreator.h"
 #include "writers/UWriteModeSetting.h"
@@ -52,20 +53,11 @@ void TPostgresWriter::RestoreTimeZone() {
 
 void TPostgresWriter::BeforeWork() {
   UseUtcTimeZone();
-  try {
-    TUniDBWriter::BeforeWork();
-  } catch (...) {
-    RestoreTimeZone();
-    throw;
-  }
+  auto restoreOnFailure = OnScopeFailure([this] { RestoreTimeZone(); });
+  TUniDBWriter::BeforeWork();
 }
 
 void TPostgresWriter::AfterWork() {
-  try {
-    TUniDBWriter::AfterWork();
-  } catch (...) {
-    RestoreTimeZone();
-    throw;
-  }
-  RestoreTimeZone();
+  auto restore = OnScopeExit([this] { RestoreTimeZone(); });
+  TUniDBWriter::AfterWork();
 }
