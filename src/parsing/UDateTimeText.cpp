@@ -106,3 +106,13 @@ std::string FormatFieldDateTime(TFieldType type, const TDateTimeParts& value) {
     }
   }
 }
+
+void CutFractionsToMicroseconds(std::string& text) {
+  for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
+    size_t digits = 0;
+    while (dot + 1 + digits < text.size() && text[dot + 1 + digits] >= '0' &&
+           text[dot + 1 + digits] <= '9')
+      ++digits;
+    if (digits > 6) text.erase(dot + 7, digits - 6);
+  }
+}

@@ -25,3 +25,7 @@ void AppendDateText(std::string& out, int year, int month, int day);
 void AppendTimeText(std::string& out, int hour, int minute, int second);
 void AppendFractionText(std::string& out, int nanosecond, int digits);
 void AppendOffsetText(std::string& out, int offsetMinutes);
+
+// Cuts every run of more than six digits after a "." to six (microseconds, what PostgreSQL's
+// to_timestamp reads with the pattern US).
+void CutFractionsToMicroseconds(std::string& text);

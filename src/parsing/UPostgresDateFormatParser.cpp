@@ -156,16 +156,7 @@ void TPostgresDateFormatParser::RewriteParts(const TDateFormatEntry& effective) 
   CurrentText().swap(out);
 }
 
-void TPostgresDateFormatParser::CutLongFractions() {
-  std::string& text = CurrentText();
-  for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
-    size_t digits = 0;
-    while (dot + 1 + digits < text.size() && text[dot + 1 + digits] >= '0' &&
-           text[dot + 1 + digits] <= '9')
-      ++digits;
-    if (digits > 6) text.erase(dot + 7, digits - 6);
-  }
-}
+void TPostgresDateFormatParser::CutLongFractions() { CutFractionsToMicroseconds(CurrentText()); }
 
 void TPostgresDateFormatParser::WriteIsoText() {
   std::string& text = FWorkText;

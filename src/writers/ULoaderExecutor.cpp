@@ -23,14 +23,6 @@ bool IsNumberFieldType(TFieldType type) {
          type == ftLargeint;
 }
 
-std::string InsideBrackets(const std::string& text) {
-  size_t open = text.find('(');
-  if (open == std::string::npos) return text;
-  size_t close = text.find(')', open + 1);
-  return TrimBlanks(
-      text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-}
-
 }  // namespace
 
 TLoaderExecutor::TLoaderExecutor() = default;

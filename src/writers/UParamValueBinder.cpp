@@ -20,15 +20,6 @@ bool IsDecimalFieldType(TFieldType type) {
   return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftLargeint;
 }
 
-// The part between the first "(" and the next ")", as numbers in brackets are written.
-std::string InsideBrackets(const std::string& text) {
-  size_t open = text.find('(');
-  if (open == std::string::npos) return text;
-  size_t close = text.find(')', open + 1);
-  return TrimBlanks(
-      text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-}
-
 }  // namespace
 
 void TParamValueBinder::BindInteger(TUniParam& param, int valueIndex, const std::string& text) {

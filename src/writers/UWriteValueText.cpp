@@ -29,14 +29,12 @@ std::string BinaryValueBytes(std::string_view text) {
   return std::string(text);
 }
 
-void CutFractionsToMicroseconds(std::string& text) {
-  for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
-    size_t digits = 0;
-    while (dot + 1 + digits < text.size() && text[dot + 1 + digits] >= '0' &&
-           text[dot + 1 + digits] <= '9')
-      ++digits;
-    if (digits > 6) text.erase(dot + 7, digits - 6);
-  }
+std::string InsideBrackets(const std::string& text) {
+  size_t open = text.find('(');
+  if (open == std::string::npos) return text;
+  size_t close = text.find(')', open + 1);
+  return TrimBlanks(
+      text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
 }
 
 void CheckNoNulCharacter(const std::string& fieldName, std::string_view text) {

@@ -1,12 +1,13 @@
 // Small value-text helpers shared by the SQL creator and the write strategies: number and truth
-// texts, binary values given as hexadecimal, fractions of a second beyond what the destination's
-// date function reads, and the quoting of texts in SQL and in the bad-record file.
+// texts, binary values given as hexadecimal, numbers written in brackets, and the quoting of texts
+// in SQL and in the bad-record file.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "parsing/UDateTimeText.h"
 #include "parsing/UFieldTypes.h"
 #include "parsing/UPlainNumberText.h"
 #include "platform/UValueText.h"
@@ -22,9 +23,9 @@ bool IsBinaryFieldType(TFieldType type);
 // hexadecimal digits, which turn back into the bytes; any other text is stored as its own bytes.
 std::string BinaryValueBytes(std::string_view text);
 
-// Cuts every run of more than six digits after a "." to six (microseconds, what PostgreSQL's
-// to_timestamp reads with the pattern US).
-void CutFractionsToMicroseconds(std::string& text);
+// The part between the first "(" and the next ")", blanks trimmed, as numbers in brackets are
+// written; the whole text when it has no "(".
+std::string InsideBrackets(const std::string& text);
 
 // Raises EConvertError when a value for a text column holds U+0000: PostgreSQL cannot store the
 // character in text, and the layers below would cut the value there without a word. The row is
