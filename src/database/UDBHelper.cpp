@@ -49,3 +49,20 @@ size_t TDBHelper::KeyFieldIndex(const std::vector<std::string>& fields,
     if (fields[i] == keyField) return i;
   throw EQuillmoorError("The key field " + keyField + " is not among the fields to write");
 }
+
+TDBHelper::TUpsertParts TDBHelper::MakeUpsertParts(const std::vector<std::string>& values,
+                                                   const std::vector<std::string>& fields,
+                                                   const std::string& keyField,
+                                                   bool assignKey) const {
+  TUpsertParts parts;
+  parts.KeyCondition = QuoteName(keyField) + "=" + values.at(KeyFieldIndex(fields, keyField));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string separator = i == 0 ? "" : ",";
+    parts.Names += separator + QuoteName(fields[i]);
+    parts.Values += separator + values.at(i);
+    if (assignKey || fields[i] != keyField)
+      parts.Assignments +=
+          (parts.Assignments.empty() ? "" : ",") + QuoteName(fields[i]) + "=" + values.at(i);
+  }
+  return parts;
+}

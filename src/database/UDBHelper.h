@@ -60,4 +60,13 @@ class TDBHelper {
   virtual std::string ClassName() const { return "TDBHelper"; }
   // The position of keyField among fields; raises when it is not there.
   static size_t KeyFieldIndex(const std::vector<std::string>& fields, const std::string& keyField);
+  // What both dialects build an upsert from: the key's "name=value" condition, and the quoted
+  // names, the values and the "name=value" assignments, each joined by ","; the key is assigned
+  // too only when assignKey.
+  struct TUpsertParts {
+    std::string KeyCondition, Names, Values, Assignments;
+  };
+  TUpsertParts MakeUpsertParts(const std::vector<std::string>& values,
+                               const std::vector<std::string>& fields, const std::string& keyField,
+                               bool assignKey) const;
 };

@@ -11,19 +11,12 @@ std::string TMsSqlDBHelper::GetUpsertSql(const std::string& schema, const std::s
                                          const std::vector<std::string>& values,
                                          const std::vector<std::string>& fields,
                                          const std::string& keyField) const {
-  size_t key = KeyFieldIndex(fields, keyField);
+  TUpsertParts parts = MakeUpsertParts(values, fields, keyField, true);
   std::string qualified = GetQualifiedTableName(schema, table);
-  std::string keyCondition = QuoteName(keyField) + "=" + values.at(key);
-  std::string names, vals, sets;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    std::string separator = i == 0 ? "" : ",";
-    names += separator + QuoteName(fields[i]);
-    vals += separator + values.at(i);
-    sets += separator + QuoteName(fields[i]) + "=" + values.at(i);
-  }
-  return "if not exists (select 1 from " + qualified + " where " + keyCondition + ")" + "\r\n" +
-         "\t" + "insert into " + qualified + " (" + names + ") values (" + vals + ")" + "\r\n" +
-         "else" + "\r\n" + "\t" + "update " + qualified + " set " + sets + " where " + keyCondition;
+  return "if not exists (select 1 from " + qualified + " where " + parts.KeyCondition + ")" +
+         "\r\n" + "\t" + "insert into " + qualified + " (" + parts.Names + ") values (" +
+         parts.Values + ")" + "\r\n" + "else" + "\r\n" + "\t" + "update " + qualified + " set " +
+         parts.Assignments + " where " + parts.KeyCondition;
 }
 
 std::string TMsSqlDBHelper::GetParamExpression(const std::string& paramName,
