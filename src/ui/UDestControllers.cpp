@@ -20,13 +20,12 @@
 #include "sessions/UTableDestOptions.h"
 #include "sessions/UTableSourceOptions.h"
 #include "ui/UDestTableCreator.h"
+#include "ui/UQString.h"
 #include "ui/UWizardGrids.h"
 
 namespace {
 
 TDBDictionary* TargetDictionary() { return ConnectedDictionary(TargetDBFactory()); }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 int IndexOfText(const QComboBox& list, const std::string& text) {
   return list.findText(Q(text), Qt::MatchFixedString);

@@ -17,10 +17,7 @@
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UOutputer.h"
 #include "sessions/UConvertMiscOptions.h"
-
-namespace {
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-}  // namespace
+#include "ui/UQString.h"
 
 void TQtProgressBar::SetMax(int max) { FBar->setMaximum(max); }
 int TQtProgressBar::Max() const { return FBar->maximum(); }

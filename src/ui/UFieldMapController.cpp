@@ -15,11 +15,10 @@
 #include "sessions/USourceOptions.h"
 #include "sessions/UTableDestOptions.h"
 #include "sessions/UTableMapsText.h"
+#include "ui/UQString.h"
 #include "ui/UWizardGrids.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 int FindName(const std::vector<std::string>& names, const std::string& name) {
   for (size_t i = 0; i < names.size(); ++i)

@@ -24,13 +24,13 @@
 #include "sessions/UTableMapsText.h"
 #include "ui/UFieldMapController.h"
 #include "ui/UItemMapDlg.h"
+#include "ui/UQString.h"
 #include "ui/UUserInteraction.h"
 #include "ui/UViewDataForm.h"
 #include "ui/UWizardGrids.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr const char* ToBeCreated = TNToNItemMapOptions::ToBeCreated;
 
 TNItemSourceSetOptions& Sources(TNToNItemMapOptions& options) {

@@ -22,14 +22,13 @@
 #include "sessions/USourceSetOptions.h"
 #include "sessions/USourceTableOptions.h"
 #include "sessions/UTableSourceOptions.h"
+#include "ui/UQString.h"
 #include "ui/UUserInteraction.h"
 #include "ui/UWizardGrids.h"
 
 namespace {
 
 TDBDictionary* SourceDictionary() { return ConnectedDictionary(SourceDBFactory()); }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 int IndexOfText(const QComboBox& list, const std::string& text) {
   return list.findText(Q(text), Qt::MatchFixedString);

@@ -20,12 +20,9 @@
 #include "sessions/UConvertRowsSelectOptions.h"
 #include "sessions/UDestOptions.h"
 #include "sessions/USourceOptions.h"
+#include "ui/UQString.h"
 #include "ui/UUserInteraction.h"
 #include "ui/UWizardGrids.h"
-
-namespace {
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-}  // namespace
 
 void TConvertRowsSelectUIPackage::Bind(QWidget* page) {
   Page = page;
