@@ -129,7 +129,7 @@ void TSqlForm::CreateActions() {
   connect(actPasteGrid, &QAction::triggered, this, [this] { PasteGrid(); });
 }
 
-void TSqlForm::CreateLayout() {
+void TSqlForm::CreateToolBar() {
   FToolBar = new QToolBar(this);
   FToolBar->setObjectName("tbSql");
   FToolBar->setOrientation(Qt::Vertical);
@@ -154,7 +154,9 @@ void TSqlForm::CreateLayout() {
   connect(tbLoad, &QToolButton::clicked, this, [this] { LoadFileClicked(); });
   connect(tbSave, &QToolButton::clicked, this, [this] { SaveFileClicked(); });
   connect(btnWrap, &QToolButton::toggled, this, [this](bool on) { SetWordWrap(on); });
+}
 
+void TSqlForm::CreateEditor() {
   edtSql = new QPlainTextEdit(this);
   edtSql->setObjectName("edtSql");
   QFont editorFont("Courier New", 10);
@@ -185,30 +187,16 @@ void TSqlForm::CreateLayout() {
   edtSql->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edtSql, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { pmEdit->popup(edtSql->mapToGlobal(pos)); });
+}
 
+void TSqlForm::CreateGridPanel() {
   pnlGrid = new QWidget(this);
   pnlGrid->setObjectName("pnlGrid");
   SqlGrid = new TPanDBGrid(pnlGrid);
   SqlGrid->setObjectName("SqlGrid");
   SqlGrid->SetQueryModel(FModel.get());
   dbnvgr1 = new TDBNavigator(SqlGrid, pnlGrid);
-  dbnvgr1->OnPost = [this] {
-    if (!FModel->HasChanges() || FFactory == nullptr) return;
-    std::vector<TQueryTableModel::TChange> changes = FModel->Changes();
-    size_t written = 0;
-    try {
-      TQueryUpdater updater(FFactory->GetConnection(), FFactory->GetDBDictionary(),
-                            qrySql->GetSQL(), FModel->Columns());
-      for (const auto& change : changes) {
-        updater.Apply(change);
-        ++written;
-      }
-      FModel->ChangesWritten(written);
-    } catch (const std::exception& e) {
-      FModel->ChangesWritten(written);
-      ApplyUpdatesFailed(e.what());
-    }
-  };
+  dbnvgr1->OnPost = [this] { PostChanges(); };
   dbnvgr1->OnRefresh = [this] { Run(); };
   pmGrid = new QMenu(SqlGrid);
   pmGrid->setObjectName("pmGrid");
@@ -231,7 +219,9 @@ void TSqlForm::CreateLayout() {
   gridLayout->setSpacing(0);
   gridLayout->addWidget(dbnvgr1);
   gridLayout->addWidget(SqlGrid, 1);
+}
 
+void TSqlForm::CreateInfoPanel() {
   pnlInfo = new QWidget(this);
   pnlInfo->setObjectName("pnlInfo");
   memInfo = new QPlainTextEdit(pnlInfo);
@@ -241,6 +231,25 @@ void TSqlForm::CreateLayout() {
   auto* infoLayout = new QVBoxLayout(pnlInfo);
   infoLayout->setContentsMargins(0, 0, 0, 0);
   infoLayout->addWidget(memInfo);
+}
+
+void TSqlForm::CreateStatusBar() {
+  SqlStatusBar = new QStatusBar(this);
+  SqlStatusBar->setObjectName("SqlStatusBar");
+  SqlStatusBar->setSizeGripEnabled(false);
+  FStatusLabel = new QLabel(SqlStatusBar);
+  FStatusLabel->setObjectName("lblSqlStatus");
+  SqlStatusBar->addWidget(FStatusLabel, 1);
+}
+
+// The tool bar on the left; on the right the editor above the result (grid or messages) and the
+// status bar below them.
+void TSqlForm::CreateLayout() {
+  CreateToolBar();
+  CreateEditor();
+  CreateGridPanel();
+  CreateInfoPanel();
+  CreateStatusBar();
 
   FResultPanels = new QStackedWidget(this);
   FResultPanels->addWidget(pnlGrid);
@@ -253,13 +262,6 @@ void TSqlForm::CreateLayout() {
   splitter->addWidget(FResultPanels);
   splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 3);
-
-  SqlStatusBar = new QStatusBar(this);
-  SqlStatusBar->setObjectName("SqlStatusBar");
-  SqlStatusBar->setSizeGripEnabled(false);
-  FStatusLabel = new QLabel(SqlStatusBar);
-  FStatusLabel->setObjectName("lblSqlStatus");
-  SqlStatusBar->addWidget(FStatusLabel, 1);
 
   auto* right = new QVBoxLayout;
   right->setContentsMargins(0, 0, 0, 0);
@@ -493,6 +495,26 @@ void TSqlForm::ReopenConnection() {
   } catch (const std::exception& e) {
     AddInfoLine(QString::fromStdString(e.what()));
     SetInfoColor(Qt::red);
+  }
+}
+
+// Writes the grid's edited, inserted and deleted rows back to the table, one at a time; the model
+// keeps the changes from the first that failed.
+void TSqlForm::PostChanges() {
+  if (!FModel->HasChanges() || FFactory == nullptr) return;
+  std::vector<TQueryTableModel::TChange> changes = FModel->Changes();
+  size_t written = 0;
+  try {
+    TQueryUpdater updater(FFactory->GetConnection(), FFactory->GetDBDictionary(), qrySql->GetSQL(),
+                          FModel->Columns());
+    for (const auto& change : changes) {
+      updater.Apply(change);
+      ++written;
+    }
+    FModel->ChangesWritten(written);
+  } catch (const std::exception& e) {
+    FModel->ChangesWritten(written);
+    ApplyUpdatesFailed(e.what());
   }
 }
 

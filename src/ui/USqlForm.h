@@ -69,6 +69,11 @@ class TSqlForm : public QWidget {
  private:
   void CreateActions();
   void CreateLayout();
+  void CreateToolBar();
+  void CreateEditor();
+  void CreateGridPanel();
+  void CreateInfoPanel();
+  void CreateStatusBar();
   // Substitution, then the query or the script path; false when it failed (memInfo says why).
   void Execute();
   bool RunQuery(const std::string& sql);
@@ -78,6 +83,7 @@ class TSqlForm : public QWidget {
   void AddInfoLine(const QString& line);
   void SetInfoColor(const QColor& color);
   void ReopenConnection();
+  void PostChanges();
   void ApplyUpdatesFailed(const std::string& message);
   void CellClicked(int row, int column);
   std::string SelectedOrAllText() const;
