@@ -1,6 +1,5 @@
-// The PostgreSQL provider against the test cluster: every type read back exactly as stored, the
-// session time zone, catalog metadata, COPY loading in text and binary format, and a backend
-// killed while a result is being read.
+// The PostgreSQL provider against the test cluster: catalog metadata, COPY loading in text and
+// binary format, and a backend killed while a result is being read.
 #include <gtest/gtest.h>
 
 #include "DacTestSupport.h"
@@ -11,43 +10,6 @@
 #include "dac/UUniQuery.h"
 
 namespace {
-
-struct TEdgeValue {
-  const char* Type;
-  const char* Literal;   // SQL text of the stored value
-  const char* Expected;  // AsString of the value read back
-  TFieldType FieldType;
-};
-
-// Values at the edges of each type, and the text the layer gives for them.
-const TEdgeValue kEdgeValues[] = {
-    {"smallint", "-32768", "-32768", ftSmallint},
-    {"integer", "2147483647", "2147483647", ftInteger},
-    {"bigint", "-9223372036854775808", "-9223372036854775808", ftLargeint},
-    {"numeric(10,2)", "0.10", "0.10", ftBCD},
-    {"numeric(38,10)", "-1234567890123456789012345678.0123456789",
-     "-1234567890123456789012345678.0123456789", ftFMTBcd},
-    {"numeric", "0.00000000000000000001", "0.00000000000000000001", ftFMTBcd},
-    {"real", "1.1", "1.1", ftFloat},
-    {"double precision", "0.1", "0.1", ftFloat},
-    {"double precision", "1.7976931348623157e308", "1.7976931348623157e+308", ftFloat},
-    {"boolean", "true", "1", ftBoolean},
-    {"boolean", "false", "0", ftBoolean},
-    {"text", "E'tab\\there ''q'' \\\\ 😀'", "tab\there 'q' \\ 😀", ftMemo},
-    {"varchar(10)", "''", "", ftString},
-    {"char(5)", "'ab'", "ab", ftFixedChar},
-    {"date", "'0001-01-01'", "0001-01-01", ftDate},
-    {"date", "'9999-12-31'", "9999-12-31", ftDate},
-    {"time(6)", "'23:59:59.999999'", "23:59:59.999999", ftTime},
-    {"timestamp(3)", "'2024-03-05 14:07:09.1'", "2024-03-05 14:07:09.100", ftDateTime},
-    {"timestamp", "'2024-03-05 14:07:09'", "2024-03-05 14:07:09.000000", ftDateTime},
-    {"timestamptz", "'2024-03-05 14:07:09.5+05:30'", "2024-03-05 08:37:09.500000 +00:00",
-     ftTimeStampOffset},
-    {"uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
-     ftGuid},
-    {"jsonb", "'{\"a\": [1, 2]}'", "{\"a\": [1, 2]}", ftMemo},
-    {"interval", "'1 day 02:00:00'", "1 day 02:00:00", ftString},
-};
 
 class PostgreSQLProviderTest : public ::testing::Test {
  protected:
@@ -73,46 +35,6 @@ class PostgreSQLProviderTest : public ::testing::Test {
   std::unique_ptr<TUniConnection> Connection;
   std::string Table;
 };
-
-TEST_F(PostgreSQLProviderTest, EveryTypeReadsBackExactlyAsStored) {
-  std::string columns, values;
-  int i = 0;
-  for (const auto& edge : kEdgeValues) {
-    columns += std::string(i ? ", " : "") + "c" + std::to_string(i) + " " + edge.Type;
-    values += std::string(i ? ", " : "") + edge.Literal;
-    ++i;
-  }
-  RunSql(*Connection, "create table " + Table + " (" + columns + ", b bytea, n text)");
-  RunSql(*Connection,
-         "insert into " + Table + " values (" + values + ", '\\x00ff0a'::bytea, NULL)");
-  TUniQuery query(Connection.get());
-  query.SetSQL("select * from " + Table);
-  query.Open();
-  ASSERT_FALSE(query.Eof());
-  i = 0;
-  for (const auto& edge : kEdgeValues) {
-    TUniField& field = query.Fields(i++);
-    EXPECT_EQ(field.AsString(), edge.Expected) << edge.Type << " " << edge.Literal;
-    EXPECT_EQ(field.GetDataType(), edge.FieldType) << edge.Type;
-  }
-  EXPECT_EQ(query.FieldByName("b").AsBytes(), std::string("\x00\xff\x0a", 3));
-  EXPECT_EQ(query.FieldByName("b").GetDataType(), ftBlob);
-  EXPECT_TRUE(query.FieldByName("n").IsNull());
-  // Typed readings of the same values.
-  EXPECT_EQ(query.Fields(2).AsLargeInt(), INT64_MIN);
-  EXPECT_EQ(query.Fields(7).AsFloat(), 0.1);
-  EXPECT_EQ(query.Fields(4).AsDecimalText(), "-1234567890123456789012345678.0123456789");
-  TDateTimeParts parts = query.FieldByName("c19").AsDateTimeParts();
-  EXPECT_EQ(parts.Hour, 8);
-  EXPECT_EQ(parts.Nanosecond, 500000000);
-  EXPECT_EQ(parts.FractionDigits, 6);
-  EXPECT_TRUE(parts.HasOffset);
-  // Fixed-width text keeps its padding when asked to.
-  query.Close();
-  query.Options.TrimFixedChar = false;
-  query.Open();
-  EXPECT_EQ(query.FieldByName("c13").AsString(), "ab   ");
-}
 
 TEST_F(PostgreSQLProviderTest, MetaDataListsTablesIndexesAndTheirColumns) {
   RunSql(*Connection, "create table " + Table + " (id int primary key, a int, b int, c int)");

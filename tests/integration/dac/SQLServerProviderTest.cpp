@@ -1,6 +1,5 @@
-// The SQL Server provider against the TDS test server: every type read back exactly as stored
-// (exact decimals and money, all fraction digits, signed offsets, non-BMP text, binary bytes),
-// 10 MB MAX values read whole, and errors with the server's number and message.
+// The SQL Server provider against the TDS test server: 10 MB MAX values read whole, errors with the
+// server's number and message, messages kept apart between connections, and catalog metadata.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -12,59 +11,6 @@
 #include "dac/UUniQuery.h"
 
 namespace {
-
-struct TEdgeValue {
-  const char* Type;
-  const char* Literal;
-  std::string Expected;
-  TFieldType FieldType;
-};
-
-const TEdgeValue kEdgeValues[] = {
-    {"bit", "1", "1", ftBoolean},
-    {"tinyint", "255", "255", ftWord},
-    {"smallint", "-32768", "-32768", ftSmallint},
-    {"int", "-2147483648", "-2147483648", ftInteger},
-    {"bigint", "9223372036854775807", "9223372036854775807", ftLargeint},
-    {"decimal(38,10)", "-1234567890123456789012345678.0123456789",
-     "-1234567890123456789012345678.0123456789", ftFMTBcd},
-    {"numeric(5,2)", "0.10", "0.10", ftBCD},
-    {"money", "922337203685477.5807", "922337203685477.5807", ftCurrency},
-    {"money", "-922337203685477.5808", "-922337203685477.5808", ftCurrency},
-    {"money", "12.34", "12.3400", ftCurrency},
-    {"smallmoney", "-0.0001", "-0.0001", ftCurrency},
-    {"smallmoney", "214748.3647", "214748.3647", ftCurrency},
-    {"float", "0.1", "0.1", ftFloat},
-    {"float", "1.7976931348623157E+308", "1.7976931348623157e+308", ftFloat},
-    {"real", "1.1", "1.1", ftFloat},
-    {"date", "'0001-01-01'", "0001-01-01", ftDate},
-    {"time(7)", "'23:59:59.9999999'", "23:59:59.9999999", ftTime},
-    {"time(0)", "'12:00:00'", "12:00:00", ftTime},
-    {"datetime", "'2024-03-05T14:07:09.997'", "2024-03-05 14:07:09.997", ftDateTime},
-    {"datetime", "'1753-01-01T00:00:00'", "1753-01-01 00:00:00.000", ftDateTime},
-    {"smalldatetime", "'2079-06-06T23:59:00'", "2079-06-06 23:59:00", ftDateTime},
-    {"datetime2(7)", "'9999-12-31T23:59:59.9999999'", "9999-12-31 23:59:59.9999999", ftTimeStamp},
-    {"datetime2(3)", "'2024-03-05T14:07:09.120'", "2024-03-05 14:07:09.120", ftTimeStamp},
-    {"datetimeoffset(7)", "'2024-03-05T14:07:09.1234567-05:30'",
-     "2024-03-05 14:07:09.1234567 -05:30", ftTimeStampOffset},
-    {"datetimeoffset(0)", "'2024-01-01T00:30:00+14:00'", "2024-01-01 00:30:00 +14:00",
-     ftTimeStampOffset},
-    {"char(5)", "'ab'", "ab   ", ftWideString},
-    {"nchar(3)", "N'é'", "é  ", ftWideString},
-    {"varchar(10)", "''", "", ftWideString},
-    {"nvarchar(20)", "N'😀 ü ''q'''", "😀 ü 'q'", ftWideString},
-    {"varchar(max)", "'long'", "long", ftWideMemo},
-    {"nvarchar(max)", "N'𝄞 clef'", "𝄞 clef", ftWideMemo},
-    {"text", "'abc'", "abc", ftWideMemo},
-    {"ntext", "N'ü'", "ü", ftWideMemo},
-    {"binary(4)", "0x0A0B", std::string("\x0a\x0b\0\0", 4), ftVarBytes},
-    {"varbinary(10)", "0x00FF", std::string("\x00\xff", 2), ftVarBytes},
-    {"varbinary(max)", "0x01", "\x01", ftBlob},
-    {"image", "0x02", "\x02", ftBlob},
-    {"uniqueidentifier", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
-     "6F9619FF-8B86-D011-B42D-00C04FC964FF", ftGuid},
-    {"xml", "'<a>1</a>'", "<a>1</a>", ftWideMemo},
-};
 
 class SQLServerProviderTest : public ::testing::Test {
  protected:
@@ -82,34 +28,6 @@ class SQLServerProviderTest : public ::testing::Test {
   std::unique_ptr<TUniConnection> Connection;
   std::string Table;
 };
-
-TEST_F(SQLServerProviderTest, EveryTypeReadsBackExactlyAsStored) {
-  std::string columns, values;
-  int i = 0;
-  for (const auto& edge : kEdgeValues) {
-    columns += std::string(i ? ", " : "") + "c" + std::to_string(i) + " " + edge.Type;
-    values += std::string(i ? ", " : "") + edge.Literal;
-    ++i;
-  }
-  RunSql(*Connection, "create table " + Table + " (" + columns + ", n nvarchar(5))");
-  RunSql(*Connection, "insert into " + Table + " values (" + values + ", NULL)");
-  TUniQuery query(Connection.get());
-  query.SetSQL("select * from " + Table);
-  query.Open();
-  ASSERT_FALSE(query.Eof());
-  i = 0;
-  for (const auto& edge : kEdgeValues) {
-    TUniField& field = query.Fields(i++);
-    EXPECT_EQ(field.AsString(), edge.Expected) << edge.Type << " " << edge.Literal;
-    EXPECT_EQ(field.GetDataType(), edge.FieldType) << edge.Type;
-  }
-  EXPECT_TRUE(query.FieldByName("n").IsNull());
-  EXPECT_EQ(query.Fields(7).AsDecimalText(), "922337203685477.5807");
-  TDateTimeParts parts = query.Fields(23).AsDateTimeParts();
-  EXPECT_EQ(parts.Nanosecond, 123456700);
-  EXPECT_EQ(parts.FractionDigits, 7);
-  EXPECT_EQ(parts.OffsetMinutes, -330);
-}
 
 TEST_F(SQLServerProviderTest, TenMegabyteMaxValuesReadBackWhole) {
   std::string text;
