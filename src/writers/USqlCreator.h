@@ -3,6 +3,7 @@
 // need: a parameter expression (with the destination's string-to-date function for date fields),
 // the value written inline as SQL, a number text, a prepared date text or decoded date parts.
 // Value index i always means write field i of the structure.
+// The statements are built in USqlCreator.cpp, the values encoded in USqlCreatorValues.cpp.
 #pragma once
 
 #include <memory>
