@@ -1,6 +1,8 @@
 // copy-check: prints, for each table pair, the rows on each side and whether every value of the
-// copy equals the source's, comparing value by value in canonical form (see ValueCanon.h). Rows
-// are matched after sorting both sides by their canonical texts, so no key is needed.
+// copy equals the source's. The comparison is the program's own verification (engine/
+// UCopyVerifier.h): canonical forms of database/UValueCanon.h, order-independent digests of both
+// sides streamed with flat memory, and, when the target table has a primary key, the first
+// differing key and column. Columns are paired by position.
 //
 //   copy-check --mssql-database DB --pg-database DB [--mssql-host H --mssql-port P ...]
 //              source_schema.table=target_schema.table ...
@@ -14,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "ValueCanon.h"
 #include "dac/UUniConnection.h"
 #include "dac/UUniField.h"
 #include "dac/UUniQuery.h"
+#include "database/UDBDictionary.h"
 #include "database/UDBHelper.h"
 #include "database/UDBObjectFactory.h"
+#include "engine/UCopyVerifier.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -47,40 +50,21 @@ std::unique_ptr<TUniConnection> Connect(const TSide& side) {
   return connection;
 }
 
-struct TTableRows {
-  std::vector<std::string> Columns;
-  std::vector<std::vector<std::string>> Rows;
-};
-
-// Every row of the table, canonical against the other side's column types.
-std::unique_ptr<TUniQuery> OpenTable(TUniConnection& connection, const std::string& kind,
-                                     const std::string& qualified) {
-  auto helper = TDBObjectFactory::NewDBHelper(kind);
-  std::string schema = TextBefore(qualified, ".");
-  std::string table = qualified.find('.') != std::string::npos ? TextAfter(qualified, ".") : "";
-  if (table.empty()) std::swap(schema, table);
-  auto query = std::make_unique<TUniQuery>(&connection);
-  query->SetParamCheck(false);
-  // Values are compared as stored: the blanks that pad a fixed-length text are part of it.
-  query->Options.TrimFixedChar = false;
-  query->SetSQL("select * from " + helper->GetQualifiedTableName(schema, table));
-  query->Open();
-  return query;
+// "schema.table" as its parts; a name without a schema is the table alone.
+std::pair<std::string, std::string> SchemaAndTable(const std::string& qualified) {
+  if (qualified.find('.') == std::string::npos) return {"", qualified};
+  return {TextBefore(qualified, "."), TextAfter(qualified, ".")};
 }
 
-std::string Shown(const std::string& value) {
-  std::string text;
-  for (char c : value.substr(0, 70)) {
-    if (c == '\r')
-      text += "\\r";
-    else if (c == '\n')
-      text += "\\n";
-    else if (c == '\t')
-      text += "\\t";
-    else
-      text += c;
-  }
-  return value.size() > 70 ? text + "..." : text;
+// The column names of a table, from an empty select.
+std::vector<std::string> ColumnNames(TUniConnection& connection, const std::string& kind,
+                                     const std::string& schema, const std::string& table) {
+  auto helper = TDBObjectFactory::NewDBHelper(kind);
+  TUniQuery query(&connection);
+  query.SetParamCheck(false);
+  query.SetSQL("select * from " + helper->GetQualifiedTableName(schema, table) + " where 1=0");
+  query.Open();
+  return query.FieldNames();
 }
 
 int Usage() {
@@ -125,52 +109,40 @@ int main(int argc, char** argv) {
   try {
     auto sourceConnection = Connect(source);
     auto targetConnection = Connect(target);
+    auto dictionary = TDBObjectFactory::NewDBDictionary(targetConnection.get());
+    auto sourceHelper = TDBObjectFactory::NewDBHelper("MsSql");
     std::printf("%-34s %-30s %12s %12s  %s\n", "Source table", "Target table", "Source rows",
                 "Target rows", "Values");
     for (const auto& [sourceTable, targetTable] : pairs) {
-      auto left = OpenTable(*sourceConnection, "MsSql", sourceTable);
-      auto right = OpenTable(*targetConnection, "Postgres", targetTable);
-      int columns = std::min(left->FieldCount(), right->FieldCount());
-      std::vector<TColumnPair> kinds;
-      for (int c = 0; c < columns; ++c)
-        kinds.push_back(PairColumns(left->Fields(c), right->Fields(c)));
-      auto readAll = [&](TUniQuery& query) {
-        std::vector<std::vector<std::string>> rows;
-        for (; !query.Eof(); query.Next()) {
-          std::vector<std::string> row;
-          for (int c = 0; c < columns; ++c) row.push_back(Canonical(query.Fields(c), kinds[c]));
-          rows.push_back(std::move(row));
-        }
-        std::sort(rows.begin(), rows.end());
-        return rows;
-      };
-      auto leftRows = readAll(*left);
-      auto rightRows = readAll(*right);
+      auto [sourceSchema, sourceName] = SchemaAndTable(sourceTable);
+      auto [targetSchema, targetName] = SchemaAndTable(targetTable);
+      std::vector<std::string> left =
+          ColumnNames(*sourceConnection, "MsSql", sourceSchema, sourceName);
+      std::vector<std::string> right =
+          ColumnNames(*targetConnection, "Postgres", targetSchema, targetName);
+      TCopyVerifyPlan plan;
+      plan.SourceConnection = sourceConnection.get();
+      plan.SourceSql =
+          "select * from " + sourceHelper->GetQualifiedTableName(sourceSchema, sourceName);
+      plan.TargetConnection = targetConnection.get();
+      plan.TargetSchema = targetSchema;
+      plan.TargetTable = targetName;
+      for (size_t c = 0; c < std::min(left.size(), right.size()); ++c)
+        plan.Columns.push_back({static_cast<int>(c), right[c], "", ""});
+      if (auto info = dictionary->GetTableInfo(targetSchema, targetName))
+        for (const auto& [column, flag] : info->PrimaryKey) plan.KeyColumns.push_back(column);
+      TCopyVerifyResult verified = TCopyVerifier::Verify(plan);
       std::string verdict = "every value equal";
-      std::string detail;
-      bool different = true;
-      if (left->FieldCount() != right->FieldCount()) {
-        verdict = "DIFFERENT column count (" + std::to_string(left->FieldCount()) + " / " +
-                  std::to_string(right->FieldCount()) + ")";
-      } else if (leftRows.size() != rightRows.size()) {
-        verdict = "DIFFERENT row count";
-      } else {
-        size_t differing = 0;
-        for (size_t r = 0; r < leftRows.size(); ++r)
-          for (int c = 0; c < columns; ++c) {
-            if (leftRows[r][c] != rightRows[r][c]) {
-              if (++differing == 1)
-                detail = "    first difference: column " + left->Fields(c).GetFieldName() +
-                         ": source " + Shown(leftRows[r][c]) + " | target " +
-                         Shown(rightRows[r][c]) + "\n";
-            }
-          }
-        different = differing > 0;
-        if (different) verdict = "DIFFERENT: " + std::to_string(differing) + " values";
-      }
+      bool different = !verified.Equal || left.size() != right.size();
+      if (left.size() != right.size())
+        verdict = "DIFFERENT column count (" + std::to_string(left.size()) + " / " +
+                  std::to_string(right.size()) + ")";
+      else if (!verified.Equal)
+        verdict = "DIFFERENT";
       if (different) result = 1;
-      std::printf("%-34s %-30s %12zu %12zu  %s\n%s", sourceTable.c_str(), targetTable.c_str(),
-                  leftRows.size(), rightRows.size(), verdict.c_str(), detail.c_str());
+      std::printf("%-34s %-30s %12lld %12lld  %s\n", sourceTable.c_str(), targetTable.c_str(),
+                  verified.SourceRows, verified.TargetRows, verdict.c_str());
+      if (!verified.Equal) std::printf("    %s\n", verified.Text.c_str());
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "copy-check: %s\n", e.what());

@@ -1,5 +1,5 @@
-// Canonical value texts.
-#include "ValueCanon.h"
+// Canonical value texts for comparing a copy with its source.
+#include "database/UValueCanon.h"
 
 #include <cmath>
 #include <cstdint>
