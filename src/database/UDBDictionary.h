@@ -31,6 +31,8 @@ class TDBDictionary {
   virtual std::string GetMetaName(const std::string& name) const { return name; }
   virtual std::string GetConnectionName() const = 0;
   virtual std::vector<std::string> GetSchemas() = 0;
+  // A schema of the database system itself rather than of its users (the object trees hide them).
+  virtual bool IsSystemSchema(const std::string& schema) const { return false; }
   virtual std::string GetDefaultSchema() = 0;
   virtual std::vector<std::string> GetTables(const std::string& schema) = 0;
   virtual std::vector<std::string> GetViews(const std::string& schema) = 0;

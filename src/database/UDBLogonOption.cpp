@@ -254,3 +254,8 @@ std::string TDBLogonOption::GetConnectionName(const TUniConnection& connection) 
   return BuildConnectionName(connection.GetUsername(), connection.GetServer(), connection.GetPort(),
                              connection.GetDatabase());
 }
+
+std::string TDBLogonOption::TunnelText() const {
+  if (!UseSSH || !SSHOption) return {};
+  return " through SSH " + SSHOption->SSHHost + ":" + std::to_string(SSHOption->SSHPort);
+}

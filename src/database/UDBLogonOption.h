@@ -87,7 +87,15 @@ class TDBLogonOption : public TLogonOption {
   virtual void AfterConnect(TUniConnection& connection) {}
   // user@server:port:database, each part present only when set.
   virtual std::string GetConnectionName(const TUniConnection& connection) const;
+  // Where the logon goes, for messages: "host:port" (the kind's default port when none is set),
+  // followed by " through SSH host:port" when the tunnel is used.
+  virtual std::string GetAddressText() const { return TunnelText(); }
 
+ protected:
+  // " through SSH host:port" when UseSSH, else empty.
+  std::string TunnelText() const;
+
+ public:
   bool UseSSH = false;
   std::unique_ptr<TSSHConnectionOption> SSHOption;
   std::string Username;

@@ -53,6 +53,12 @@ std::string UserHomeFolder() {
   return "/tmp";
 }
 
+std::string UserLoginName() {
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr)
+    return pw->pw_name;
+  return EnvOrEmpty("USER");
+}
+
 std::string UserAppDataFolder() {
   std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
   if (!config.empty()) return StripTrailingSlash(config);

@@ -5,6 +5,8 @@
 #include <string>
 
 std::string UserHomeFolder();
+// The login name of the user running the program (PostgreSQL's default user name).
+std::string UserLoginName();
 std::string UserAppDataFolder();    // without a trailing "/"
 std::string UserDocumentsFolder();  // without a trailing "/"
 

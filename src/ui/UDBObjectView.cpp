@@ -124,7 +124,7 @@ void TDBObjectView::SetFactory(TDBObjectFactory* factory) {
                                                                : dictionary.CurrentSchemaName;
     FFilling = true;
     for (const std::string& schema : dictionary.GetSchemas())
-      FSchemas->addItem(QString::fromStdString(schema));
+      if (!dictionary.IsSystemSchema(schema)) FSchemas->addItem(QString::fromStdString(schema));
     FSchemas->setCurrentIndex(FSchemas->findText(QString::fromStdString(current),
                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive));
     FFilling = false;

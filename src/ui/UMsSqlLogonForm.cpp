@@ -22,7 +22,8 @@ TMsSqlLogonForm::TMsSqlLogonForm(QWidget* parent) : TDBLogonForm(parent) {
   cbbAuthentication->setObjectName("cbbAuthentication");
   cbbAuthentication->addItem(TMsSqlDBLogonOption::WindowsAuthentication);
   cbbAuthentication->addItem(TMsSqlDBLogonOption::ServerAuthentication);
-  cbbAuthentication->setCurrentIndex(0);
+  // A SQL Server login is what reaches a server from here; Windows authentication is chosen.
+  cbbAuthentication->setCurrentIndex(1);
   lblAuthentication->setBuddy(cbbAuthentication);
 
   AddRow(Label1, cbbRecentDatabases);

@@ -9,6 +9,7 @@
 
 #include "database/postgres/UPostgresDBLogonOption.h"
 #include "platform/UStrings.h"
+#include "platform/UUserFolders.h"
 #include "ui/UDropDownComboBox.h"
 
 namespace {
@@ -25,6 +26,8 @@ TPostgresLogonForm::TPostgresLogonForm(QWidget* parent) : TDBLogonForm(parent) {
   setObjectName("PostgresLogonForm");
   edtPort->setValue(5432);
   cbbDatabase->setEditText("postgres");
+  // PostgreSQL's own default user is the login name.
+  edUsername->setText(QString::fromStdString(UserLoginName()));
   chkUseUnicode = new QCheckBox("Use U&nicode", this);
   chkUseUnicode->setObjectName("chkUseUnicode");
   chkUseUnicode->setChecked(true);

@@ -38,6 +38,11 @@ std::vector<std::string> TMsSqlDBDictionary::GetSchemas() {
       "SCHEMA_NAME");
 }
 
+bool TMsSqlDBDictionary::IsSystemSchema(const std::string& schema) const {
+  return SameText(schema, "sys") || SameText(schema, "INFORMATION_SCHEMA") ||
+         SameText(schema, "guest") || StartsText("db_", schema);
+}
+
 std::vector<std::string> TMsSqlDBDictionary::GetDatabases() {
   return ColumnValues("SELECT name AS DATABASENAME FROM master.dbo.sysdatabases", "DATABASENAME");
 }

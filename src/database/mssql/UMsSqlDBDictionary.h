@@ -7,6 +7,8 @@
 class TMsSqlDBDictionary : public TUniDBDictionary {
  public:
   std::vector<std::string> GetSchemas() override;
+  // sys, INFORMATION_SCHEMA, guest and the db_ role schemas.
+  bool IsSystemSchema(const std::string& schema) const override;
   std::string GetDefaultSchema() override { return "dbo"; }
   // Bracketed: the catalog restrictions take a bracketed or double-quoted name as the name inside,
   // so a name that itself starts with "[" or a double quote is never read as quoted already.

@@ -74,10 +74,16 @@ void TMsSqlDBLogonOption::LoadFromCommandLine(const TNameValueList& params) {
   Server = CommandLineValue(params, "mssql_server", "server");
   Port = CommandLineValue(params, "mssql_port", "port");
   Database = CommandLineValue(params, "mssql_database", "database");
-  // Only the long key's value is lower-cased, so "mssql_auth=SERVER" selects SQL Server
-  // authentication and "auth=SERVER" does not.
-  Authentication = LowerCase(TrimBlanks(params.Value("mssql_auth")));
-  if (Authentication.empty()) Authentication = TrimBlanks(params.Value("auth"));
+  // Windows authentication is asked for by name only ("windows", or the logon panel's text that
+  // batch files carry); a user name without it means a SQL Server login, and so does any other
+  // word. With neither a word nor a user name there is nothing to log in with but Windows.
+  std::string word = LowerCase(CommandLineValue(params, "mssql_auth", "auth"));
+  if (word == "windows" || word == LowerCase(WindowsAuthentication))
+    Authentication = WindowsAuthentication;
+  else if (!word.empty() || !Username.empty())
+    Authentication = ServerAuthentication;
+  else
+    Authentication = WindowsAuthentication;
 }
 
 std::string TMsSqlDBLogonOption::GetCommandLineText() const {
@@ -113,4 +119,9 @@ void TMsSqlDBLogonOption::ReadFromConnection(const TUniConnection& connection) {
   Authentication = connection.SpecificOptions().GetValue("Authentication") == "auServer"
                        ? ServerAuthentication
                        : WindowsAuthentication;
+}
+
+std::string TMsSqlDBLogonOption::GetAddressText() const {
+  std::string server = Server.empty() ? "localhost" : Server;
+  return server + ":" + std::to_string(StrToIntDef(Port, 1433)) + TunnelText();
 }

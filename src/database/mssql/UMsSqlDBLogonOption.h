@@ -15,6 +15,7 @@ class TMsSqlDBLogonOption : public TDBLogonOption {
   void ReadFromConnection(const TUniConnection& connection) override;
   void WriteToConnection(TUniConnection& connection) const override;
   std::string GetDBType() const override { return "SQL Server"; }
+  std::string GetAddressText() const override;
 
   static constexpr const char* ServerAuthentication = "SQL Server Authentication";
   static constexpr const char* WindowsAuthentication = "Windows Authentication";

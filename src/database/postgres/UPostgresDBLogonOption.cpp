@@ -146,3 +146,8 @@ void TPostgresDBLogonOption::NegotiateClientEncoding(TUniConnection& connection)
     log.Debug(change + ", failed.");
   }
 }
+
+std::string TPostgresDBLogonOption::GetAddressText() const {
+  std::string server = Server.empty() ? "localhost" : Server;
+  return server + ":" + std::to_string(StrToIntDef(Port, 5432)) + TunnelText();
+}

@@ -15,6 +15,7 @@ class TPostgresDBLogonOption : public TDBLogonOption {
   void ReadFromConnection(const TUniConnection& connection) override;
   void WriteToConnection(TUniConnection& connection) const override;
   std::string GetDBType() const override { return "PostgreSQL"; }
+  std::string GetAddressText() const override;
   // Aligns the client encoding with a UTF-8 server (NegotiateClientEncoding).
   void AfterConnect(TUniConnection& connection) override;
 

@@ -20,6 +20,7 @@
 #include "database/USSHConnection.h"
 #include "database/USSHHostKeys.h"
 #include "database/postgres/UPostgresDBLogonOption.h"
+#include "platform/UUserFolders.h"
 #include "ui/UDBLogonForm.h"
 #include "ui/UDBLogonFormFactory.h"
 #include "ui/UDBToDBLogonForm.h"
@@ -156,23 +157,29 @@ TEST_F(LogonPanelTest, RecentLogonsFollowTheSidesPrefix) {
   SaveScreenshot(*again, "logon-panel-postgresql-recent");
 }
 
-TEST_F(LogonPanelTest, WindowsAuthenticationKeepsNoCredentials) {
+TEST_F(LogonPanelTest, ANewPanelOffersALoginAndWindowsAuthenticationKeepsNoCredentials) {
   auto panel = NewDBLogonForm("MsSql");
   panel->SetLogon(&Source().GetDBLogon());
   auto* authentication = Find<QComboBox>(*panel, "cbbAuthentication");
   auto* user = Find<QLineEdit>(*panel, "edUsername");
   auto* password = Find<QLineEdit>(*panel, "edPassword");
   auto* save = Find<QCheckBox>(*panel, "chkSavePassword");
-  EXPECT_EQ(authentication->currentText(), "Windows Authentication");
-  EXPECT_EQ(authentication->itemText(1), "SQL Server Authentication");
+  // With no recent logon the panel starts with a SQL Server login, the one way in from here.
+  EXPECT_EQ(authentication->currentText(), "SQL Server Authentication");
+  EXPECT_EQ(authentication->itemText(0), "Windows Authentication");
+  EXPECT_TRUE(user->isEnabled() && password->isEnabled() && save->isEnabled());
+  EXPECT_EQ(user->palette().color(QPalette::Base), panel->palette().color(QPalette::Base));
+  authentication->setCurrentIndex(0);
   EXPECT_FALSE(user->isEnabled() || password->isEnabled() || save->isEnabled());
   EXPECT_EQ(user->palette().color(QPalette::Base), panel->palette().color(QPalette::Button));
   SaveScreenshot(*panel, "logon-panel-sqlserver-windows-authentication");
   authentication->setCurrentIndex(1);
   EXPECT_TRUE(user->isEnabled() && password->isEnabled() && save->isEnabled());
-  EXPECT_EQ(user->palette().color(QPalette::Base), panel->palette().color(QPalette::Base));
-  authentication->setCurrentIndex(0);
-  EXPECT_FALSE(user->isEnabled() || password->isEnabled() || save->isEnabled());
+
+  auto postgres = NewDBLogonForm("Postgres");
+  postgres->SetLogon(&Target().GetDBLogon());
+  EXPECT_EQ(Find<QLineEdit>(*postgres, "edUsername")->text().toStdString(), UserLoginName());
+  EXPECT_FALSE(UserLoginName().empty());
 }
 
 TEST_F(LogonPanelTest, TheDatabaseListIsLoadedOnceUntilTheTextChanges) {

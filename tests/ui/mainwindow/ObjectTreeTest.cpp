@@ -1,6 +1,6 @@
 // The object trees' commands against PostgreSQL: viewing a table's data and structure, creating a
-// table through the dialog and dropping it, what they say without a selection, and a table named
-// like a statement.
+// table through the dialog and dropping it, what they say without a selection, a table named
+// like a statement, and the source tree's schema list without SQL Server's own schemas.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -87,6 +87,15 @@ TEST_F(ObjectTreeTest, ViewTableDataOpensAQueryWindowOnTheTable) {
   // A view can be shown but neither dropped nor shown as a table structure.
   EXPECT_FALSE(View().DropTableAction()->isEnabled());
   EXPECT_FALSE(View().ViewTableStructAction()->isEnabled());
+}
+
+TEST_F(ObjectTreeTest, TheSourceTreeOffersUserSchemasOnly) {
+  auto* schemas = Find<QComboBox>(*Window, "cbbSourceSchema");
+  QStringList offered;
+  for (int i = 0; i < schemas->count(); ++i) offered << schemas->itemText(i);
+  EXPECT_TRUE(offered.contains("dbo")) << offered.join(",").toStdString();
+  for (const char* system : {"sys", "INFORMATION_SCHEMA", "guest", "db_owner", "db_datareader"})
+    EXPECT_FALSE(offered.contains(system, Qt::CaseInsensitive)) << system;
 }
 
 TEST_F(ObjectTreeTest, WithoutASelectionTheCommandsSaySo) {

@@ -245,20 +245,35 @@ TEST(LogonCommandLine, LongKeysWinShortKeysFillGapsValuesAreTrimmed) {
   EXPECT_EQ(option->Server, "long");
   EXPECT_EQ(option->Port, "1500");
   EXPECT_EQ(option->Database, "db");
-  EXPECT_EQ(option->Authentication, "server");
+  EXPECT_EQ(option->Authentication, TMsSqlDBLogonOption::ServerAuthentication);
 
   TUniConnection connection("SQL Server");
   option->WriteToConnection(connection);
   EXPECT_EQ(connection.SpecificOptions().GetValue("Authentication"), "auServer");
   EXPECT_EQ(connection.GetUsername(), "u");
 
-  // The short key's value keeps its letter case, so it names Windows authentication.
-  option->LoadFromCommandLine(Params({{"auth", "SERVER"}, {"username", "u"}}));
-  EXPECT_EQ(option->Authentication, "SERVER");
-  option->WriteToConnection(connection);
-  EXPECT_EQ(connection.SpecificOptions().GetValue("Authentication"), "auWindows");
-  EXPECT_EQ(connection.GetUsername(), "");
-  EXPECT_EQ(connection.GetPassword(), "");
+  // Windows authentication only when asked for by name; a user name alone means a login.
+  struct Case {
+    TNameValueList params;
+    const char* authentication;
+  };
+  const Case cases[] = {
+      {Params({{"username", "u"}, {"password", "p"}}), "auServer"},
+      {Params({{"mssql_username", "u"}, {"auth", "SERVER"}}), "auServer"},
+      {Params({{"mssql_username", "u"}, {"mssql_auth", "SQL Server Authentication"}}), "auServer"},
+      {Params({{"mssql_username", "u"}, {"mssql_auth", "Windows"}}), "auWindows"},
+      {Params({{"auth", "windows authentication"}}), "auWindows"},
+      {Params({{"mssql_server", "h"}}), "auWindows"},  // nothing to log in with but Windows
+  };
+  for (const Case& c : cases) {
+    option->LoadFromCommandLine(c.params);
+    option->WriteToConnection(connection);
+    EXPECT_EQ(connection.SpecificOptions().GetValue("Authentication"), c.authentication)
+        << c.params.Text(" ");
+    if (std::string(c.authentication) == "auWindows") {
+      EXPECT_EQ(connection.GetUsername(), "");
+    }
+  }
 
   auto pg = std::make_unique<TPostgresDBLogonOption>();
   pg->LoadFromCommandLine(Params({{"postgres_server", "h"}, {"unicode", " TRUE "}}));
