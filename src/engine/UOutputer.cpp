@@ -1,10 +1,14 @@
 // The log-file and progress outputers.
 #include "engine/UOutputer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/UConvertStatus.h"
 #include "engine/UProgressDisplay.h"
 #include "logging/ULogger.h"
 #include "platform/UClock.h"
+#include "platform/UStrings.h"
 
 void TOutputer::Output(const std::string& text) {
   if (!LogFileName.empty()) WriteLogLine(LogFileName, text);
@@ -18,9 +22,94 @@ void TConvertOutputer::Attach() {
   Status->OnProgress = [this] { DoProgress(); };
 }
 
-void TLogConvertOutputer::DoError() { Output(Status->LastError); }
+namespace {
+
+// 1234567 as "1,234,567".
+std::string Grouped(long long number) {
+  std::string digits = std::to_string(number < 0 ? -number : number);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return number < 0 ? "-" + text : text;
+}
+
+// A failure text on one line: its first line (where it happened) and its last (why).
+std::string OneLine(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitText(ReplaceAll(text, "\r\n", "\n"), "\n"))
+    if (!TrimBlanks(line).empty()) lines.push_back(TrimBlanks(line));
+  if (lines.empty()) return {};
+  if (lines.size() == 1) return lines.front();
+  return lines.front() + " " + lines.back();
+}
+
+// Clears the rest of a terminal line.
+constexpr const char* ClearToEnd = "\x1b[K";
+
+}  // namespace
+
+double TLogConvertOutputer::Now() const { return Clock ? Clock() : GetTickMs(); }
+
+void TLogConvertOutputer::WriteConsole(const std::string& text) {
+  std::FILE* console = Console != nullptr ? Console : stderr;
+  std::fwrite(text.data(), 1, text.size(), console);
+  std::fflush(console);
+}
+
+void TLogConvertOutputer::DoError() {
+  if (FFirstError.empty()) FFirstError = OneLine(Status->LastError);
+  Output(Status->LastError);
+}
 
 void TLogConvertOutputer::DoStop() { Output(Status->StopReason); }
+
+void TLogConvertOutputer::DoItemStart(const std::string& name) {
+  FItemName = name;
+  FFirstError.clear();
+}
+
+void TLogConvertOutputer::DoStart() {
+  double now = Now();
+  FLastLog = now;
+  FStartTime = now;
+  if (TerminalProgress) ShowTerminalProgress(now);
+}
+
+std::string TLogConvertOutputer::ProgressText(double now) const {
+  long long done = Status->Converted;
+  long long total = Status->Total;
+  double elapsed = now - FStartTime;
+  long long rate = elapsed > 0 ? static_cast<long long>(done * 1000.0 / elapsed) : 0;
+  std::string text = (FItemName.empty() ? std::string("rows") : FItemName) + ": " + Grouped(done);
+  if (total > 0) {
+    long long percent = std::min<long long>(100, done * 100 / total);
+    text += " of " + Grouped(total) + " rows  " + std::to_string(percent) + "%";
+  } else {
+    text += " rows";
+  }
+  text += "  " + Grouped(rate) + " rows/s";
+  if (total > 0 && done > 0)
+    text += "  ETA " + FormatElapsed(EstimateRemaining(Status->Converted, Status->Total, elapsed));
+  return text;
+}
+
+void TLogConvertOutputer::ShowTerminalProgress(double now) {
+  FLastTerminal = now;
+  std::string text = ProgressText(now);
+  FShownWidth = text.size();
+  WriteConsole("\r" + ConsolePrefix + text + ClearToEnd);
+}
+
+void TLogConvertOutputer::DoProgress() {
+  double now = Now();
+  if (TerminalProgress && now - FLastTerminal >= TerminalInterval) ShowTerminalProgress(now);
+  if (!LogFileName.empty() && now - FLastLog >= LogProgressInterval) {
+    FLastLog = now;
+    Output("Progress: " + ProgressText(now));
+  }
+}
 
 void TLogConvertOutputer::DoEnd() {
   std::string line = std::to_string(Status->Converted) + " records" +
@@ -32,6 +121,35 @@ void TLogConvertOutputer::DoEnd() {
     Output(Status->DestDesc);
   }
   Output(line);
+  if (TerminalProgress) {
+    double now = Now();
+    double elapsed = now - FStartTime;
+    long long rate = elapsed > 0 ? static_cast<long long>(Status->Converted * 1000.0 / elapsed) : 0;
+    std::string closing = (FItemName.empty() ? std::string("rows") : FItemName) + ": " +
+                          Grouped(Status->Converted) + " rows in " + FormatElapsed(elapsed) + ", " +
+                          Grouped(rate) + " rows/s";
+    if (Status->ErrorCount > 0) closing += ", " + Grouped(Status->ErrorCount) + " rows failed";
+    WriteConsole("\r" + ConsolePrefix + closing + ClearToEnd + "\n");
+    FShownWidth = 0;
+  }
+}
+
+void TLogConvertOutputer::DoItemResult(const std::string& name, const std::string& result,
+                                       const std::string& reason) {
+  if (ConsolePrefix.empty()) return;
+  // An item that failed while its progress was shown leaves that line: the result replaces it.
+  std::string text = FShownWidth > 0 ? std::string("\r") + ClearToEnd : std::string();
+  FShownWidth = 0;
+  if (result == "Success") {
+    if (!text.empty()) WriteConsole(text);
+    return;
+  }
+  std::string why = !reason.empty()        ? OneLine(reason)
+                    : !FFirstError.empty() ? FFirstError
+                    : Status != nullptr    ? OneLine(Status->StopReason)
+                                           : std::string();
+  WriteConsole(text + ConsolePrefix + (name.empty() ? FItemName : name) + ": " + result +
+               (why.empty() ? "" : ": " + why) + "\n");
 }
 
 TProgressConvertOutputer::TProgressConvertOutputer()

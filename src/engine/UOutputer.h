@@ -3,6 +3,8 @@
 // run).
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,19 +36,56 @@ class TConvertOutputer : public TOutputer {
   virtual void DoStart() = 0;
   virtual void DoEnd() = 0;
   virtual void DoProgress() = 0;
+  // The executor names each item before its rows start, and gives its result when it ended
+  // ("Success", "Partly", "Failed"; reason: what failed it, when the executor knows).
+  virtual void DoItemStart(const std::string& name) {}
+  virtual void DoItemResult(const std::string& name, const std::string& result,
+                            const std::string& reason) {}
 
   void SetStatus(TConvertStatus* status) { Status = status; }
   TConvertStatus* Status = nullptr;  // not owned
 };
 
-// The command-line run's outputer: everything goes to the log file.
+// The command-line run's outputer: everything goes to the log file. Besides, on stderr: the
+// reason of every item that did not succeed, and on a terminal the progress of the running item
+// (table, rows done of total, percent, rows/s, time to go) at most once a second with a closing
+// line per item. Without a terminal the log gets a progress line every LogProgressInterval for
+// an item that runs longer.
 class TLogConvertOutputer : public TConvertOutputer {
  public:
   void DoError() override;
   void DoStop() override;
-  void DoStart() override {}
+  void DoStart() override;
   void DoEnd() override;
-  void DoProgress() override {}
+  void DoProgress() override;
+  void DoItemStart(const std::string& name) override;
+  void DoItemResult(const std::string& name, const std::string& result,
+                    const std::string& reason) override;
+
+  // What stderr lines start with; empty: nothing goes to stderr.
+  std::string ConsolePrefix;
+  // Progress on stderr, which is a terminal.
+  bool TerminalProgress = false;
+  double TerminalInterval = 1000;      // milliseconds between two progress displays
+  double LogProgressInterval = 10000;  // milliseconds between two progress lines of the log
+  std::function<double()> Clock;       // milliseconds; GetTickMs when not set
+  std::FILE* Console = nullptr;        // stderr when not set
+
+  // "<item>: 1,234 of 10,000 rows  12%  2,345 rows/s  ETA 00:00:04" (no total, percent or time
+  // to go while the total is unknown).
+  std::string ProgressText(double now) const;
+
+ private:
+  double Now() const;
+  void WriteConsole(const std::string& text);
+  void ShowTerminalProgress(double now);
+
+  std::string FItemName;
+  std::string FFirstError;
+  double FStartTime = 0;
+  double FLastTerminal = 0;
+  double FLastLog = 0;
+  size_t FShownWidth = 0;  // characters of the progress line on the terminal, 0 when none
 };
 
 // The windowed run's outputer: the execution page's text box, progress bar and labels.

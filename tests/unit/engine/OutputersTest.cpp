@@ -1,5 +1,9 @@
-// Outputers and progress monitors: display thinning, texts of the closing lines, elapsed times.
+// Outputers and progress monitors: display thinning, texts of the closing lines, elapsed times,
+// and the command-line outputer's progress on the terminal and in the log.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "EngineFakes.h"
 #include "TestServices.h"
@@ -145,6 +149,94 @@ TEST(LogOutputer, ClosingLinesGoToTheLogFileWithTheDescriptionsFirst) {
             (std::vector<std::string>{"Maxinum error count (1) exceeded. ", "From Table: dbo.a",
                                       "To Table: public.a",
                                       "7 records    Elapsed: 00:00:00.  2 rows can not convert."}));
+}
+
+// The command-line outputer's progress, on a clock the test moves: the log gets a line only when
+// LogProgressInterval has passed since the last one, the terminal at most once a second.
+TEST(LogOutputer, ProgressLinesFollowTheClockNotTheRows) {
+  std::string file = MakeTestFolder("outputer") + "/progress.log";
+  double now = 0;
+  TConvertStatus status;
+  TLogConvertOutputer outputer;
+  outputer.SetLogFileName(file);
+  outputer.Clock = [&now] { return now; };
+  char* consoleText = nullptr;
+  size_t consoleSize = 0;
+  outputer.Console = open_memstream(&consoleText, &consoleSize);
+  outputer.ConsolePrefix = "quillmoor: ";
+  outputer.TerminalProgress = true;
+  outputer.SetStatus(&status);
+  outputer.Attach();
+  outputer.DoItemStart("Orders -> orders");
+  status.Total = 1000000;
+  status.Start();
+  // One progress event per row; the clock moves 1 ms per 100 rows (100,000 rows/s).
+  for (int row = 1; row <= 1000000; ++row) {
+    status.Converted = row;
+    if (row % 100 == 0) now += 1;
+    status.DoProgress();
+  }
+  status.End();
+  std::fclose(outputer.Console);
+  std::string console(consoleText, consoleSize);
+  std::free(consoleText);
+
+  std::string log = ReadTextFile(file);
+  std::vector<std::string> progress;
+  for (size_t at = log.find("Progress: "); at != std::string::npos;
+       at = log.find("Progress: ", at + 1))
+    progress.push_back(log.substr(at, log.find("\r\n", at) - at));
+  // Ten seconds of rows: a line at 10 s, none before, none twice.
+  ASSERT_EQ(progress.size(), 1u) << log;
+  EXPECT_EQ(progress[0],
+            "Progress: Orders -> orders: 1,000,000 of 1,000,000 rows  100%  100,000 rows/s  ETA "
+            "00:00:00");
+  // The terminal: the start, one line a second (ten), and the closing line ending the line.
+  size_t shown = 0;
+  for (size_t at = console.find('\r'); at != std::string::npos; at = console.find('\r', at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 1u + 10u + 1u) << console;
+  EXPECT_NE(console.find("\rquillmoor: Orders -> orders: 500,000 of 1,000,000 rows  50%  100,000 "
+                         "rows/s  ETA 00:00:05\x1b[K"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("\rquillmoor: Orders -> orders: 1,000,000 rows in 00:00:10, 100,000 "
+                         "rows/s\x1b[K\n"),
+            std::string::npos)
+      << console;
+}
+
+TEST(LogOutputer, AnItemThatDidNotSucceedSaysWhyOnOneLine) {
+  TConvertStatus status;
+  TLogConvertOutputer outputer;
+  char* consoleText = nullptr;
+  size_t consoleSize = 0;
+  outputer.Console = open_memstream(&consoleText, &consoleSize);
+  outputer.ConsolePrefix = "quillmoor: ";
+  outputer.SetStatus(&status);
+  outputer.Attach();
+  outputer.DoItemStart("a -> b");
+  status.Start();
+  status.LastError =
+      "Write Data Error, at:  Row 5\r\nCol: 0  Value: 5  Length: 1\r\n\r\n"
+      "duplicate key value violates unique constraint \"b_pkey\"";
+  status.DoError();
+  status.LastError = "a second failure";
+  status.DoError();
+  status.End();
+  outputer.DoItemResult("a -> b", "Partly", "");
+  outputer.DoItemStart("c");
+  outputer.DoItemResult("c", "Success", "");
+  outputer.DoItemStart("d");
+  outputer.DoItemResult("d", "Failed", "Source table dbo.d does not exist.");
+  std::fclose(outputer.Console);
+  std::string console(consoleText, consoleSize);
+  std::free(consoleText);
+  // No progress without a terminal; the first failure of the item, its place and its reason.
+  EXPECT_EQ(console,
+            "quillmoor: a -> b: Partly: Write Data Error, at:  Row 5 duplicate key value violates "
+            "unique constraint \"b_pkey\"\n"
+            "quillmoor: d: Failed: Source table dbo.d does not exist.\n");
 }
 
 TEST(ElapsedTime, FormatsAndEstimates) {
