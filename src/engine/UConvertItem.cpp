@@ -42,6 +42,7 @@ void TConvertItem::Prepare() {
   if (SourceOptions == nullptr || DestOptions == nullptr)
     throw std::logic_error("TConvertItem.Prepare: the item is not configured");
   Reader = nullptr;
+  ReadColumnCount = 0;
   FRowWindow.reset();
   if (IsSharedTarget() && IsFirstSharedItem()) ResetSharedTarget();
   Step("SourceOptions.PrepareConvert");
@@ -76,6 +77,7 @@ void TConvertItem::Prepare() {
   Step(DestOptions->Describe());
   Step(Reader->GetInfo());
   Step(Writer->GetInfo());
+  if (OnPrepared) OnPrepared();
 }
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
@@ -95,6 +97,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 void TConvertItem::DoAfterDataReaderOpen() {
   BadFileCreator->BindReader(Reader);
   int read = Reader->GetFieldCount();
+  ReadColumnCount = read;
   int write = static_cast<int>(Writer->GetFieldNames().size());
   if (write < read) {
     char text[256];

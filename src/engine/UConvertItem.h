@@ -3,6 +3,7 @@
 // session; the session reconfigures it before each one.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/UBadFileCreator.h"
@@ -54,7 +55,12 @@ class TConvertItem {
   TConvertMiscOptions* MiscOptions = nullptr;
   bool IsMultiItem = false;
 
+  // Run at the end of Prepare, before anything is written (the verification notes what the
+  // target holds then).
+  std::function<void()> OnPrepared;
+
   TDataReader* Reader = nullptr;  // not owned (the row window below, or the source's reader)
+  int ReadColumnCount = 0;        // the columns the reader gave, noted when it opened
   TDataWriter* Writer = nullptr;  // not owned
   std::unique_ptr<TBadFileCreator> BadFileCreator;
 

@@ -6,6 +6,7 @@
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertSession.h"
+#include "engine/UItemVerifier.h"
 #include "engine/UOutputer.h"
 #include "engine/URunMode.h"
 #include "logging/UExceptionStat.h"
@@ -14,6 +15,7 @@
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
+#include "sessions/UConvertMiscOptions.h"
 
 TConvertSessionExecutor::TConvertSessionExecutor()
     : Converter(std::make_unique<TGridDataConverter>()) {}
@@ -47,11 +49,11 @@ bool TConvertSessionExecutor::Execute() {
       BatchOutputer->Start();
       BatchOutputer->SetItemTotal(ItemCount);
     }
-    auto* convertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
-    if (convertOutputer == nullptr)
+    FConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
+    if (FConvertOutputer == nullptr)
       throw EInvalidCast("TConvertSessionExecutor needs a conversion outputer");
-    convertOutputer->SetStatus(&Converter->Status);
-    convertOutputer->Attach();
+    FConvertOutputer->SetStatus(&Converter->Status);
+    FConvertOutputer->Attach();
     ExecuteItems();
     result = true;
   } catch (const std::exception& e) {
@@ -63,13 +65,53 @@ bool TConvertSessionExecutor::Execute() {
   return result;
 }
 
+bool TConvertSessionExecutor::VerifyRequested() const {
+  if (VerifyOverride) return *VerifyOverride;
+  return ConvertSession->MiscOptions() != nullptr && ConvertSession->MiscOptions()->Verify;
+}
+
+std::string TConvertSessionExecutor::ItemLabel() const {
+  std::string source = TrimBlanks(ConvertSession->SourceName());
+  std::string target = TrimBlanks(ConvertSession->TargetName());
+  if (source.empty() || SameText(source, target)) return target;
+  return target.empty() ? source : source + " -> " + target;
+}
+
+TConvertSessionExecutor::TVerdict TConvertSessionExecutor::VerifyItem(std::string& reason) {
+  try {
+    TItemVerifyOutcome outcome = FVerifier->Verify(*ConvertSession->Item());
+    Output(outcome.Text);
+    if (!outcome.Verified || outcome.Equal) return TVerdict::Passed;
+    reason = outcome.Text;
+    return TVerdict::Differs;
+  } catch (const std::exception& e) {
+    // A copy that could not be compared is not known to be whole.
+    reason = std::string("not verified: ") + e.what();
+    Output(reason);
+    TLog::Global().Error("In TConvertSessionExecutor.VerifyItem, " + std::string(e.what()));
+    return TVerdict::Unknown;
+  }
+}
+
 void TConvertSessionExecutor::ExecuteItems() {
   TotalRecords = 0;
   FailedItems = 0;
+  VerifyDifferences = 0;
   std::vector<std::string> failed;
   std::vector<std::string> succeeded;
   Output("Start Convert");
-  if (TConvertItem* item = ConvertSession->Item()) item->ResetSharedTarget();
+  TConvertItem* item = ConvertSession->Item();
+  if (item != nullptr) item->ResetSharedTarget();
+  // The verifier notes what each target holds before the item writes into it; the hook goes with
+  // the run, however the run ends.
+  FVerifier = VerifyRequested() && item != nullptr ? std::make_unique<TItemVerifier>() : nullptr;
+  struct TPreparedHook {
+    TConvertItem* Item;
+    ~TPreparedHook() {
+      if (Item != nullptr) Item->OnPrepared = nullptr;
+    }
+  } hook{FVerifier ? item : nullptr};
+  if (FVerifier) item->OnPrepared = [this, item] { FVerifier->BeforeWrite(*item); };
   int entered = 0;
   for (int i = 0; i < ItemCount && !Stopped; ++i) {
     ++entered;
@@ -81,8 +123,11 @@ void TConvertSessionExecutor::ExecuteItems() {
       ReportItemException("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
       if (name.empty()) name = "Item on index: " + std::to_string(i);
       failed.push_back(name);
+      FConvertOutputer->DoItemResult(name, "Failed", e.what());
       continue;
     }
+    std::string label = ItemLabel();
+    FConvertOutputer->DoItemStart(label);
     bool converterRan = false;
     if (ConvertSession->NeedConvert()) {
       try {
@@ -94,6 +139,7 @@ void TConvertSessionExecutor::ExecuteItems() {
                              " , DataIndex: " + std::to_string(Converter->DataIndex) + ". ");
         ReportItemException("GridDataConverter.Execute", e.what());
         failed.push_back(name);
+        FConvertOutputer->DoItemResult(label, "Failed", e.what());
         continue;
       }
     }
@@ -105,9 +151,15 @@ void TConvertSessionExecutor::ExecuteItems() {
     }
     if (converterRan) TotalRecords += Converter->Status.Converted;
     bool partly = converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0);
+    std::string reason;
+    TVerdict verdict = converterRan && FVerifier ? VerifyItem(reason) : TVerdict::Passed;
+    // A difference counts for the exit code only where nothing else already failed the item.
+    if (verdict == TVerdict::Differs && !partly) ++VerifyDifferences;
+    partly = partly || verdict != TVerdict::Passed;
     std::string result = partly ? "Partly" : "Success";
     (partly ? failed : succeeded).push_back(name);
     GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
+    FConvertOutputer->DoItemResult(label, result, reason);
   }
   Stopped = false;
   FailedItems = static_cast<int>(failed.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class TConvertSession;
 class TOutputer;
 class TConvertOutputer;
 class TBatchOutputer;
+class TItemVerifier;
 
 class TSessionExecutor {
  public:
@@ -44,6 +46,11 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int TotalRecords = 0;
   // Items of the last run that ended "Partly" or "Failed".
   int FailedItems = 0;
+  // Whether each item's copy is compared with its source after it ran; when not set, the
+  // session's own choice (its "Verify" key) holds.
+  std::optional<bool> VerifyOverride;
+  // Items of the last run that verification alone made "Partly".
+  int VerifyDifferences = 0;
   TConvertSession* ConvertSession = nullptr;  // not owned
   std::unique_ptr<TGridDataConverter> Converter;
   TBatchOutputer* BatchOutputer = nullptr;  // not owned, optional
@@ -54,4 +61,14 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void GiveBatchResult(const std::string& result, int converted);
   void DumpSession();
   std::string ItemNoun() const;
+  bool VerifyRequested() const;
+  // The item's name in progress lines: source -> target.
+  std::string ItemLabel() const;
+  // Compares the item's copy with its source; a difference, or a comparison that could not
+  // finish, makes the item "Partly"; reason: the line that says so.
+  enum class TVerdict { Passed, Differs, Unknown };
+  TVerdict VerifyItem(std::string& reason);
+
+  TConvertOutputer* FConvertOutputer = nullptr;  // not owned: Outputer seen as one
+  std::unique_ptr<TItemVerifier> FVerifier;      // while a verifying run goes on
 };

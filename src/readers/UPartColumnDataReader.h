@@ -19,6 +19,8 @@ class TPartColumnDataReader : public TFilterDataReader {
   TValueText GetFieldValue(int column) override;
   TValueText FilteredValue(int column) override;
   std::string ClassName() const override { return "TPartColumnDataReader"; }
+  // The inner position of each column (-1 for a missing one).
+  const std::vector<int>& Columns() const { return FColumns; }
 
  private:
   // The inner column of a position, -1 for a missing one.

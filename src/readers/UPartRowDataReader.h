@@ -19,6 +19,8 @@ class TPartRowDataReader : public TFilterDataReader {
   // moves to its first row here, so rows before it are never delivered.
   bool HasNext() override;
   std::string ClassName() const override { return "TPartRowDataReader"; }
+  int Start() const { return FStart; }
+  int Count() const { return FCount; }
 
  private:
   int FStart;

@@ -1,4 +1,6 @@
-// How many failed records a run tolerates, and the run's log file.
+// How many failed records a run tolerates, the run's log file, and whether each item's copy is
+// compared with its source after it ran ("Verify"; a session without the key takes
+// "[DBImport] Verify" of config.ini).
 #pragma once
 
 #include "sessions/UDataConvertModel.h"
@@ -14,4 +16,8 @@ class TConvertMiscOptions : public TDataConvertModel {
 
   int ErrorsToAllow = 0;
   std::string LogFile;
+  bool Verify = VerifyByDefault();
+
+  // "Verify" of section "DBImport" in config.ini (false when absent), read each time.
+  static bool VerifyByDefault();
 };

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -37,6 +38,7 @@ void TConvertMiscUIPackage::Bind(QWidget* page) {
   ErrorsToAllow = Require<QSpinBox>(page, "edtErrorsToAllow");
   LogFile = Require<QLineEdit>(page, "edtLogFile");
   ChooseLogFile = Optional<QToolButton>(page, "btnLogFile");
+  Verify = Optional<QCheckBox>(page, "chkVerify");
 }
 
 void TGridPreviewUIPackage::Bind(QWidget* page) {
@@ -128,6 +130,10 @@ void TConvertMiscController::CreateView() {
   View->RegisterEvent(ui.LogFile, "OnChange");
   ui.LogFile->setText(Q(DefaultLogFile()));
   QObject::connect(ui.ErrorsToAllow, &QSpinBox::valueChanged, ui.Page, [this] { View->Changed(); });
+  if (ui.Verify != nullptr) {
+    ui.Verify->setChecked(TConvertMiscOptions::VerifyByDefault());
+    QObject::connect(ui.Verify, &QCheckBox::toggled, ui.Page, [this] { View->Changed(); });
+  }
   if (ui.ChooseLogFile != nullptr)
     QObject::connect(ui.ChooseLogFile, &QToolButton::clicked, ui.Page, [this] {
       QString chosen = UserInteraction().SaveFileName(UI().Page, "Log File (*.log)|*.log", "log");
@@ -141,11 +147,13 @@ void TConvertMiscController::StoreModel() {
   auto& options = static_cast<TConvertMiscOptions&>(*Model);
   options.ErrorsToAllow = UI().ErrorsToAllow->value();
   options.LogFile = UI().LogFile->text().toStdString();
+  if (UI().Verify != nullptr) options.Verify = UI().Verify->isChecked();
 }
 
 void TConvertMiscController::ShowModel() {
   auto& options = static_cast<TConvertMiscOptions&>(*Model);
   UI().ErrorsToAllow->setValue(options.ErrorsToAllow);
+  if (UI().Verify != nullptr) UI().Verify->setChecked(options.Verify);
   UI().LogFile->clear();
   SetLogFile(options.LogFile);
 }

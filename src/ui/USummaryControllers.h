@@ -8,6 +8,7 @@
 #include "ui/UDataConvertController.h"
 #include "ui/UUIPackage.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,7 @@ struct TConvertMiscUIPackage : TUIPackage {
   QSpinBox* ErrorsToAllow = nullptr;
   QLineEdit* LogFile = nullptr;
   QToolButton* ChooseLogFile = nullptr;  // optional
+  QCheckBox* Verify = nullptr;           // optional
 };
 
 struct TGridPreviewUIPackage : TUIPackage {

@@ -1,6 +1,7 @@
 // The controls of the summary pages.
 #include "ui/USummaryPages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,8 @@ TSimpleSummaryDlg::TSimpleSummaryDlg(const QString& windowName, bool withPreview
   choose->setText("...");
   logRow->addWidget(choose);
   grid->addLayout(logRow, 2, 1, 1, 4);
+  // After each item the copy is compared with its source, row counts and every value.
+  grid->addWidget(Named(new QCheckBox("Verify the copy", this), "chkVerify"), 3, 1, 1, 4);
   grid->setColumnStretch(5, 1);
   WorkArea()->addLayout(grid);
 }

@@ -1,7 +1,7 @@
 // The table-to-table and query-to-table wizards driven as a user would, against the TDS test
 // server and PostgreSQL: source, destination (an existing table with a renamed column, or one made
-// with "Create New Table", its indexes included), field map with a date column, run, rows checked
-// value by value.
+// with "Create New Table", its indexes included), field map with a date column, run (verified by
+// the program itself when asked), rows checked value by value.
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
@@ -87,12 +87,19 @@ TEST_F(TableToTableWizardTest, CopiesIntoAnExistingTableWithARenamedColumnAndADa
     EXPECT_EQ(logFile, Folders->AppData() + "/Quillmoor/" +
                            QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log")
         << "a new session proposes the log file of the day";
+    auto* verify = Find<QCheckBox>(summary, "chkVerify");
+    EXPECT_EQ(verify->text(), "Verify the copy");
+    EXPECT_FALSE(verify->isChecked()) << "config.ini does not ask for it";
+    verify->setChecked(true);
     Shot(window, "wizard-table-to-table-3-summary");
     Click(window, "btnNext");
 
     ASSERT_EQ(PageName(window), "OutputDlg");
     std::string output = OutputText(window);
     EXPECT_NE(output.find("Total Convert Records: 3"), std::string::npos) << output;
+    EXPECT_NE(output.find(Schema + ".people_copy verified: 3 rows, every value equal"),
+              std::string::npos)
+        << output;
     EXPECT_FALSE(Find<QPushButton>(window, "btnStop")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(window, "btnClose")->isEnabled());
     Shot(window, "wizard-table-to-table-4-convert");
