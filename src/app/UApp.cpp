@@ -37,6 +37,8 @@ std::string TApp::AppNameOf(const std::string& programPath) {
   return name;
 }
 
+std::string TApp::ExceptionLogFile() { return GetAppDataFolder("Quillmoor") + "exception.log"; }
+
 TApp::TApp() : AppName(AppNameOf(FProgramPath)) {}
 
 TApp::~TApp() {
@@ -79,7 +81,7 @@ int TApp::Run() {
 }
 
 void TApp::OpenApplicationLogs() {
-  AppLogAppender = std::make_unique<TFileLogAppender>(GetAppDataFolder(AppName) + "exception.log");
+  AppLogAppender = std::make_unique<TFileLogAppender>(ExceptionLogFile());
   AppLogAppender->SetErrorLevel();
   TLog::Global().AddAppender(AppLogAppender.get());
   ErrorCollector = std::make_unique<TMemoryLogAppender>(1024);

@@ -36,6 +36,9 @@ class TApp {
 
   // The program file name without folder and with the first ".exe" removed (case-sensitive).
   static std::string AppNameOf(const std::string& programPath);
+  // The error log: "exception.log" in the same "Quillmoor" settings folder as config.ini, whatever
+  // the program file is called (one folder, not a twin named after the file).
+  static std::string ExceptionLogFile();
 
   std::string AppName;
   bool IsWindowedRun = false;

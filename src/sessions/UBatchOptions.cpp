@@ -11,13 +11,6 @@
 #include "platform/UPlatformError.h"
 #include "platform/UTextFile.h"
 
-std::string RunningProgramFile() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "quillmoor";
-  return std::string(path, static_cast<size_t>(length));
-}
-
 std::string ShellQuoted(const std::string& text) {
   if (text.find_first_of("$`\\\"") == std::string::npos) return "\"" + text + "\"";
   std::string quoted = "'";

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/UProgramFiles.h"
+
 class TDBLogonOption;
 
 class TBatchOptions {
@@ -42,8 +44,6 @@ class TLogonBatchOptions : public TBatchOptions {
   TDBLogonOption* TargetLogon = nullptr;  // not owned; may be absent
 };
 
-// The full path of the running program.
-std::string RunningProgramFile();
 // A text as one word of a POSIX shell command line: in double quotes, or in single quotes when it
 // holds a character the shell would interpret inside double quotes ("$", "`", "\", a double quote).
 std::string ShellQuoted(const std::string& text);

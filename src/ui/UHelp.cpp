@@ -1,19 +1,14 @@
 // Finding and opening the help pages.
 #include "ui/UHelp.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
-#include <cstdlib>
 
+#include "platform/UProgramFiles.h"
 #include "platform/UStrings.h"
 #include "ui/UUserInteraction.h"
 
-QString HelpFolder() {
-  if (const char* folder = std::getenv("QUILLMOOR_HELP_DIR"); folder != nullptr && *folder != 0)
-    return QString::fromLocal8Bit(folder);
-  return QCoreApplication::applicationDirPath() + "/help";
-}
+QString HelpFolder() { return QString::fromStdString(ProgramHelpFolder()); }
 
 std::string LogonHelpTopic(const std::string& providerName) {
   return ReplaceAll(LowerCase(providerName), "sql server", "mssql") + "_logon.html";

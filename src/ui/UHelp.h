@@ -1,4 +1,4 @@
-// The program's help: HTML pages shipped in the "help" folder next to the program, opened in the
+// The program's help: HTML pages shipped with the program (beside it, or installed), opened in the
 // desktop's browser; and the program's own files (the exception log) handed to the desktop the
 // same way. Both say so when there is nothing to open.
 #pragma once
@@ -8,7 +8,8 @@
 
 class QWidget;
 
-// QUILLMOOR_HELP_DIR when set, else the "help" folder beside the program file.
+// The help pages' folder (platform/UProgramFiles.h: beside the program, or installed under
+// share/quillmoor).
 QString HelpFolder();
 // The topic of a logon panel's help: the provider name lower-cased, "sql server" replaced by
 // "mssql", followed by "_logon.html" ("mssql_logon.html", "postgresql_logon.html").

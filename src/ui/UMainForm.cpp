@@ -545,10 +545,7 @@ void TMainForm::ShowStartDialog() {
 void TMainForm::ShowHelpContent() { OpenHelpPage(this, "index.html"); }
 
 void TMainForm::OpenExceptionFile() {
-  Guarded([this] {
-    std::string appName = TApp::Exists() ? TApp::Instance().AppName : "quillmoor";
-    OpenLocalFile(this, GetAppDataFolder(appName) + "exception.log", "no error has been logged.");
-  });
+  Guarded([this] { OpenLocalFile(this, TApp::ExceptionLogFile(), "no error has been logged."); });
 }
 
 void TMainForm::CheckUpdate() {

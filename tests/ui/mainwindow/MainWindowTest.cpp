@@ -470,7 +470,7 @@ TEST_F(MainWindowTest, HelpAndTheExceptionFileSayWhenThereIsNothingToOpen) {
   Ui->OpenUrlAnswer = true;
 
   // No error logged yet: there is no exception file to show, and the user is told so.
-  std::string file = GetAppDataFolder(TApp::Instance().AppName) + "exception.log";
+  std::string file = GetAppDataFolder("Quillmoor") + "exception.log";
   std::filesystem::remove(file);
   Ui->OpenedUrls.clear();
   Ui->Messages.clear();
