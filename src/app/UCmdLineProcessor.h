@@ -1,6 +1,8 @@
-// The command-line processor: reads name=value parameters, opens the run's log file on the
-// "cmdline" logger, and processes. Names compare without regard to case, the first occurrence of
-// a name counts, values are trimmed, an argument without "=" is ignored.
+// The command-line processor: reads name=value parameters, checks them against the parameter table
+// (an argument without "=", an unknown name or a wrong value is a usage error and nothing runs),
+// opens the run's log file on the "cmdline" logger, and processes. Names compare without regard to
+// case, the first occurrence of a name counts, values are trimmed. "--help" and "--version" print
+// their text instead of running.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 class TConvertSessionObjectFactory;
 class TFileLogAppender;
+class TStderrLogAppender;
 class TLogger;
 
 class TCmdLineProcessor {
@@ -23,9 +26,12 @@ class TCmdLineProcessor {
 
   virtual bool Process() { return false; }
 
-  // ParseParams, then Process; an exception is logged at error level on "cmdline". Returns the
-  // run's exit code.
+  // The help, the version or the completion script when an argument asks for it; otherwise
+  // ParseParams, then (without usage errors) Process; an exception is logged at error level on
+  // "cmdline". Returns the run's exit code.
   int Run();
+  // Reads the parameters, notes every usage error, opens the log file and the error lines on
+  // stderr. True when the command line has no usage error.
   bool ParseParams();
 
   // The trimmed value of the first parameter of that name, or empty.
@@ -35,9 +41,14 @@ class TCmdLineProcessor {
 
   std::vector<std::string> Params;
   std::string LogFile;
+  // The name messages on stderr start with.
+  std::string ProgramName = "quillmoor";
   TConvertSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TLogger& CmdLog;
   std::unique_ptr<TFileLogAppender> CmdLogAppender;
+  std::unique_ptr<TStderrLogAppender> StderrAppender;
+  // What is wrong with the command line, one text a fault.
+  std::vector<std::string> UsageErrors;
 
   // The code of the first failure, or ecSuccess.
   TExitCode ExitCode = ecSuccess;
@@ -45,7 +56,12 @@ class TCmdLineProcessor {
  protected:
   // Records a failure; the first one decides the exit code.
   void Fail(TExitCode code);
+  // Usage errors of the parameters taken together (a command line without action); none here.
+  virtual void CheckUsage() {}
 
  private:
+  // Prints the help, the version or the completion script when an argument asks for one.
+  bool PrintRequestedText() const;
+
   TNameValueList FParams;
 };

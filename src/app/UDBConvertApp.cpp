@@ -109,12 +109,14 @@ std::string TDBConvertApp::GetTargetDBInfo() const { return DBInfo(TargetDBFacto
 
 bool TDBConvertApp::RunCommandLine() {
   TDBConvertCmdLineProcessor processor(Arguments());
+  processor.ProgramName = AppName;
   processor.SourceDBFactory = SourceDBFactory;
   processor.TargetDBFactory = TargetDBFactory;
   processor.SessionObjectFactory = SessionObjectFactory.get();
   CommandLineExitCode = processor.Run();
   // The log file has the details; a caller watching the terminal learns at least that and where.
-  if (CommandLineExitCode != ecSuccess)
+  // A usage error has already said what is wrong and where to look.
+  if (CommandLineExitCode != ecSuccess && CommandLineExitCode != ecUsage)
     std::fprintf(stderr, "%s: %s (exit code %d)%s%s\n", AppName.c_str(),
                  ExitCodeText(CommandLineExitCode), CommandLineExitCode,
                  processor.LogFile.empty() ? "" : ", see ", processor.LogFile.c_str());

@@ -2,10 +2,13 @@
 #include "app/UDBConvertCmdLineProcessor.h"
 
 #include <sys/stat.h>
+
 #include <fstream>
 
+#include "app/UCmdLineParams.h"
 #include "app/UConvertSessionCmdHandler.h"
 #include "database/UDBLogon.h"
+#include "database/UDBLogonOption.h"
 #include "database/UDBObjectFactory.h"
 #include "database/USqlExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
@@ -18,17 +21,19 @@
 
 namespace {
 
-bool FileExists(const std::string& path) {
+// Why a file cannot be run: empty when it is a readable file, else the text after its name.
+std::string FileProblem(const std::string& path) {
   struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (path.empty() || stat(path.c_str(), &info) != 0) return "not exists.";
+  if (!S_ISREG(info.st_mode)) return "not exists.";  // a folder is no file to run
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "can not be read: " + SystemErrorText(errno);
+  return {};
 }
 
-// Empty when the file can be read, else the system's reason.
-std::string UnreadableReason(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (file) return {};
-  return SystemErrorText(errno);
-}
+// The SQL file parameters in the order they are taken, with the connection each runs on.
+const std::pair<const char*, const char*> SqlParams[] = {
+    {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", ""}};
 
 }  // namespace
 
@@ -48,69 +53,146 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
   return false;
 }
 
+void TDBConvertCmdLineProcessor::CheckUsage() {
+  std::string actions;
+  for (const TCmdLineParam& param : CmdLineParams()) {
+    if (param.Group != TParamGroup::Action) continue;
+    if (!ParamValue(param.Name).empty()) return;
+    actions += std::string(actions.empty() ? "" : ", ") + param.Name + "=";
+  }
+  UsageErrors.push_back("nothing to do: give one of " + actions);
+}
+
+std::optional<bool> TDBConvertCmdLineProcessor::VerifyParam() const {
+  std::string value = ParamValue("verify");
+  if (value.empty()) return std::nullopt;
+  return IsYesValue(value);
+}
+
 bool TDBConvertCmdLineProcessor::Process() {
   SessionFile = ParamValue("session");
+  WorkspaceFile = ParamValue("workspace");
+  if (!CheckFiles()) {
+    Fail(ecBadFile);
+    return false;
+  }
   bool loggedOn = Logon();
   if (!loggedOn) {
     Fail(ecLogonFailed);
     return false;
   }
-  WorkspaceFile = ParamValue("workspace");
-  if (!WorkspaceFile.empty()) {
+  if (!WorkspaceFile.empty())
     RunWorkspace();
-  } else if (!SessionFile.empty()) {
+  else if (!SessionFile.empty())
     RunSession();
-  } else {
-    for (const auto& [name, target] : {std::pair<const char*, const char*>{"source_sql", "source"},
-                                       {"dest_sql", "dest"},
-                                       {"sql", ""}}) {
-      SqlFile = ParamValue(name);
-      if (SqlFile.empty()) continue;
-      SqlTarget = target;
-      RunSqlFile();
-      break;
-    }
-  }
+  else if (!SqlFile.empty())
+    RunSqlFile();
   return loggedOn;
+}
+
+bool TDBConvertCmdLineProcessor::CheckFiles() {
+  if (!WorkspaceFile.empty()) {
+    std::string problem = FileProblem(WorkspaceFile);
+    if (!problem.empty()) {
+      CmdLog.Error("workspace file: " + WorkspaceFile + " " + problem);
+      return false;
+    }
+    // Beside a workspace the session file only holds the stored logons.
+    problem = SessionFile.empty() ? "" : FileProblem(SessionFile);
+    if (!problem.empty()) CmdLog.Error("session file: " + SessionFile + " " + problem);
+    return problem.empty();
+  }
+  if (!SessionFile.empty()) return CheckSessionFile(SessionFile);
+  for (const auto& [name, target] : SqlParams) {
+    SqlFile = ParamValue(name);
+    if (SqlFile.empty()) continue;
+    SqlTarget = target;
+    std::string problem = FileProblem(SqlFile);
+    if (!problem.empty()) CmdLog.Error("sql file: " + SqlFile + " " + problem);
+    return problem.empty();
+  }
+  return true;
+}
+
+bool TDBConvertCmdLineProcessor::CheckSessionFile(const std::string& path) {
+  std::string problem = FileProblem(path);
+  if (problem == "not exists.") {
+    CmdLog.Error("session file: " + path + " not exists.");
+    return false;
+  }
+  CmdLog.Info(path);
+  if (problem.empty() &&
+      (SessionObjectFactory == nullptr || !SessionObjectFactory->IsSessionFile(path)))
+    problem = "invalid";
+  if (problem == "invalid") {
+    CmdLog.Error("invalid session file: " + path);
+    return false;
+  }
+  // An unreadable or section-less file would otherwise load as a session of default options.
+  if (problem.empty() && TDataConvertModel::GetSectionName(path).empty())
+    problem = "holds no session section.";
+  if (!problem.empty()) {
+    CmdLog.Error("session file: " + path + " " + problem);
+    return false;
+  }
+  return true;
 }
 
 bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory& factory, const char* section,
                                            const char* otherSection, bool shared,
                                            const std::string& missingText) {
-  if (HasLogonParams()) return factory.GetDBLogon().LogonFromCommandLine(ParamList());
-  if (SessionHasSection(section)) return factory.GetDBLogon().LogonFromIni(SessionFile, section);
-  if (shared && otherSection != nullptr && SessionHasSection(otherSection))
-    return factory.GetDBLogon().LogonFromIni(SessionFile, otherSection);
-  CmdLog.Error(missingText);
-  return false;
+  TDBLogon& logon = factory.GetDBLogon();
+  bool opened = false;
+  if (HasLogonParams())
+    opened = logon.LogonFromCommandLine(ParamList());
+  else if (SessionHasSection(section))
+    opened = logon.LogonFromIni(SessionFile, section);
+  else if (shared && otherSection != nullptr && SessionHasSection(otherSection))
+    opened = logon.LogonFromIni(SessionFile, otherSection);
+  else {
+    CmdLog.Error(missingText);
+    return false;
+  }
+  if (!opened) throw EQuillmoorError("the connection did not open.");
+  return true;
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
   if (SourceDBFactory == nullptr && TargetDBFactory == nullptr) return true;
-  try {
-    bool result = true;
-    bool shared = SourceDBFactory == TargetDBFactory;
-    if (SourceDBFactory != nullptr) {
-      result = LogonSide(*SourceDBFactory, "SourceDB", "TargetDB", shared,
-                         "Can not logon Source DB, no cmd params, no ini values.");
-      if (!result) return false;
+  bool shared = SourceDBFactory == TargetDBFactory;
+  struct TSide {
+    TDBObjectFactory* Factory;
+    const char* Name;
+    const char* Section;
+    const char* OtherSection;
+    const char* MissingText;
+  };
+  const TSide sides[] = {
+      {SourceDBFactory, "source", "SourceDB", "TargetDB",
+       "Can not logon Source DB, no cmd params, no ini values."},
+      {shared ? nullptr : TargetDBFactory, "target", "TargetDB", nullptr,
+       "Can not logon Target DB, no cmd params, no ini values."},
+  };
+  for (const TSide& side : sides) {
+    if (side.Factory == nullptr) continue;
+    TDBLogonOption& option = side.Factory->GetDBLogon().GetLogonOption();
+    try {
+      if (LogonSide(*side.Factory, side.Section, side.OtherSection, shared, side.MissingText))
+        continue;
+      return false;
+    } catch (const std::exception& e) {
+      // The side, the kind and the address say which of the two logons failed and where it went;
+      // the reason follows on a line of its own, as the server or the logon gave it.
+      CmdLog.Error(std::string("Logging on to the ") + side.Name + " (" + option.GetDBType() +
+                   " at " + option.GetAddressText() + ") failed:");
+      CmdLog.Error(e.what());
+      return false;
     }
-    if (TargetDBFactory != nullptr && !shared)
-      result = LogonSide(*TargetDBFactory, "TargetDB", nullptr, false,
-                         "Can not logon Target DB, no cmd params, no ini values.");
-    return result;
-  } catch (const std::exception& e) {
-    CmdLog.Error(e.what());
-    return false;
   }
+  return true;
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
-  if (!FileExists(WorkspaceFile)) {
-    CmdLog.Error("workspace file: " + WorkspaceFile + " not exists.");
-    Fail(ecBadFile);
-    return;
-  }
   CmdLog.Info(WorkspaceFile);
   std::string text = ReadTextFile(WorkspaceFile);
   std::vector<std::string> lines = SplitText(ReplaceAll(text, "\r\n", "\n"), "\n");
@@ -118,45 +200,29 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   for (const std::string& line : lines) {
     SessionFile = line;
+    if (!CheckSessionFile(SessionFile)) {
+      Fail(ecBadFile);
+      continue;
+    }
     RunSession();
   }
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
-  if (!FileExists(SessionFile)) {
-    CmdLog.Error("session file: " + SessionFile + " not exists.");
-    Fail(ecBadFile);
-    return;
-  }
-  CmdLog.Info(SessionFile);
-  if (SessionObjectFactory == nullptr || !SessionObjectFactory->IsSessionFile(SessionFile)) {
-    CmdLog.Error("invalid session file: " + SessionFile);
-    Fail(ecBadFile);
-    return;
-  }
-  // An unreadable or section-less file would otherwise load as a session of default options.
-  std::string reason = UnreadableReason(SessionFile);
-  if (!reason.empty()) {
-    CmdLog.Error("session file: " + SessionFile + " can not be read: " + reason);
-    Fail(ecBadFile);
-    return;
-  }
-  if (TDataConvertModel::GetSectionName(SessionFile).empty()) {
-    CmdLog.Error("session file: " + SessionFile + " holds no session section.");
-    Fail(ecBadFile);
-    return;
-  }
   TConvertSessionCmdHandler handler(*SessionObjectFactory);
-  bool succeeded = false;
+  handler.Verify = VerifyParam();
+  handler.Quiet = IsYesValue(ParamValue("quiet"));
+  handler.ProgramName = ProgramName;
+  TExitCode code = ecSuccess;
   try {
-    succeeded = handler.Execute(SessionFile, LogFile);
+    code = handler.Execute(SessionFile, LogFile);
   } catch (const std::exception&) {
     // Loading failed: the run ends here and its handler logs the reason.
     CmdLog.Error("can not load session file: " + SessionFile);
     Fail(ecBadFile);
     throw;
   }
-  if (!succeeded) Fail(ecItemsIncomplete);
+  if (code != ecSuccess) Fail(code);
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

@@ -1,8 +1,10 @@
-// The command-line run of a database-conversion program: logs both sides on (from logon
-// parameters on the command line, or from the "SourceDB"/"TargetDB" sections of the session
-// file), then runs exactly one action: every session of a workspace file, one session file, or an
-// SQL file on one of the databases.
+// The command-line run of a database-conversion program: checks the files it is to run, logs both
+// sides on (from logon parameters on the command line, or from the "SourceDB"/"TargetDB" sections
+// of the session file), then runs exactly one action: every session of a workspace file, one
+// session file, or an SQL file on one of the databases.
 #pragma once
+
+#include <optional>
 
 #include "app/UCmdLineProcessor.h"
 
@@ -27,11 +29,21 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
   TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
 
+ protected:
+  // A command line without an action runs nothing: it is a usage error.
+  void CheckUsage() override;
+
  private:
+  // The files the action needs, checked before logging on; false (the failure logged) when one is
+  // missing, unreadable or not a session file.
+  bool CheckFiles();
+  bool CheckSessionFile(const std::string& path);
   bool Logon();
   bool LogonSide(TDBObjectFactory& factory, const char* section, const char* otherSection,
                  bool shared, const std::string& missingText);
   void RunWorkspace();
   void RunSession();
   void RunSqlFile();
+  // verify= of the command line, when given.
+  std::optional<bool> VerifyParam() const;
 };

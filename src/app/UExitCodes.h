@@ -2,6 +2,8 @@
 // When several failures occur in one run (a workspace of sessions), the first one's code is kept.
 #pragma once
 
+#include <vector>
+
 enum TExitCode : int {
   ecSuccess = 0,          // every action ran and every item ended "Success"
   ecUnexpected = 1,       // an error ended the run (the log file cannot be written, for example)
@@ -9,22 +11,37 @@ enum TExitCode : int {
   ecBadFile = 3,          // a workspace, session or SQL file is missing, unreadable or invalid
   ecSqlFailed = 4,        // a statement of the SQL file failed
   ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed"
+  ecVerifyFailed = 6,     // verification found a copy that differs from its source
+  ecUsage = 64,           // the command line itself is wrong; nothing ran
 };
 
-// A short text of a code for the one line a failed run prints on stderr.
+// A short text of a code, for the line a failed run prints on stderr and for the help.
 inline const char* ExitCodeText(int code) {
   switch (code) {
     case ecSuccess:
       return "success";
+    case ecUnexpected:
+      return "an unexpected error ended the run";
     case ecLogonFailed:
       return "logging on failed";
     case ecBadFile:
-      return "a workspace, session or SQL file is missing or invalid";
+      return "a workspace, session or SQL file is missing, unreadable or invalid";
     case ecSqlFailed:
       return "the SQL file failed";
     case ecItemsIncomplete:
       return "some items ended \"Partly\" or \"Failed\"";
+    case ecVerifyFailed:
+      return "verification found a copy that differs from its source";
+    case ecUsage:
+      return "usage error: the command line is wrong, nothing ran";
     default:
       return "the run ended with an error";
   }
+}
+
+// Every code, in the order the help lists them.
+inline const std::vector<int>& AllExitCodes() {
+  static const std::vector<int> codes = {ecSuccess,   ecUnexpected,      ecLogonFailed,  ecBadFile,
+                                         ecSqlFailed, ecItemsIncomplete, ecVerifyFailed, ecUsage};
+  return codes;
 }

@@ -61,6 +61,22 @@ void TFileLogAppender::Append(const std::string& message) {
   if (!FileName.empty()) WriteLogLine(FileName, message);
 }
 
+void TStderrLogAppender::Append(const std::string& message) {
+  std::string text = message;
+  size_t tab = text.find('\t');
+  if (!text.empty() && text[0] == '[' && tab != std::string::npos) text.erase(0, tab + 1);
+  // Line breaks inside a message (a statement with its error) stay, each line prefixed.
+  std::string line = Prefix;
+  for (char c : text) {
+    if (c == '\r') continue;
+    line += c;
+    if (c == '\n') line += Prefix;
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void TMemoryLogAppender::Append(const std::string& message) {
   FLines.push_back(FormatLogTimestamp() + "\t" + message);
   if (MaxChars == 0) return;

@@ -35,6 +35,15 @@ class TFileLogAppender : public TLogAppender {
   std::string FileName;
 };
 
+// Writes each message to the standard error output as one line: a prefix (the program's name and
+// ": ") followed by the text without its level tag. A headless run shows its failures this way.
+class TStderrLogAppender : public TLogAppender {
+ public:
+  explicit TStderrLogAppender(std::string prefix) : Prefix(std::move(prefix)) {}
+  void Append(const std::string& message) override;
+  std::string Prefix;
+};
+
 // Holds the lines in memory; with MaxChars > 0 the text is cut back to its last MaxChars
 // characters (after six dots) on every 1001st append.
 class TMemoryLogAppender : public TLogAppender {

@@ -96,24 +96,37 @@ TEST_F(BadInput, WrongPasswordsAndAnUnreachableServer) {
   std::string session = Session("ports.uld", "Ports", "id;;;|name;;;");
   struct Case {
     std::vector<std::string> arguments;
-    std::string logged;
+    std::string side;    // which logon failed and where it went
+    std::string logged;  // the logon's own text
+    std::string reason;  // the server's or the network's word
   };
   std::vector<std::string> wrongSource = LogonParams("not-the-password");
   std::vector<std::string> wrongTarget = LogonParams({}, "not-the-password");
   std::vector<std::string> unreachable = LogonParams();
   for (auto& a : unreachable)
     if (a.rfind("postgres_port=", 0) == 0) a = "postgres_port=1";
+  std::string tds = Tds.Host + ":" + std::to_string(Tds.Port);
+  std::string pg = Pg.Host + ":" + std::to_string(Pg.Port);
   const Case cases[] = {
-      {wrongSource, "Can not via cmd login database " + SourceDB + ". "},
-      {wrongTarget, "Can not via cmd login database " + TargetDB + ". "},
-      {unreachable, "Can not via cmd login database " + TargetDB + ". "},
+      {wrongSource, "the source (SQL Server at " + tds + ")",
+       "Can not via cmd login database " + SourceDB + ". ", "Login failed"},
+      {wrongTarget, "the target (PostgreSQL at " + pg + ")",
+       "Can not via cmd login database " + TargetDB + ". ", "password authentication failed"},
+      {unreachable, "the target (PostgreSQL at " + Pg.Host + ":1)",
+       "Can not via cmd login database " + TargetDB + ". ", "Connection refused"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back("session=" + session);
     TQuillmoorRun run = Run(arguments);
     EXPECT_EQ(run.ExitCode, 2) << run.Log;
+    EXPECT_NE(run.Log.find("[error]\tLogging on to " + c.side + " failed:"), std::string::npos)
+        << run.Log;
     EXPECT_NE(run.Log.find("[error]\t" + c.logged), std::string::npos) << run.Log;
+    // The reason reaches the terminal too, not only the log file.
+    for (const std::string& said :
+         {"quillmoor: Logging on to " + c.side + " failed:", "quillmoor: " + c.logged, c.reason})
+      EXPECT_NE(run.Output.find(said), std::string::npos) << said << "\n" << run.Output;
   }
   // A wrong password stored in the session's sections.
   std::string stored = WriteSession("stored.uld", "ConvertType=TableToTable\n", false);

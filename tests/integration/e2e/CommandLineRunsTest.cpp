@@ -99,6 +99,22 @@ TEST_F(CommandLineRun, LogonFromParametersOrFromTheSessionsSections) {
   EXPECT_EQ(TargetCount("ports"), 0);
 }
 
+TEST_F(CommandLineRun, AUserNameMeansASqlServerLoginAndPgpasswordGivesThePassword) {
+  // As a new user writes it: no mssql_auth, and PostgreSQL's password from its own variable.
+  std::vector<std::string> arguments;
+  for (const std::string& a : LogonParams())
+    if (a.rfind("mssql_auth=", 0) != 0 && a.rfind("postgres_password=", 0) != 0)
+      arguments.push_back(a);
+  arguments.push_back("session=" + PortsSession("plain.uld", "ports", false));
+  arguments.push_back("logfile=" + Folder + "/plain.log");
+  TQuillmoorRun run =
+      RunProgram(std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
+                 {"XDG_CONFIG_HOME=" + Folder + "/config",
+                  "XDG_DOCUMENTS_DIR=" + Folder + "/documents", "PGPASSWORD=" + Pg.Password});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output << ReadTextFile(Folder + "/plain.log");
+  EXPECT_EQ(TargetCount("ports"), 3);
+}
+
 TEST_F(CommandLineRun, StoredLogonThroughTheSshTunnel) {
   TServiceAddress ssh = RequireSshServer();
   if (HasFailure()) return;

@@ -101,16 +101,29 @@ TEST(Application, SystemInfoNamesLanguageAndDecimalSeparator) {
 TEST(Application, AnyArgumentSelectsTheCommandLineRunWhichNeedsNoDisplay) {
   TTestUserFolders folders;
   std::string log = folders.Root() + "/run.log";
+  auto read = [&log] {
+    std::ifstream file(log);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
   auto run = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Program +
                         " --unknown-argument logfile=" + log);
   EXPECT_EQ(run.Output.find("display"), std::string::npos) << run.Output;
-  // Without logon parameters or a session holding stored logons, logging on fails.
-  EXPECT_EQ(run.ExitCode, 2) << run.Output;
-  std::ifstream file(log);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("[error]\tCan not logon Source DB, no cmd params, no ini values."),
+  // Even an argument it does not know makes a run without windows: one that says what is wrong.
+  EXPECT_EQ(run.ExitCode, 64) << run.Output;
+  EXPECT_NE(read().find("[error]\targument \"--unknown-argument\" is not a parameter"),
             std::string::npos)
-      << text;
+      << read();
+
+  // Without logon parameters or a session holding stored logons, logging on fails.
+  std::string sql = folders.Root() + "/empty.sql";
+  std::ofstream(sql) << "select 1;\n";
+  std::remove(log.c_str());
+  run = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Program +
+                   " sql=" + sql + " logfile=" + log);
+  EXPECT_EQ(run.ExitCode, 2) << run.Output;
+  EXPECT_NE(read().find("[error]\tCan not logon Source DB, no cmd params, no ini values."),
+            std::string::npos)
+      << read();
 }
 
 TEST(Application, WindowedRunWithoutDisplaySaysSoAndFails) {
