@@ -2,6 +2,7 @@
 #include "engine/UOutputer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "engine/UConvertStatus.h"
@@ -59,18 +60,24 @@ void TLogConvertOutputer::WriteConsole(const std::string& text) {
 }
 
 void TLogConvertOutputer::DoError() {
+  std::lock_guard<std::mutex> lock(FLock);
   if (FFirstError.empty()) FFirstError = OneLine(Status->LastError);
   Output(Status->LastError);
 }
 
-void TLogConvertOutputer::DoStop() { Output(Status->StopReason); }
+void TLogConvertOutputer::DoStop() {
+  std::lock_guard<std::mutex> lock(FLock);
+  Output(Status->StopReason);
+}
 
 void TLogConvertOutputer::DoItemStart(const std::string& name) {
+  std::lock_guard<std::mutex> lock(FLock);
   FItemName = name;
   FFirstError.clear();
 }
 
 void TLogConvertOutputer::DoStart() {
+  std::lock_guard<std::mutex> lock(FLock);
   double now = Now();
   FLastLog = now;
   FStartTime = now;
@@ -103,6 +110,7 @@ void TLogConvertOutputer::ShowTerminalProgress(double now) {
 }
 
 void TLogConvertOutputer::DoProgress() {
+  std::lock_guard<std::mutex> lock(FLock);
   double now = Now();
   if (TerminalProgress && now - FLastTerminal >= TerminalInterval) ShowTerminalProgress(now);
   if (!LogFileName.empty() && now - FLastLog >= LogProgressInterval) {
@@ -112,6 +120,7 @@ void TLogConvertOutputer::DoProgress() {
 }
 
 void TLogConvertOutputer::DoEnd() {
+  std::lock_guard<std::mutex> lock(FLock);
   std::string line = std::to_string(Status->Converted) + " records" +
                      "    Elapsed: " + FormatElapsed(Status->Elapsed());
   if (Status->ErrorCount > 0)
@@ -137,6 +146,7 @@ void TLogConvertOutputer::DoEnd() {
 void TLogConvertOutputer::DoItemResult(const std::string& name, const std::string& result,
                                        const std::string& reason) {
   if (ConsolePrefix.empty()) return;
+  std::lock_guard<std::mutex> lock(FLock);
   // An item that failed while its progress was shown leaves that line: the result replaces it.
   std::string text = FShownWidth > 0 ? std::string("\r") + ClearToEnd : std::string();
   FShownWidth = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/UProgressMonitor.h"
@@ -86,6 +87,8 @@ class TLogConvertOutputer : public TConvertOutputer {
   double FLastTerminal = 0;
   double FLastLog = 0;
   size_t FShownWidth = 0;  // characters of the progress line on the terminal, 0 when none
+  // The rows' events may come from the reading and the writing thread at once: one at a time.
+  std::mutex FLock;
 };
 
 // The windowed run's outputer: the execution page's text box, progress bar and labels.
