@@ -35,6 +35,9 @@ class TCmdLineProcessor {
 
   std::vector<std::string> Params;
   std::string LogFile;
+  // Why the run stopped when the log file could not take the reason (empty otherwise): the caller
+  // prints it on stderr in place of a pointer to that log.
+  std::string UnloggedFailure;
   TConvertSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TLogger& CmdLog;
   std::unique_ptr<TFileLogAppender> CmdLogAppender;

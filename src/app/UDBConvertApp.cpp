@@ -114,7 +114,11 @@ bool TDBConvertApp::RunCommandLine() {
   processor.SessionObjectFactory = SessionObjectFactory.get();
   CommandLineExitCode = processor.Run();
   // The log file has the details; a caller watching the terminal learns at least that and where.
-  if (CommandLineExitCode != ecSuccess)
+  if (CommandLineExitCode != ecSuccess && !processor.UnloggedFailure.empty())
+    std::fprintf(stderr, "%s: %s (exit code %d): %s\n", AppName.c_str(),
+                 ExitCodeText(CommandLineExitCode), CommandLineExitCode,
+                 processor.UnloggedFailure.c_str());
+  else if (CommandLineExitCode != ecSuccess)
     std::fprintf(stderr, "%s: %s (exit code %d)%s%s\n", AppName.c_str(),
                  ExitCodeText(CommandLineExitCode), CommandLineExitCode,
                  processor.LogFile.empty() ? "" : ", see ", processor.LogFile.c_str());
