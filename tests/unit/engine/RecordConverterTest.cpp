@@ -6,6 +6,7 @@
 #include "EngineFakes.h"
 #include "engine/UGridDataConverter.h"
 #include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
 
 namespace {
 
@@ -200,16 +201,18 @@ TEST_F(RecordConverter, KnownTotalBoundsTheRows) {
   EXPECT_EQ(Converter.Status.Converted, 2);
 }
 
-TEST_F(RecordConverter, NextFailureIsAReadFailureAndTheLoopGoesOn) {
+// A reader that cannot move on cannot say where it stands: the item fails rather than convert a
+// row twice or skip one.
+TEST_F(RecordConverter, NextFailureFailsTheItemWithoutRepeatingARow) {
   Item.MemoryReader.Rows = NumberedRows(3);
   Item.MemoryReader.FailNextAt = {1};
-  Converter.Execute();
-  EXPECT_EQ(Converter.Status.ErrorCount, 1);
-  EXPECT_EQ(Item.MemoryWriter.Records.size(), 3u);
-  // The converted count is the row index less the failures, whatever the failure was.
-  EXPECT_EQ(Converter.Status.Converted, 2);
-  EXPECT_EQ(Converter.Status.LastError, "Read Data Error, at:  Row 2\r\ncannot move past row 1");
+  EXPECT_THROW(Converter.Execute(), EQuillmoorError);
+  ASSERT_EQ(Item.MemoryWriter.Records.size(), 1u);
+  EXPECT_EQ(Item.MemoryWriter.Records[0][0], TValueText("1"));
+  EXPECT_EQ(Converter.Status.LastError,
+            "On record index 0, Read Data Error, at:  Row 2\r\ncannot move past row 1");
   EXPECT_FALSE(Item.BadFile().Data);
+  EXPECT_TRUE(Item.MemoryReader.Closed);
 }
 
 TEST_F(RecordConverter, EveryItemOfASharedTargetFinishesItsRowsAndLaterItemsContinue) {
