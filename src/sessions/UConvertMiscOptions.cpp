@@ -1,7 +1,10 @@
 // Error limit and log file of a session.
 #include "sessions/UConvertMiscOptions.h"
 
+#include <climits>
+
 #include "platform/UMyIniFile.h"
+#include "sessions/USessionValues.h"
 
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile ini(fileName);
@@ -11,7 +14,9 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMyIniFile ini(fileName);
-  ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", DefaultErrorsToAllow);
+  // Any whole number is a limit (0 or less: none); a text that is none is refused, not guessed.
+  ErrorsToAllow =
+      ReadCheckedInteger(ini, section, "ErrorsToAllow", DefaultErrorsToAllow, INT_MIN, INT_MAX);
   LogFile = ini.ReadString(section, "LogFile", "");
 }
 
