@@ -83,6 +83,7 @@ void TGridDataConverter::StartConvert() {
     Writer->SetContinuing(Item->ContinuesSharedTarget());
     Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
     FWriting = true;
+    FBeginsSharedTarget = Item->IsSharedTarget() && !Item->ContinuesSharedTarget();
     Writer->BeforeWork();
     Item->SetSharedTargetBegun();
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -136,9 +137,12 @@ void TGridDataConverter::FinishConvert() {
   if (FWriting) {
     // The item failed: what it wrote goes, so that the target is as it was before the item.
     FWriting = false;
-    if (Writer->AbortWork())
+    if (Writer->AbortWork()) {
       RollbackNote = "Rolled back: " + Writer->GetDesc() +
                      " holds the rows it had before this item; none of its rows were kept.";
+      // Its emptying of the shared destination went too: the next item begins it again.
+      if (FBeginsSharedTarget) Item->ResetSharedTarget();
+    }
   }
   if (BadFileCreator != nullptr) BadFileCreator->EndCreate();
   if (Reader != nullptr) Reader->Close();

@@ -51,4 +51,5 @@ class TGridDataConverter : public TIterativeConverter {
 
   std::vector<int> FRowsNotWritten;  // ascending row numbers of this item
   bool FWriting = false;             // between the writer's BeforeWork and its AfterWork
+  bool FBeginsSharedTarget = false;  // this item began the shared destination
 };

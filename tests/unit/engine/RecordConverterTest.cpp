@@ -241,6 +241,28 @@ TEST_F(RecordConverter, EveryItemOfASharedTargetFinishesItsRowsAndLaterItemsCont
   EXPECT_EQ(writer.AfterWorkCalls, 2);
 }
 
+// The item that began a shared destination fails and its writer undoes what it wrote (the
+// emptying of a Replace included): the next item begins the destination afresh.
+TEST_F(RecordConverter, AnUndoneFirstItemOfASharedTargetLeavesItToTheNextOne) {
+  TBatchMemoryWriter writer;
+  writer.UndoesOnAbort = true;
+  Item.UseWriter = &writer;
+  Item.Shared = true;
+  Item.ResetSharedTarget();
+  Item.MemoryReader.Rows = NumberedRows(4);
+  Item.MemoryReader.FailNextAt = {2};
+  EXPECT_THROW(Converter.Execute(), EQuillmoorError);
+  EXPECT_EQ(writer.AbortWorkCalls, 1);
+  EXPECT_EQ(Converter.RollbackNote,
+            "Rolled back: To Table: memory holds the rows it had before this item; none of its "
+            "rows were kept.");
+  Item.First = false;
+  Item.MemoryReader.FailNextAt.clear();
+  Converter.Execute();
+  EXPECT_EQ(writer.ContinuingAtStart, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(Converter.RollbackNote.empty());
+}
+
 TEST_F(RecordConverter, RecordsOfARefusedBatchCountOneByOneAtTheirOwnRows) {
   TBatchMemoryWriter writer;
   Item.UseWriter = &writer;
