@@ -113,8 +113,11 @@ int TCmdLineProcessor::Run() {
     Fail(ecUnexpected);
     try {
       CmdLog.Error(e.what());
-    } catch (const std::exception&) {
-      // The log file itself failed: the message reached stderr before it.
+    } catch (const std::exception& logFailure) {
+      // The log file itself failed: the reason goes where the caller can read it.
+      UnloggedFailure = e.what();
+      if (UnloggedFailure != logFailure.what())
+        UnloggedFailure += std::string("; ") + logFailure.what();
     }
   }
   return ExitCode;

@@ -43,6 +43,9 @@ class TCmdLineProcessor {
   std::string LogFile;
   // The name messages on stderr start with.
   std::string ProgramName = "quillmoor";
+  // Why the run stopped when the log file could not take the reason (empty otherwise): the caller
+  // prints it on stderr in place of a pointer to that log.
+  std::string UnloggedFailure;
   TConvertSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TLogger& CmdLog;
   std::unique_ptr<TFileLogAppender> CmdLogAppender;

@@ -115,8 +115,11 @@ bool TDBConvertApp::RunCommandLine() {
   processor.SessionObjectFactory = SessionObjectFactory.get();
   CommandLineExitCode = processor.Run();
   // The log file has the details; a caller watching the terminal learns at least that and where.
-  // A usage error has already said what is wrong and where to look.
-  if (CommandLineExitCode != ecSuccess && CommandLineExitCode != ecUsage)
+  if (CommandLineExitCode != ecSuccess && !processor.UnloggedFailure.empty())
+    std::fprintf(stderr, "%s: %s (exit code %d): %s\n", AppName.c_str(),
+                 ExitCodeText(CommandLineExitCode), CommandLineExitCode,
+                 processor.UnloggedFailure.c_str());
+  else if (CommandLineExitCode != ecSuccess && CommandLineExitCode != ecUsage)
     std::fprintf(stderr, "%s: %s (exit code %d)%s%s\n", AppName.c_str(),
                  ExitCodeText(CommandLineExitCode), CommandLineExitCode,
                  processor.LogFile.empty() ? "" : ", see ", processor.LogFile.c_str());

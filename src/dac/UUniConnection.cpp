@@ -26,6 +26,14 @@ void TUniConnection::Open() {
   FProvider = std::move(session);
 }
 
+void TUniConnection::EnsureOpen() {
+  if (Connected()) return;
+  if (FKeepSession && FProvider)
+    throw EUniError("Lost connection to the server: it is not reopened while a load writes", 0, {},
+                    true);
+  Open();
+}
+
 void TUniConnection::Close() {
   for (TUniConnectionClient* client : std::vector<TUniConnectionClient*>(FClients))
     client->ConnectionClosing();

@@ -51,6 +51,12 @@ class TUniConnection {
 
   void Open();   // raises EUniError with the server's or the client library's message
   void Close();  // never raises
+  // Opens the session unless it is open; a session that was lost while KeepSession is set is not
+  // reopened (raises EUniError with ConnectionLost): what it held, an open transaction and the
+  // settings made in it, went with it, and its user must learn so rather than write on.
+  void EnsureOpen();
+  void SetKeepSession(bool keep) { FKeepSession = keep; }
+  bool KeepSession() const { return FKeepSession; }
   void Connect() { Open(); }
   void Disconnect() { Close(); }
   bool Connected() const;
@@ -77,6 +83,7 @@ class TUniConnection {
   std::string FProviderName;
   TDacConnectSettings FSettings;
   bool FLoginPrompt = false;
+  bool FKeepSession = false;
   std::unique_ptr<TDacConnection> FProvider;
   std::vector<TUniConnectionClient*> FClients;
 };

@@ -23,7 +23,7 @@ void TUniLoader::SetConnection(TUniConnection* connection) {
 void TUniLoader::Open() {
   if (FConnection == nullptr) throw EUniError("Connection is not defined");
   if (FLoader) throw std::logic_error("The loader is already loading");
-  if (!FConnection->Connected()) FConnection->Open();
+  FConnection->EnsureOpen();
   TLoaderSettings settings;
   settings.TableName = FTableName;
   settings.Columns = FColumns;

@@ -7,7 +7,7 @@
 void TUniMetaData::Open() {
   TUniConnection* connection = FQuery.GetConnection();
   if (connection == nullptr) throw EUniError("Connection is not defined");
-  if (!connection->Connected()) connection->Open();
+  connection->EnsureOpen();
   FQuery.Close();
   FQuery.SetParamCheck(false);
   FQuery.SetSQL(connection->Provider().MetaDataSql(FKind, FRestrictions));

@@ -67,7 +67,7 @@ const TParsedSql& TUniQuery::Parsed() {
 
 TDacConnection& TUniQuery::Session() {
   if (FConnection == nullptr) throw EUniError("Connection is not defined");
-  if (!FConnection->Connected()) FConnection->Open();
+  FConnection->EnsureOpen();
   return FConnection->Provider();
 }
 

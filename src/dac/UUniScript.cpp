@@ -6,7 +6,7 @@
 
 void TUniScript::Execute() {
   if (FConnection == nullptr) throw EUniError("Connection is not defined");
-  if (!FConnection->Connected()) FConnection->Open();
+  FConnection->EnsureOpen();
   TDacConnection& session = FConnection->Provider();
   std::vector<TScriptStatement> statements = session.SplitScript(FSql);
   if (FDataSet) FDataSet->Close();

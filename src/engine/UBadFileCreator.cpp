@@ -14,6 +14,7 @@
 
 TBadFileCreator::TBadFileCreator() : FTextWriter(std::make_unique<TTxtWriter>()) {
   FTextWriter->SetEncoding("UTF-8 + BOM");
+  FTextWriter->SetOwnerOnly(true);
 }
 
 TBadFileCreator::~TBadFileCreator() = default;
@@ -53,55 +54,47 @@ bool CanWriteFile(const std::string& fileName) {
 void TBadFileCreator::Open() {
   if (FOpened) return;
   FHasData = false;
-  try {
-    if (!CanWriteFile(FFileName)) {
-      std::string folder = GetDocumentsFolder() + "Quillmoor";
-      ForceFolder(folder);
-      FFileName = folder + "/" + std::filesystem::path(FFileName).filename().string();
-    }
-    FTextWriter->SetFileName(FFileName);
-    // The text writer keeps a file that is already there as the ".bak" copy.
-    FTextWriter->BeforeWork();
-    FOpened = true;
-    FCreated = true;
-  } catch (const std::exception& e) {
-    TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
+  if (!CanWriteFile(FFileName)) {
+    std::string folder = GetDocumentsFolder() + "Quillmoor";
+    ForceFolder(folder);
+    FFileName = folder + "/" + std::filesystem::path(FFileName).filename().string();
   }
+  FTextWriter->SetFileName(FFileName);
+  // The text writer keeps a file that is already there as the ".bak" copy.
+  FTextWriter->BeforeWork();
+  FOpened = true;
+  FCreated = true;
 }
 
 void TBadFileCreator::WriteCurrentRow() {
   Open();
-  try {
-    FTextWriter->BeginRecord();
-    for (int i = 0; i < FColCount; ++i) FTextWriter->SetValue(i, FReader->GetFieldValue(i));
-    FTextWriter->Write();
-    FHasData = true;
-  } catch (const std::exception& e) {
-    TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
-  }
+  FTextWriter->BeginRecord();
+  for (int i = 0; i < FColCount; ++i) FTextWriter->SetValue(i, FReader->GetFieldValue(i));
+  FTextWriter->Write();
+  FHasData = true;
 }
 
 void TBadFileCreator::AppendLine(const std::string& text) {
   // Through the same open file as the records: the file of an earlier run is replaced rather than
   // appended to, and records and batch texts of one item never fight over the file.
   Open();
-  if (!FOpened) throw EInOutError("Cannot create bad file \"" + FFileName + "\"", EACCES);
   FTextWriter->WriteText(text + "\r\n");
   FHasData = true;
 }
 
-void TBadFileCreator::Close() {
-  if (!FOpened) return;
-  FOpened = false;
-  try {
-    FTextWriter->AfterWork();
-  } catch (const std::exception& e) {
-    TLog::Global().Debug(std::string("Close bad file error: ") + e.what());
-  }
+void TBadFileCreator::Flush() {
+  if (FOpened) FTextWriter->Flush();
 }
 
 void TBadFileCreator::EndCreate() {
-  Close();
+  if (FOpened) {
+    FOpened = false;
+    try {
+      FTextWriter->AfterWork();
+    } catch (const std::exception& e) {
+      TLog::Global().Debug(std::string("Close bad file error: ") + e.what());
+    }
+  }
   // Only a file this item created and left without records goes; an earlier run's file stays.
   if (!FHasData && FCreated && !FFileName.empty()) {
     std::error_code ignored;

@@ -1,6 +1,7 @@
 // The session executor.
 #include "engine/UConvertSessionExecutor.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/UBatchOutputer.h"
@@ -138,6 +139,12 @@ void TConvertSessionExecutor::ExecuteItems() {
         TLog::Global().Debug("MaybeExceptReason: " + step +
                              " , DataIndex: " + std::to_string(Converter->DataIndex) + ". ");
         ReportItemException("GridDataConverter.Execute", e.what());
+        if (!Converter->RollbackNote.empty()) Outputer->Output(Converter->RollbackNote);
+        // A run nobody watches still tells its caller which item failed and why.
+        if (!IsWindowedRun())
+          std::fprintf(stderr, "%s: %s\n%s%s", name.c_str(), TrimBlanks(e.what()).c_str(),
+                       Converter->RollbackNote.c_str(),
+                       Converter->RollbackNote.empty() ? "" : "\n");
         failed.push_back(name);
         FConvertOutputer->DoItemResult(label, "Failed", e.what());
         continue;

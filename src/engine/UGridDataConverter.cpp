@@ -13,6 +13,7 @@
 #include "readers/UDataReader.h"
 #include "writers/UDataWriter.h"
 #include "writers/URefusedRows.h"
+#include "writers/UWriteFault.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void TGridDataConverter::Init() {
   Reader = nullptr;
   Writer = nullptr;
   BadFileCreator = nullptr;
+  FWriting = false;
+  RollbackNote.clear();
   Log().Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item->Prepare();
   Log().Debug("TGridDataConverter.Init DataReader");
@@ -79,6 +82,8 @@ void TGridDataConverter::StartConvert() {
     // happens to the items after it; a later item of a shared destination continues it.
     Writer->SetContinuing(Item->ContinuesSharedTarget());
     Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+    FWriting = true;
+    FBeginsSharedTarget = Item->IsSharedTarget() && !Item->ContinuesSharedTarget();
     Writer->BeforeWork();
     Item->SetSharedTargetBegun();
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -94,15 +99,30 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::EndConvert() {
   // A batch writer sends its last records only now. Records of it that the target refused are
   // failed records like any other; anything else that keeps the records from the target fails
-  // the item, after the notice about the records already in the bad-record file.
+  // the item, after the notice about the records already in the bad-record file. The bad-record
+  // file is complete on disk before the writer keeps the rows: a row is never in neither place.
   std::exception_ptr failure;
-  try {
-    Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-    Writer->AfterWork();
-  } catch (const ERowsRefused& refused) {
+  auto lastBatchRefused = [this](const ERowsRefused& refused) {
     HandleRefusedRows(refused);
     int converted = Status.Converted - static_cast<int>(refused.Rows().size());
     Status.Converted = converted < 0 ? 0 : converted;
+    if (BadFileCreator != nullptr) BadFileCreator->Flush();
+  };
+  try {
+    Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    try {
+      Writer->FinishWork();
+    } catch (const ERowsRefused& refused) {
+      lastBatchRefused(refused);
+    }
+    if (BadFileCreator != nullptr) BadFileCreator->Flush();
+    try {
+      Writer->AfterWork();
+    } catch (const ERowsRefused& refused) {
+      // A writer that finishes its last batch only here (it keeps nothing it could undo).
+      lastBatchRefused(refused);
+    }
+    FWriting = false;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -114,6 +134,16 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::FinishConvert() {
+  if (FWriting) {
+    // The item failed: what it wrote goes, so that the target is as it was before the item.
+    FWriting = false;
+    if (Writer->AbortWork()) {
+      RollbackNote = "Rolled back: " + Writer->GetDesc() +
+                     " holds the rows it had before this item; none of its rows were kept.";
+      // Its emptying of the shared destination went too: the next item begins it again.
+      if (FBeginsSharedTarget) Item->ResetSharedTarget();
+    }
+  }
   if (BadFileCreator != nullptr) BadFileCreator->EndCreate();
   if (Reader != nullptr) Reader->Close();
 }
@@ -124,7 +154,9 @@ void TGridDataConverter::Next() {
   try {
     Reader->Next();
   } catch (const std::exception& e) {
-    HandleReadFailure(e.what());
+    // The reader cannot tell where it stands: going on would convert a row twice or skip one.
+    ReportFatal("Read Data Error, at: " + Reader->GetPositionText() + "\r\n" + e.what());
+    throw EQuillmoorError(std::string("Read Data Error: ") + e.what());
   }
 }
 
@@ -164,6 +196,8 @@ void TGridDataConverter::ConvertOneRecord() {
     Writer->Write();
   } catch (const ERowsRefused& refused) {
     HandleRefusedRows(refused);
+  } catch (const EWriteFault&) {
+    throw;
   } catch (const std::exception& e) {
     LogWriteFailure(Reader->GetPositionText(), e.what());
     HandleWriteFailure(e.what());

@@ -1,7 +1,9 @@
 // The record converter of a conversion item: the record loop bound to the item's reader, writer
 // and bad-record file. Every value passes from reader to writer column by column. Every record
 // that does not reach the target counts as one failed record, also when a batch writer finds it
-// refused only later, with another record or when it finishes.
+// refused only later, with another record or when it finishes. A fault of the item (a fetch that
+// fails, a lost connection, a flush that fails) ends it at once, and its writer undoes what it
+// wrote.
 #pragma once
 
 #include <vector>
@@ -31,6 +33,9 @@ class TGridDataConverter : public TIterativeConverter {
   TDataReader* Reader = nullptr;              // not owned
   TDataWriter* Writer = nullptr;              // not owned
   TBadFileCreator* BadFileCreator = nullptr;  // not owned
+  // Set when the item failed after its writer began and the writer undid what it wrote; the
+  // session executor reports it with the failure.
+  std::string RollbackNote;
 
  private:
   void HandleReadFailure(const std::string& message);
@@ -45,4 +50,6 @@ class TGridDataConverter : public TIterativeConverter {
   int RowOfRecord(int recordIndex) const;
 
   std::vector<int> FRowsNotWritten;  // ascending row numbers of this item
+  bool FWriting = false;             // between the writer's BeforeWork and its AfterWork
+  bool FBeginsSharedTarget = false;  // this item began the shared destination
 };

@@ -1,6 +1,9 @@
 // Loggers, the logger registry and the log line writer.
 #include "logging/ULogger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -44,9 +47,12 @@ void WriteLogLine(const std::string& fileName, const std::string& text) {
     throw EInOutError("Cannot write log file \"" + fileName + "\": the path is longer than " +
                           std::to_string(MaxLogPath) + " characters",
                       ENAMETOOLONG);
-  std::FILE* file = std::fopen(fileName.c_str(), "ab");
+  // The log holds row values of failed records: a log it creates is for its owner's eyes only.
+  int descriptor = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "ab");
   if (file == nullptr) {
     int err = errno;
+    if (descriptor >= 0) close(descriptor);
     throw EInOutError("Cannot open log file \"" + fileName + "\": " + SystemErrorText(err), err);
   }
   size_t written = std::fwrite(line.data(), 1, line.size(), file);

@@ -1,11 +1,13 @@
 // Error limit and log file of a session.
 #include "sessions/UConvertMiscOptions.h"
 
+#include <climits>
 #include <filesystem>
 
 #include "platform/UIniFile.h"
 #include "platform/UMyIniFile.h"
 #include "platform/UUserFolders.h"
+#include "sessions/USessionValues.h"
 
 bool TConvertMiscOptions::VerifyByDefault() {
   std::string fileName = UserAppDataFolder() + "/Quillmoor/config.ini";
@@ -28,7 +30,9 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMyIniFile ini(fileName);
-  ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", DefaultErrorsToAllow);
+  // Any whole number is a limit (0 or less: none); a text that is none is refused, not guessed.
+  ErrorsToAllow =
+      ReadCheckedInteger(ini, section, "ErrorsToAllow", DefaultErrorsToAllow, INT_MIN, INT_MAX);
   LogFile = ini.ReadString(section, "LogFile", "");
   Verify = ini.ReadBool(section, "Verify", VerifyByDefault());
 }

@@ -10,6 +10,7 @@
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UDestSchemaOptions.h"
 #include "sessions/UDestSetOptions.h"
+#include "sessions/USessionValues.h"
 #include "sessions/UTableDestOptions.h"
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -17,7 +18,9 @@ void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::str
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-  std::string value = TMyIniFile(fileName).ReadString(section, "LoadType", LoadType);
+  std::string value =
+      ReadCheckedChoice(TMyIniFile(fileName), section, "LoadType", LoadType,
+                        {"0", "1", "Append", "Replace", "Update", "Upsert", "Struct Only"});
   if (value == "0")
     LoadType = "Replace";
   else if (value == "1")

@@ -4,6 +4,7 @@
 #include "platform/UIniFile.h"
 #include "platform/UMyIniFile.h"
 #include "platform/UStrings.h"
+#include "sessions/USessionValues.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
   TMyIniFile ini(fileName);
   DestTable = ini.ReadString(section, "DestTable", "");
   if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-  int number = ini.ReadInteger(section, "LoadType", 0);
-  if (number >= 0 && number < 4) LoadType = LoadTypeNames[number];
+  // 0 Append, 1 Replace, 2 Update, 3 Upsert; any other value is refused rather than appended.
+  LoadType = LoadTypeNames[ReadCheckedInteger(ini, section, "LoadType", 0, 0, 3)];
   UpdateKey = ini.ReadString(section, "UpdateKey", "");
   SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
   SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");

@@ -6,8 +6,10 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
+#include "writers/URefusedRowSearch.h"
 #include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
+#include "writers/UWriteFault.h"
 #include "writers/UWriteValueText.h"
 
 TBoundRowsExecutor::TBoundRowsExecutor() = default;
@@ -97,56 +99,77 @@ void TBoundRowsExecutor::Send() {
   FFailedRowText.clear();
   ++FStatementsSent;
   try {
-    if (FPendingRows == static_cast<size_t>(FBatchSize)) {
-      FBatchQuery->ExecSQL();
-    } else {
-      // The last, shorter batch: its own statement, the values taken over from the batch's.
-      TUniQuery rest(&Connection());
-      rest.SetSQL(InsertOfRows(FPendingRows));
-      for (int i = 0; i < rest.Params().Count(); ++i) {
-        const TUniParam& bound = FBatchQuery->Params()[i];
-        TUniParam& param = rest.Params()[i];
-        param.SetDataType(bound.GetDataType());
-        switch (bound.GetKind()) {
-          case TParamValueKind::Bytes:
-            param.SetAsBytes(bound.GetText());
-            break;
-          case TParamValueKind::Integer:
-            param.SetAsInteger(bound.GetInteger());
-            break;
-          case TParamValueKind::Boolean:
-            param.SetAsBoolean(bound.GetBoolean());
-            break;
-          case TParamValueKind::Float:
-            param.SetAsFloat(bound.GetFloat());
-            break;
-          default:
-            param.SetAsValueText(bound.AsValueText());
-            break;
-        }
-      }
-      rest.ExecSQL();
-    }
+    RunRefusable([this] {
+      if (FPendingRows == static_cast<size_t>(FBatchSize))
+        FBatchQuery->ExecSQL();
+      else
+        SendShortBatch();
+    });
+  } catch (const EWriteFault&) {
+    throw;
   } catch (const std::exception&) {
-    RetryRowByRow();
+    FindRefusedRows();
   }
 }
 
-void TBoundRowsExecutor::RetryRowByRow() {
-  FFailedRowText.clear();
-  std::vector<TRefusedRow> refused;
-  for (size_t row = 0; row < FPendingRows; ++row) {
-    ++FStatementsSent;
-    try {
-      for (int i = 0; i < Creator().FieldCount(); ++i)
-        BindValue(FRowQuery->Params()[i], i, FRowValues[row][i]);
-      FRowQuery->ExecSQL();
-    } catch (const std::exception& e) {
-      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-      FFailedRowText += BadFileLine(FRowValues[row]);
-      refused.push_back({FRowRecords[row], FRowValues[row],
-                         StatementWithValues(FInsert, FRowValues[row]) + "\r\n" + e.what()});
+// The last, shorter batch: its own statement, the values taken over from the batch's.
+void TBoundRowsExecutor::SendShortBatch() {
+  TUniQuery rest(&Connection());
+  rest.SetSQL(InsertOfRows(FPendingRows));
+  for (int i = 0; i < rest.Params().Count(); ++i) {
+    const TUniParam& bound = FBatchQuery->Params()[i];
+    TUniParam& param = rest.Params()[i];
+    param.SetDataType(bound.GetDataType());
+    switch (bound.GetKind()) {
+      case TParamValueKind::Bytes:
+        param.SetAsBytes(bound.GetText());
+        break;
+      case TParamValueKind::Integer:
+        param.SetAsInteger(bound.GetInteger());
+        break;
+      case TParamValueKind::Boolean:
+        param.SetAsBoolean(bound.GetBoolean());
+        break;
+      case TParamValueKind::Float:
+        param.SetAsFloat(bound.GetFloat());
+        break;
+      default:
+        param.SetAsValueText(bound.AsValueText());
+        break;
     }
   }
+  rest.ExecSQL();
+}
+
+void TBoundRowsExecutor::FindRefusedRows() {
+  FFailedRowText.clear();
+  std::vector<TRefusedRow> refused;
+  const int fields = Creator().FieldCount();
+  auto sendRows = [&](size_t first, size_t count) {
+    ++FStatementsSent;
+    RunRefusable([&] {
+      TUniQuery rows(&Connection());
+      rows.SetSQL(InsertOfRows(count));
+      for (size_t row = 0; row < count; ++row)
+        for (int i = 0; i < fields; ++i)
+          BindValue(rows.Params()[static_cast<int>(row) * fields + i], i,
+                    FRowValues[first + row][i]);
+      rows.ExecSQL();
+    });
+  };
+  auto sendRow = [&](size_t row) {
+    ++FStatementsSent;
+    RunRefusable([&] {
+      for (int i = 0; i < fields; ++i) BindValue(FRowQuery->Params()[i], i, FRowValues[row][i]);
+      FRowQuery->ExecSQL();
+    });
+  };
+  auto refusedRow = [&](size_t row, const std::string& message) {
+    if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
+    FFailedRowText += BadFileLine(FRowValues[row]);
+    refused.push_back({FRowRecords[row], FRowValues[row],
+                       StatementWithValues(FInsert, FRowValues[row]) + "\r\n" + message});
+  };
+  SearchRefusedRows(FPendingRows, sendRows, sendRow, refusedRow);
   if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

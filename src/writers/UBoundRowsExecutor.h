@@ -1,9 +1,9 @@
 // Multi-row inserts with bound parameters, shared by the values-array and the array strategies:
 // up to a batch of rows go into one prepared INSERT whose parameters carry the values (so the
 // server parses and plans the statement once per run, not once per batch, and no value is ever
-// read as SQL). A batch the server refuses is written row by row, so that only the rows that fail
-// on their own are lost; their values become the failed-rows text for the bad-record file, and the
-// send raises ERowsRefused naming each of them.
+// read as SQL). A batch the server refuses is sent again in halves (URefusedRowSearch.h), so that
+// only the rows that fail on their own are lost; their values become the failed-rows text for the
+// bad-record file, and the send raises ERowsRefused naming each of them.
 #pragma once
 
 #include <memory>
@@ -26,7 +26,8 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
   void SetValue(int recordIndex, int valueIndex, const TValueText& text) override;
   void BeginRow() override;
 
-  // Statements sent so far in this run, single-row retries included (for tests and benchmarks).
+  // Statements sent so far in this run, the retries of a refused batch included (for tests and
+  // benchmarks).
   int StatementsSent() const { return FStatementsSent; }
 
  protected:
@@ -41,7 +42,9 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
   std::string InsertOfRows(size_t rows) const;
   TUniParam& Slot(size_t row, int valueIndex);
   void Send();
-  void RetryRowByRow();
+  void SendShortBatch();
+  // The batch was refused: its rows are sent again in halves to find the refused ones.
+  void FindRefusedRows();
 
   std::unique_ptr<TUniQuery> FBatchQuery;           // prepared for a full batch
   std::unique_ptr<TUniQuery> FRowQuery;             // one row, for retries

@@ -8,6 +8,7 @@
 #include "platform/UPlatformError.h"
 #include "writers/USqlCreator.h"
 #include "writers/USqlTemplate.h"
+#include "writers/UWriteTransaction.h"
 #include "writers/UWriteValueText.h"
 
 TUniConnection& TDBWriteExecutor::Connection() const {
@@ -27,6 +28,25 @@ const std::string& TDBWriteExecutor::FieldName(int valueIndex) const {
       valueIndex >= static_cast<int>(FFieldNames->size()))
     return none;
   return (*FFieldNames)[valueIndex];
+}
+
+void TDBWriteExecutor::RunRefusable(const std::function<void()>& statements) const {
+  if (FTransaction != nullptr)
+    FTransaction->Run(statements);
+  else
+    statements();
+}
+
+void TDBWriteExecutor::Protect() const {
+  if (FTransaction != nullptr) FTransaction->Protect();
+}
+
+void TDBWriteExecutor::Kept() const {
+  if (FTransaction != nullptr) FTransaction->Kept();
+}
+
+void TDBWriteExecutor::Undo(const std::string& refusal) const {
+  if (FTransaction != nullptr) FTransaction->Undo(refusal);
 }
 
 long long TDBWriteExecutor::RunStatement(const std::string& sql) const {

@@ -3,11 +3,13 @@
 // by its write mode. This is the contract and what every strategy shares.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/UValueText.h"
 
+class TWriteTransaction;
 class TUniConnection;
 class TUniQuery;
 class TSqlCreator;
@@ -30,6 +32,8 @@ class TDBWriteExecutor {
   // A record begins: values set for an earlier record that never got written are forgotten.
   virtual void BeginRow() {}
 
+  // The item's transaction (none: statements run on their own, as outside PostgreSQL).
+  void SetTransaction(TWriteTransaction* transaction) { FTransaction = transaction; }
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const std::vector<std::string>* fieldNames) { FFieldNames = fieldNames; }
   // The values of the rows a batch could not write, one bad-record line per row.
@@ -49,8 +53,16 @@ class TDBWriteExecutor {
   std::string StatementWithValues(const TSqlTemplate& statement,
                                   const std::vector<TValueText>& values) const;
 
+  // Runs statements the destination may refuse: a refusal undoes them alone (savepoint) and is
+  // raised again; a lost connection raises EWriteFault.
+  void RunRefusable(const std::function<void()>& statements) const;
+  void Protect() const;
+  void Kept() const;
+  void Undo(const std::string& refusal) const;
+
   std::string FFailedRowText;
-  TUniQuery* FQuery = nullptr;  // not owned
+  TWriteTransaction* FTransaction = nullptr;  // not owned
+  TUniQuery* FQuery = nullptr;                // not owned
   int FBatchSize = 1;
   const std::vector<std::string>* FFieldNames = nullptr;  // not owned
   TSqlCreator* FSqlCreator = nullptr;                     // not owned

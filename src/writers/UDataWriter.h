@@ -16,10 +16,18 @@ class TDataWriter {
   virtual std::vector<std::string> GetFieldNames() const = 0;
   // Prepares the destination before the first record (for example empties it for a replace).
   virtual void BeforeWork() {}
-  // Finishes the destination after the last record (flushes batched records). Raises
-  // ERowsRefused (writers/URefusedRows.h) when the target refused records of the last batch, and
-  // any other error when the records could not all be finished.
+  // Sends what is pending after the last record (the last batch) without ending the work: raises
+  // ERowsRefused (writers/URefusedRows.h) when the target refused records of it, and any other
+  // error when the records could not all be sent. AfterWork finishes them itself when not done.
+  virtual void FinishWork() {}
+  // Finishes the destination after the last record (flushes batched records, keeps what was
+  // written). Raises ERowsRefused when the target refused records of the last batch, and any
+  // other error when the records could not all be finished.
   virtual void AfterWork() {}
+  // Ends the destination after a fault of the item (lost connection, read error, failed flush):
+  // what this run wrote is undone where the destination can undo it. Returns true when it was
+  // (a transaction rolled back); never raises.
+  virtual bool AbortWork() { return false; }
   virtual void BeginRecord() {}
   virtual void SetValue(int fieldIndex, const TValueText& value) {}
   // Stores the record; raises when the destination refused it, or ERowsRefused naming the

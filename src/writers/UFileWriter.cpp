@@ -1,6 +1,10 @@
 // File names with date macros, backups and encoded text output.
 #include "writers/UFileWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -80,9 +84,12 @@ void TFlatFileWriter::OpenFile(bool append) {
     fs::remove(backup, ignored);
     fs::rename(name, backup, ignored);
   }
-  FFile = std::fopen(name.c_str(), "wb");
+  int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                        FOwnerOnly ? S_IRUSR | S_IWUSR : 0666);
+  FFile = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
   if (FFile == nullptr) {
     int err = errno;
+    if (descriptor >= 0) close(descriptor);
     throw EInOutError("Cannot create file \"" + name + "\": " + SystemErrorText(err), err);
   }
   std::string mark = MarkOf(Encoding);
@@ -101,6 +108,12 @@ void TFlatFileWriter::CloseFile() {
     throw EInOutError("Cannot write file \"" + ExpandedFileName + "\": " + SystemErrorText(err),
                       err);
   }
+}
+
+void TFlatFileWriter::Flush() {
+  if (FFile == nullptr || std::fflush(FFile) == 0) return;
+  int err = errno;
+  throw EInOutError("Cannot write file \"" + ExpandedFileName + "\": " + SystemErrorText(err), err);
 }
 
 void TFlatFileWriter::WriteText(const std::string& text) {

@@ -52,10 +52,15 @@ class TFlatFileWriter : public TFileWriter {
   // appending instead, as it is. Raises EInOutError naming the file.
   void OpenFile(bool append = false);
   void CloseFile();
+  // Hands what was written to the system. Raises EInOutError naming the file.
+  void Flush();
   bool IsOpen() const { return FFile != nullptr; }
+  // A file created from now on may be read and written by its owner only (it holds row values).
+  void SetOwnerOnly(bool ownerOnly) { FOwnerOnly = ownerOnly; }
   // Writes text (UTF-8) in the chosen encoding. Raises EInOutError naming the file.
   void WriteText(const std::string& text);
 
  private:
   std::FILE* FFile = nullptr;
+  bool FOwnerOnly = false;
 };

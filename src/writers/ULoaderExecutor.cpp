@@ -8,11 +8,14 @@
 #include "parsing/UFieldTypes.h"
 #include "parsing/UNullTexts.h"
 #include "platform/UPlatformError.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStrings.h"
 #include "readers/UTableStruct.h"
 #include "writers/UNullRules.h"
+#include "writers/URefusedRowSearch.h"
 #include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
+#include "writers/UWriteFault.h"
 #include "writers/UWriteValueText.h"
 
 namespace {
@@ -124,12 +127,13 @@ void TLoaderExecutor::Finish() {
 }
 
 // Rows stream into the open load as they come, so that the server stores them while the next
-// rows are read. A load that has failed takes no more rows: its rows are written one by one when
-// it ends.
+// rows are read. A load that has failed takes no more rows: its rows are sought out when it ends.
 void TLoaderExecutor::SendCurrentRow() {
   if (FLoadFailed) return;
   try {
     if (!FLoadOpen) {
+      // The savepoint the load returns to when refused; none can be set once the load is open.
+      Protect();
       FLoader->Open();
       FLoadOpen = true;
     }
@@ -143,9 +147,12 @@ void TLoaderExecutor::SendCurrentRow() {
         FLoader->PutColumnData(static_cast<int>(column), std::move(value.Data));
     }
     FLoader->PostRow();
-  } catch (const std::exception&) {
+  } catch (const EWriteFault&) {
+    throw;
+  } catch (const std::exception& e) {
     FLoadOpen = false;
     FLoadFailed = true;
+    FLoadError = e.what();
     FLoader->Abort();
   }
 }
@@ -165,34 +172,67 @@ void TLoaderExecutor::Load() {
     try {
       FLoadOpen = false;
       FLoader->Finish();
+      Kept();
       return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      FLoadError = e.what();
       FLoader->Abort();
     }
   }
-  RetryRowByRow();
+  // Back to before the load (a lost connection ends the item here), then the rows are sought out.
+  Undo(FLoadError);
+  FindRefusedRows();
 }
 
-void TLoaderExecutor::RetryRowByRow() {
+void TLoaderExecutor::LoadRows(size_t first, size_t count) {
+  auto abort = OnScopeFailure([this] { FLoader->Abort(); });
+  TLoaderValue value;
+  FLoader->Open();
+  for (size_t row = first; row < first + count; ++row) {
+    const auto& values = FRowValues[row];
+    for (size_t column = 0; column < values.size(); ++column) {
+      Convert(static_cast<int>(column), values[column], value);
+      if (value.IsNull)
+        continue;
+      else if (value.IsBytes)
+        FLoader->PutColumnBytes(static_cast<int>(column), std::move(value.Data));
+      else
+        FLoader->PutColumnData(static_cast<int>(column), std::move(value.Data));
+    }
+    FLoader->PostRow();
+  }
+  FLoader->Finish();
+}
+
+void TLoaderExecutor::FindRefusedRows() {
   FFailedRowText.clear();
   std::vector<TRefusedRow> refused;
   std::vector<std::string> texts(Creator().FieldCount());
-  for (size_t row = 0; row < FPendingRows; ++row) {
+  std::string statement;
+  auto sendRows = [&](size_t first, size_t count) {
+    ++FLoadsSent;
+    RunRefusable([&] { LoadRows(first, count); });
+  };
+  // A single row goes in as an insert of its own, whose message shows the row's values.
+  auto sendRow = [&](size_t row) {
     const auto& values = FRowValues[row];
-    std::string statement;
-    try {
+    statement.clear();
+    RunRefusable([&] {
       for (size_t i = 0; i < texts.size(); ++i) {
         texts[i].clear();
         Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
       }
       statement = FInsert.Render(texts);
       Connection().ExecSQL(statement);
-    } catch (const std::exception& e) {
-      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-      FFailedRowText += BadFileLine(values);
-      if (statement.empty()) statement = StatementWithValues(FInsert, values);
-      refused.push_back({FRowRecords[row], values, statement + "\r\n" + e.what()});
-    }
-  }
+    });
+  };
+  auto refusedRow = [&](size_t row, const std::string& message) {
+    const auto& values = FRowValues[row];
+    if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
+    FFailedRowText += BadFileLine(values);
+    if (statement.empty()) statement = StatementWithValues(FInsert, values);
+    refused.push_back({FRowRecords[row], values, statement + "\r\n" + message});
+  };
+  SearchRefusedRows(FPendingRows, sendRows, sendRow, refusedRow);
   if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

@@ -1,8 +1,8 @@
 // The bulk-load strategy: rows go to the table through the data-access layer's loader (COPY on
 // PostgreSQL) in loads of 2000 rows. Every value is converted by its field's type into the text
 // the server reads (or the bytes of a binary column). When the server refuses a load, its rows
-// are written one by one, so that only the rows that fail on their own are lost; the load then
-// raises ERowsRefused naming each of them.
+// are loaded again in halves, a refused half in halves again, so that only the rows that fail on
+// their own are lost; the load then raises ERowsRefused naming each of them.
 #pragma once
 
 #include <memory>
@@ -35,9 +35,11 @@ class TLoaderExecutor : public TDBWriteExecutor {
   void Convert(int valueIndex, const TValueText& text, TLoaderValue& out);
   // Writes the current row into the open load (opening one when none is open).
   void SendCurrentRow();
-  // Ends the current load; when the server refused it, its rows are written one by one.
+  // Ends the current load; when the server refused it, its rows are sought out in halves.
   void Load();
-  void RetryRowByRow();
+  // Loads rows [first, first + count) of the current load again.
+  void LoadRows(size_t first, size_t count);
+  void FindRefusedRows();
 
   std::unique_ptr<TUniLoader> FLoader;
   std::vector<std::vector<TValueText>> FRowValues;  // the current load's rows as they came
@@ -47,6 +49,7 @@ class TLoaderExecutor : public TDBWriteExecutor {
   size_t FPendingRows = 0;
   bool FLoadOpen = false;    // a load has been opened and takes rows
   bool FLoadFailed = false;  // the current load failed on the client side: rows wait for the retry
+  std::string FLoadError;    // why the current load failed
   TSqlTemplate FInsert;
   int FLoadsSent = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "writers/USqlCreator.h"
+#include "writers/UWriteFault.h"
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
 TOneByOneExecutor::~TOneByOneExecutor() = default;
@@ -68,11 +69,14 @@ void TOneByOneExecutor::Execute(int recordIndex) {
   std::string trace;
   trace.swap(FDateTrace);
   try {
-    FQuery->ExecSQL();
+    RunRefusable([this] { FQuery->ExecSQL(); });
     if (FUseTransaction && (recordIndex + 1) % FBatchSize == 0) {
       Connection().Commit();
       Connection().StartTransaction();
     }
+  } catch (const EWriteFault&) {
+    ClearRow();
+    throw;
   } catch (const std::exception& e) {
     if (recordIndex <= 20 && !trace.empty())
       TLog::Global().Error("In TUniDBWriter.Write, All Date: " + trace);

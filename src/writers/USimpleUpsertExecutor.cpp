@@ -22,5 +22,7 @@ void TSimpleUpsertExecutor::Execute(int recordIndex) {
   std::string update = FUpdate.Render(FRow.Texts());
   std::string insert = FInsert.Render(FRow.Texts());
   BeginRow();
-  if (RunStatement(update) == 0) RunStatement(insert);
+  RunRefusable([&] {
+    if (RunStatement(update) == 0) RunStatement(insert);
+  });
 }

@@ -284,6 +284,14 @@ std::string TSqlCreator::TruncateSql() const { return "truncate table " + Qualif
 
 std::string TSqlCreator::DeleteSql() const { return "delete from " + QualifiedTableName(); }
 
+std::string TSqlCreator::FieldsCheckSql() {
+  Prepare();
+  std::string names;
+  for (const auto& field : FFields)
+    names += (names.empty() ? "" : ",") + Helper().QuoteName(field.Name);
+  return "select " + names + " from " + QualifiedTableName() + " where 1=0";
+}
+
 std::string TSqlCreator::WriteSql() {
   Prepare();
   std::string loadType = LoadTypeLower();

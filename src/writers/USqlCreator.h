@@ -50,6 +50,8 @@ class TSqlCreator {
   std::string UpsertSql();
   std::string TruncateSql() const;
   std::string DeleteSql() const;
+  // Selects the written fields of the table and no row: fails when the table lacks one of them.
+  std::string FieldsCheckSql();
 
   // The same statements as templates for writing values inline (Prepare first).
   TSqlTemplate WriteTemplate();

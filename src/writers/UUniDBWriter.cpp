@@ -13,9 +13,12 @@
 #include "writers/UBatchOperateExecutor.h"
 #include "writers/ULoaderExecutor.h"
 #include "writers/UOneByOneExecutor.h"
+#include "writers/URefusedRows.h"
 #include "writers/USimpleUpsertExecutor.h"
 #include "writers/USqlCreator.h"
 #include "writers/UValuesArrayExecutor.h"
+#include "writers/UWriteFault.h"
+#include "writers/UWriteTransaction.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode) {
 
 }  // namespace
 
-TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
+TUniDBWriter::TUniDBWriter()
+    : FQuery(std::make_unique<TUniQuery>()), FTransaction(std::make_unique<TWriteTransaction>()) {}
 
 TUniDBWriter::~TUniDBWriter() = default;
 
@@ -47,9 +51,16 @@ void TUniDBWriter::ClearDestination() {
   if (LoadTypeLower() != "replace") return;
   TUniConnection* connection = FQuery->GetConnection();
   if (connection == nullptr) throw std::logic_error("The writer has no connection");
+  // In the item's transaction the emptied table is only seen emptied, and only by others, once
+  // the item commits; TRUNCATE's lock makes a second Replace of the table wait until then.
   try {
-    connection->ExecSQL(FSqlCreator->TruncateSql());
+    if (FTransaction->Active())
+      FTransaction->Run([&] { connection->ExecSQL(FSqlCreator->TruncateSql()); });
+    else
+      connection->ExecSQL(FSqlCreator->TruncateSql());
     return;
+  } catch (const EWriteFault&) {
+    throw;
   } catch (const std::exception& e) {
     // A table that others reference by foreign key cannot be truncated; deleting works there.
     TLog::Global().Debug("TUniDBWriter.ClearDestination, truncate refused: " +
@@ -57,9 +68,28 @@ void TUniDBWriter::ClearDestination() {
   }
   std::string deleteSql = FSqlCreator->DeleteSql();
   try {
-    connection->ExecSQL(deleteSql);
+    if (FTransaction->Active()) {
+      // Readers keep seeing the old rows until the commit; a second Replace waits for this one.
+      FTransaction->Exec("lock table " + FSqlCreator->QualifiedTableName() +
+                         " in share row exclusive mode");
+      FTransaction->Exec(deleteSql);
+    } else {
+      connection->ExecSQL(deleteSql);
+    }
+  } catch (const EWriteFault&) {
+    throw;
   } catch (const std::exception& e) {
     throw EQuillmoorError(deleteSql + "\r\n" + e.what());
+  }
+}
+
+void TUniDBWriter::CheckFields(TUniConnection& connection) {
+  // Before the table is emptied: a written field the table lacks would fail every row.
+  try {
+    connection.ExecSQL(FSqlCreator->FieldsCheckSql());
+  } catch (const std::exception& e) {
+    throw EQuillmoorError("Table " + FSqlCreator->QualifiedTableName() +
+                          ": the written fields do not fit the table: " + e.what());
   }
 }
 
@@ -67,34 +97,77 @@ void TUniDBWriter::BeforeWork() {
   FRecordCounter = 0;
   FStop = false;
   FExecutor.reset();
+  FTransaction->Rollback();
+  FUndoable = false;
   FLastFailedRowText.clear();
   if (GetFieldNames().empty()) throw EQuillmoorError("FieldNames is not init.");
   BeforeClear();
   if (FStop) return;
+  auto rollBack = OnScopeFailure([this] { FTransaction->Rollback(); });
+  if (UsesItemTransaction()) {
+    TUniConnection* connection = FQuery->GetConnection();
+    if (connection == nullptr) throw std::logic_error("The writer has no connection");
+    FTransaction->Begin(*connection);
+    FUndoable = true;
+    AfterBegin();
+  }
+  SetWriteMode();
+  if (FTransaction->Active()) CheckFields(*FQuery->GetConnection());
   // A continued run adds to the rows the earlier runs of the conversion wrote.
   if (!Continuing()) ClearDestination();
   AfterClear();
-  SetWriteMode();
   auto executor = NewExecutor(FWriteMode);
   executor->SetSqlCreator(FSqlCreator.get());
   executor->SetFieldNames(&FTableStruct->WriteFields);
   executor->SetQuery(FQuery.get());
+  executor->SetTransaction(FTransaction->Active() ? FTransaction.get() : nullptr);
   executor->Start();
   FExecutor = std::move(executor);
 }
 
+void TUniDBWriter::FinishWork() {
+  if (!FExecutor) return;
+  std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+  // The strategy keeps its failed-rows text readable until it is gone; a failing last batch
+  // leaves it with the writer.
+  auto keepFailedRows = OnScopeFailure([&] { FLastFailedRowText = executor->FailedRowText(); });
+  executor->Finish();
+}
+
 void TUniDBWriter::AfterWork() {
-  if (FExecutor) {
-    std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
-    // The strategy keeps its failed-rows text readable until it is gone; a failing last batch
-    // leaves it with the writer.
-    auto keepFailedRows = OnScopeFailure([&] {
-      FLastFailedRowText = executor->FailedRowText();
-      AfterFinish();
-    });
-    executor->Finish();
+  std::exception_ptr refused;
+  try {
+    FinishWork();
+  } catch (const ERowsRefused&) {
+    // Refused rows cost only themselves: the others are kept.
+    refused = std::current_exception();
+  } catch (...) {
+    FTransaction->Rollback();
+    AfterFinish();
+    throw;
   }
-  AfterFinish();
+  {
+    auto rollBack = OnScopeFailure([this] { FTransaction->Rollback(); });
+    AfterFinish();
+    FTransaction->Commit();
+    FUndoable = false;
+  }
+  if (refused) std::rethrow_exception(refused);
+}
+
+bool TUniDBWriter::AbortWork() {
+  // The strategy goes first: an open load must end before the transaction can.
+  FExecutor.reset();
+  // Rolled back here, or already when the fault was met.
+  bool undone = FUndoable;
+  FUndoable = false;
+  FTransaction->Rollback();
+  try {
+    AfterFinish();
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("TUniDBWriter.AbortWork: ") + e.what());
+  }
+  return undone;
 }
 
 void TUniDBWriter::BeginRecord() {

@@ -85,7 +85,8 @@ TEST(BadFileCreator, AFileThisItemLeftEmptyIsRemoved) {
   BadFileFixture f(file);
   f.Reader.Rows.clear();  // the current row can no longer be read
   f.Reader.Names.clear();
-  f.Creator.WriteCurrentRow();
+  // A row that cannot be recorded fails the item rather than vanish.
+  EXPECT_ANY_THROW(f.Creator.WriteCurrentRow());
   f.Creator.EndCreate();
   EXPECT_FALSE(std::filesystem::exists(file));
 }

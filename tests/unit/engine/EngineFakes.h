@@ -71,12 +71,18 @@ class TMemoryWriter : public TDataWriter {
   int AfterWorkCalls = 0;
   bool BatchText = false;
   bool FailAfterWork = false;
+  bool UndoesOnAbort = false;  // AbortWork undoes the work (a transaction)
+  int AbortWorkCalls = 0;
 
   std::vector<std::string> GetFieldNames() const override { return {"a", "b"}; }
   void BeforeWork() override { ++BeforeWorkCalls; }
   void AfterWork() override {
     ++AfterWorkCalls;
     if (FailAfterWork) throw std::runtime_error("flush failed");
+  }
+  bool AbortWork() override {
+    ++AbortWorkCalls;
+    return UndoesOnAbort;
   }
   void BeginRecord() override { Current.clear(); }
   void SetValue(int index, const TValueText& value) override {

@@ -6,6 +6,7 @@
 #include "EngineFakes.h"
 #include "engine/UGridDataConverter.h"
 #include "logging/ULogger.h"
+#include "platform/UPlatformError.h"
 
 namespace {
 
@@ -200,16 +201,18 @@ TEST_F(RecordConverter, KnownTotalBoundsTheRows) {
   EXPECT_EQ(Converter.Status.Converted, 2);
 }
 
-TEST_F(RecordConverter, NextFailureIsAReadFailureAndTheLoopGoesOn) {
+// A reader that cannot move on cannot say where it stands: the item fails rather than convert a
+// row twice or skip one.
+TEST_F(RecordConverter, NextFailureFailsTheItemWithoutRepeatingARow) {
   Item.MemoryReader.Rows = NumberedRows(3);
   Item.MemoryReader.FailNextAt = {1};
-  Converter.Execute();
-  EXPECT_EQ(Converter.Status.ErrorCount, 1);
-  EXPECT_EQ(Item.MemoryWriter.Records.size(), 3u);
-  // The converted count is the row index less the failures, whatever the failure was.
-  EXPECT_EQ(Converter.Status.Converted, 2);
-  EXPECT_EQ(Converter.Status.LastError, "Read Data Error, at:  Row 2\r\ncannot move past row 1");
+  EXPECT_THROW(Converter.Execute(), EQuillmoorError);
+  ASSERT_EQ(Item.MemoryWriter.Records.size(), 1u);
+  EXPECT_EQ(Item.MemoryWriter.Records[0][0], TValueText("1"));
+  EXPECT_EQ(Converter.Status.LastError,
+            "On record index 0, Read Data Error, at:  Row 2\r\ncannot move past row 1");
   EXPECT_FALSE(Item.BadFile().Data);
+  EXPECT_TRUE(Item.MemoryReader.Closed);
 }
 
 TEST_F(RecordConverter, EveryItemOfASharedTargetFinishesItsRowsAndLaterItemsContinue) {
@@ -236,6 +239,28 @@ TEST_F(RecordConverter, EveryItemOfASharedTargetFinishesItsRowsAndLaterItemsCont
   EXPECT_EQ(writer.Records.size(), 5u);
   EXPECT_EQ(writer.ContinuingAtStart, (std::vector<bool>{false, true}));
   EXPECT_EQ(writer.AfterWorkCalls, 2);
+}
+
+// The item that began a shared destination fails and its writer undoes what it wrote (the
+// emptying of a Replace included): the next item begins the destination afresh.
+TEST_F(RecordConverter, AnUndoneFirstItemOfASharedTargetLeavesItToTheNextOne) {
+  TBatchMemoryWriter writer;
+  writer.UndoesOnAbort = true;
+  Item.UseWriter = &writer;
+  Item.Shared = true;
+  Item.ResetSharedTarget();
+  Item.MemoryReader.Rows = NumberedRows(4);
+  Item.MemoryReader.FailNextAt = {2};
+  EXPECT_THROW(Converter.Execute(), EQuillmoorError);
+  EXPECT_EQ(writer.AbortWorkCalls, 1);
+  EXPECT_EQ(Converter.RollbackNote,
+            "Rolled back: To Table: memory holds the rows it had before this item; none of its "
+            "rows were kept.");
+  Item.First = false;
+  Item.MemoryReader.FailNextAt.clear();
+  Converter.Execute();
+  EXPECT_EQ(writer.ContinuingAtStart, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(Converter.RollbackNote.empty());
 }
 
 TEST_F(RecordConverter, RecordsOfARefusedBatchCountOneByOneAtTheirOwnRows) {

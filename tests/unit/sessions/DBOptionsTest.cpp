@@ -94,9 +94,7 @@ TEST(DBOptions, LoadTypeNumbers) {
   const Case cases[] = {{"", "Append", "LoadType=0"},
                         {"LoadType=1\r\n", "Replace", "LoadType=1"},
                         {"LoadType=2\r\n", "Update", "LoadType=2"},
-                        {"LoadType=3\r\n", "Upsert", "LoadType=3"},
-                        // Another number leaves the load type as it was: empty saves as Replace.
-                        {"LoadType=7\r\n", "", "LoadType=1"}};
+                        {"LoadType=3\r\n", "Upsert", "LoadType=3"}};
   for (const Case& c : cases) {
     TDestTableOptions options;
     options.LoadFromFile(WriteSession("[Load]\r\n" + c.line), "Load");
@@ -104,6 +102,17 @@ TEST(DBOptions, LoadTypeNumbers) {
     std::string file = WriteSession("");
     options.SaveToFile(file, "Load");
     EXPECT_NE(ReadFileBytes(file).find(c.written + "\r\n"), std::string::npos) << c.line;
+  }
+  // Another value is refused rather than guessed at.
+  for (const std::string value : {"7", "-1", "abc"}) {
+    TDestTableOptions refused;
+    try {
+      refused.LoadFromFile(WriteSession("[Load]\r\nLoadType=" + value + "\r\n"), "Load");
+      ADD_FAILURE() << "LoadType=" << value << " was read";
+    } catch (const EQuillmoorError& e) {
+      EXPECT_EQ(std::string(e.what()), "Invalid session value [Load] LoadType=" + value +
+                                           ": expected a whole number from 0 to 3");
+    }
   }
   TDestTableOptions options;
   options.LoadType = "Append";

@@ -121,11 +121,16 @@ TEST(OptionsModel, MiscDefaultsAndRowSelection) {
     int errorsToAllow;
   };
   for (const Case& c :
-       {Case{"", 50}, Case{"ErrorsToAllow=many\r\n", 50}, Case{"ErrorsToAllow=-1\r\n", -1}}) {
+       {Case{"", 50}, Case{"ErrorsToAllow=-1\r\n", -1}, Case{"ErrorsToAllow= 7 \r\n", 7}}) {
     TConvertMiscOptions misc;
     misc.LoadFromFile(WriteSession("m.uld", "[Load]\r\n" + c.lines), "Load");
     EXPECT_EQ(misc.ErrorsToAllow, c.errorsToAllow) << c.lines;
   }
+  // A value that is no number is refused rather than read as the default.
+  TConvertMiscOptions refused;
+  EXPECT_THROW(
+      refused.LoadFromFile(WriteSession("m.uld", "[Load]\r\nErrorsToAllow=many\r\n"), "Load"),
+      EQuillmoorError);
   TConvertMiscOptions fresh;
   EXPECT_EQ(fresh.ErrorsToAllow, 0);
 

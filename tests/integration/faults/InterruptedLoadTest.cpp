@@ -1,0 +1,139 @@
+// Loads interrupted half-way, in both write modes: the target backend terminated, PostgreSQL
+// stopped, the source server killed, quillmoor itself ended by a signal. The item writes all or
+// nothing: the target keeps its old rows, the log claims none of the new ones, and no row is
+// written twice.
+#include <csignal>
+#include <filesystem>
+
+#include "FaultSupport.h"
+
+namespace {
+
+constexpr int BigRows = 200000;
+
+class InterruptedLoadTest : public FaultTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    UseWriteMode(GetParam());
+  }
+
+  // What every interrupted Replace leaves: a failed run, the old rows, and a log that says the
+  // item was rolled back and counts none of its rows.
+  void ExpectRolledBack(const TQuillmoorRun& run, TUniConnection& target, bool logWritten = true) {
+    EXPECT_NE(run.ExitCode, 0) << run.Output << run.Log;
+    EXPECT_EQ(TargetIds(target), OldIds) << run.Log;
+    if (!logWritten) return;
+    EXPECT_NE(run.Log.find("Rolled back: To Table: \"public\".\"big\" holds the rows it had "
+                           "before this item"),
+              std::string::npos)
+        << run.Log;
+    EXPECT_EQ(LoggedTotal(run.Log), 0) << run.Log;
+    EXPECT_NE(run.Output.find("Rolled back"), std::string::npos) << run.Output;
+  }
+};
+
+}  // namespace
+
+TEST_P(InterruptedLoadTest, TargetBackendTerminatedMidLoad) {
+  CreateTables(BigRows);
+  // Replace (batches of the write mode) and Upsert (a statement per row).
+  for (const std::string loadType : {"1", "3"}) {
+    SCOPED_TRACE("LoadType=" + loadType);
+    TRunningQuillmoor running = Start({"session=" + BigSession("load.uld", loadType)});
+    ASSERT_TRUE(WaitUntilWriting(running, *Target));
+    TargetExec("select pg_terminate_backend(pid) from pg_stat_activity where datname = '" +
+               TargetDB + "' and pid <> pg_backend_pid() and application_name = 'Quillmoor'");
+    TQuillmoorRun run = Wait(running);
+    EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
+    ExpectRolledBack(run, *Target);
+    EXPECT_NE(run.Log.find("Lost connection to the PostgreSQL server"), std::string::npos)
+        << run.Log;
+  }
+}
+
+TEST_P(InterruptedLoadTest, PostgresStoppedMidLoad) {
+  CreateTables(BigRows);
+  TPrivateServer postgres("postgres");
+  TServiceAddress sharedPg = Pg;
+  Pg = postgres.Address();
+  ConnectTo("Postgres", Pg, "postgres")->ExecSQL("create database " + TargetDB);
+  auto target = ConnectTo("Postgres", Pg, TargetDB);
+  target->ExecSQL("create table public.big (id integer, name varchar(40), amount integer)");
+  target->ExecSQL(
+      "insert into public.big values (-1, 'old', -1), (-2, 'old', -2), (-3, 'old', -3)");
+  std::string session = BigSession("replace.uld");
+
+  TRunningQuillmoor running = Start({"session=" + session});
+  bool writing = WaitUntilWriting(running, *target);
+  target.reset();
+  postgres.StopPostgres();
+  TQuillmoorRun run = Wait(running);
+  postgres.StartPostgresAgain();
+  target = ConnectTo("Postgres", Pg, TargetDB);
+  Pg = sharedPg;
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
+  ExpectRolledBack(run, *target);
+  // The item ended at the first failed statement: it did not go on reading the source.
+  EXPECT_EQ(run.Log.find("Write Data Error"), std::string::npos) << run.Log;
+}
+
+TEST_P(InterruptedLoadTest, SourceServerKilledMidLoad) {
+  TPrivateServer tds("tds");
+  TServiceAddress sharedTds = Tds;
+  Tds = tds.Address();
+  ConnectTo("MsSql", Tds, "master")->ExecSQL("CREATE DATABASE [" + SourceDB + "]");
+  std::unique_ptr<TUniConnection> sharedSource = std::move(Source);
+  Source = ConnectTo("MsSql", Tds, SourceDB);
+  CreateTables(BigRows);
+  std::string session = BigSession("replace.uld");
+  Source.reset();
+
+  TRunningQuillmoor running = Start({"session=" + session});
+  bool writing = WaitUntilWriting(running, *Target);
+  tds.KillTds();
+  TQuillmoorRun run = Wait(running);
+  Tds = sharedTds;
+  Source = std::move(sharedSource);
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
+  ExpectRolledBack(run, *Target);
+  EXPECT_NE(run.Log.find("Read Data Error"), std::string::npos) << run.Log;
+}
+
+// A signal ends quillmoor in the middle of a load: the target keeps its old rows (the server
+// rolls back the transaction of a session that ends without a commit).
+// TODO(signals): once quillmoor handles SIGINT and SIGTERM itself, also expect its exit code,
+// the log line of the rollback and the message on stderr here.
+TEST_P(InterruptedLoadTest, SignalsEndTheRunMidLoad) {
+  CreateTables(BigRows);
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TRunningQuillmoor running = Start({"session=" + BigSession("replace.uld")});
+    ASSERT_TRUE(WaitUntilWriting(running, *Target));
+    kill(running.Pid, signal);
+    TQuillmoorRun run = Wait(running);
+    ExpectRolledBack(run, *Target, false);
+  }
+}
+
+// A written field the target lacks fails the item before the table is emptied.
+TEST_P(InterruptedLoadTest, WrittenFieldTheTargetLacks) {
+  CreateTables(100);
+  std::string session =
+      WriteSession("fields.uld",
+                   "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                   "SourceStoreType=\nSourceSchema=dbo\nSourceTable=Big\nDestSchema=public\n"
+                   "DestTable=big\nLoadType=1\nDestFields=id;;;|name;;;|missing;;;\n");
+  TQuillmoorRun run = Run({"session=" + session});
+  EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
+  EXPECT_NE(run.Log.find("the written fields do not fit the table"), std::string::npos) << run.Log;
+  EXPECT_NE(run.Log.find("missing"), std::string::npos) << run.Log;
+  EXPECT_EQ(TargetIds(*Target), OldIds) << run.Log;
+  EXPECT_EQ(LoggedTotal(run.Log), 0) << run.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteModes, InterruptedLoadTest,
+                         ::testing::Values("values_array", "loader"));
