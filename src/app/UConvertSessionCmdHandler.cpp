@@ -1,4 +1,4 @@
-// Running one session file headless.
+// Running one session headless.
 #include "app/UConvertSessionCmdHandler.h"
 
 #include "engine/UConvertSession.h"
@@ -6,13 +6,27 @@
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UOutputer.h"
 
-bool TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
-                                        const std::string& logFile) {
+bool TConvertSessionCmdHandler::Execute(const std::string& sessionFile, const std::string& logFile,
+                                        const TSessionRunSettings& settings) {
   std::unique_ptr<TConvertSession> session = SessionObjectFactory->LoadSession(sessionFile);
+  return Run(*session, logFile, settings).Succeeded();
+}
+
+TSessionRunResult TConvertSessionCmdHandler::Run(TConvertSession& session,
+                                                 const std::string& logFile,
+                                                 const TSessionRunSettings& settings) {
   std::unique_ptr<TLogConvertOutputer> outputer = SessionObjectFactory->NewLogOutputer(logFile);
   std::unique_ptr<TConvertSessionExecutor> executor = SessionObjectFactory->NewSessionExecutor();
-  executor->SetSession(session.get());
+  executor->SetSession(&session);
   executor->SetOutputer(outputer.get());
-  bool ran = executor->Execute();
-  return ran && executor->FailedItems == 0;
+  executor->DryRun = settings.DryRun;
+  executor->SharedRun = settings.SharedRun;
+  executor->OnReport = settings.OnReport;
+  TSessionRunResult result;
+  result.Ran = executor->Execute();
+  result.ItemCount = executor->ItemCount;
+  result.FailedItems = executor->FailedItems;
+  result.Records = executor->TotalRecords;
+  result.DryRunRows = executor->DryRunRows;
+  return result;
 }

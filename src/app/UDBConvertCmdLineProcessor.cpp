@@ -2,9 +2,11 @@
 #include "app/UDBConvertCmdLineProcessor.h"
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <fstream>
 
 #include "app/UConvertSessionCmdHandler.h"
+#include "app/UMigration.h"
 #include "database/UDBLogon.h"
 #include "database/UDBObjectFactory.h"
 #include "database/USqlExecutor.h"
@@ -14,6 +16,9 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
+#include "schema/UDeferredTableWork.h"
+#include "schema/USchemaRun.h"
+#include "schema/UTableStyle.h"
 #include "sessions/UDataConvertModel.h"
 
 namespace {
@@ -50,13 +55,31 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
 
 bool TDBConvertCmdLineProcessor::Process() {
   SessionFile = ParamValue("session");
+  try {
+    TTableStyleSetting::Override(ParamValue("table_style"));
+  } catch (const EQuillmoorError& e) {
+    CmdLog.Error(e.what());
+    Fail(ecUsage);
+    return false;
+  }
+  std::string dryRun = LowerCase(ParamValue("dryrun"));
+  if (!dryRun.empty() && dryRun != "0" && dryRun != "1" && dryRun != "yes" && dryRun != "no" &&
+      dryRun != "true" && dryRun != "false") {
+    CmdLog.Error("dryrun must be 1 or 0, not \"" + ParamValue("dryrun") + "\"");
+    Fail(ecUsage);
+    return false;
+  }
+  DryRun = dryRun == "1" || dryRun == "yes" || dryRun == "true";
   bool loggedOn = Logon();
   if (!loggedOn) {
     Fail(ecLogonFailed);
     return false;
   }
   WorkspaceFile = ParamValue("workspace");
-  if (!WorkspaceFile.empty()) {
+  std::string migrate = ParamValue("migrate");
+  if (!migrate.empty()) {
+    RunMigration(migrate);
+  } else if (!WorkspaceFile.empty()) {
     RunWorkspace();
   } else if (!SessionFile.empty()) {
     RunSession();
@@ -116,10 +139,67 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   std::vector<std::string> lines = SplitText(ReplaceAll(text, "\r\n", "\n"), "\n");
   // The line break after the last line ends it; it does not start another one.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  for (const std::string& line : lines) {
-    SessionFile = line;
-    RunSession();
+  // One run for every session: foreign keys between tables of different sessions are made when
+  // the last session is done.
+  TSchemaRun run(DryRun);
+  FSharedRun = &run;
+  try {
+    for (const std::string& line : lines) {
+      SessionFile = line;
+      RunSession();
+    }
+  } catch (...) {
+    FSharedRun = nullptr;
+    throw;
   }
+  FSharedRun = nullptr;
+  FinishSharedRun(run);
+}
+
+void TDBConvertCmdLineProcessor::FinishSharedRun(TSchemaRun& run) {
+  if (TargetDBFactory == nullptr || !run.HasForeignKeys()) return;
+  run.OnStatement = [this](const std::string& sql) {
+    CmdLog.Info(sql + ";");
+    Print(sql + ";");
+  };
+  CreatePendingForeignKeys(run, *TargetDBFactory);
+  for (const TRunNote& note : run.TakeNotes()) {
+    if (note.Failure) {
+      CmdLog.Error("Error: " + note.Text);
+      Fail(ecItemsIncomplete);
+    } else {
+      CmdLog.Log(llWarn, "Warning: " + note.Text);
+    }
+    if (DryRun) Print((note.Failure ? "Error: " : "Warning: ") + note.Text);
+  }
+  CmdLog.Info("Foreign keys created: " + std::to_string(run.ForeignKeysCreated));
+}
+
+void TDBConvertCmdLineProcessor::Print(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TDBConvertCmdLineProcessor::RunMigration(const std::string& schemas) {
+  if (SourceDBFactory == nullptr || TargetDBFactory == nullptr || SessionObjectFactory == nullptr)
+    throw EQuillmoorError("migrate: both databases are needed");
+  TMigrationOptions options;
+  options.Schemas = schemas;
+  options.IfExists = ParamValue("if_exists");
+  options.SaveSessionsDir = ParamValue("save_sessions");
+  options.DryRun = DryRun;
+  // Native unless the command line asks for classic tables.
+  options.Style =
+      ParamValue("table_style").empty() ? TTableStyle::Native : TTableStyleSetting::Default();
+  options.LogFile = LogFile;
+  TMigration migration(*SessionObjectFactory, *SourceDBFactory, *TargetDBFactory, options);
+  TMigrationOutcome outcome = migration.Run(CmdLog, Print);
+  if (outcome.Kind == TMigrationOutcome::kBadRequest)
+    Fail(ecUsage);
+  else if (outcome.Kind == TMigrationOutcome::kStoppedBefore || outcome.FailedItems > 0 ||
+           outcome.Failures > 0)
+    Fail(ecItemsIncomplete);
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
@@ -147,9 +227,13 @@ void TDBConvertCmdLineProcessor::RunSession() {
     return;
   }
   TConvertSessionCmdHandler handler(*SessionObjectFactory);
+  TSessionRunSettings settings;
+  settings.DryRun = DryRun;
+  settings.SharedRun = FSharedRun;
+  if (DryRun) settings.OnReport = Print;
   bool succeeded = false;
   try {
-    succeeded = handler.Execute(SessionFile, LogFile);
+    succeeded = handler.Execute(SessionFile, LogFile, settings);
   } catch (const std::exception&) {
     // Loading failed: the run ends here and its handler logs the reason.
     CmdLog.Error("can not load session file: " + SessionFile);

@@ -1,12 +1,15 @@
 // The command-line run of a database-conversion program: logs both sides on (from logon
 // parameters on the command line, or from the "SourceDB"/"TargetDB" sections of the session
-// file), then runs exactly one action: every session of a workspace file, one session file, or an
-// SQL file on one of the databases.
+// file), then runs exactly one action: a migration of whole schemas ("migrate="), every session
+// of a workspace file, one session file, or an SQL file on one of the databases. "table_style="
+// chooses the style of created tables for the run, "dryrun=1" reports what a run would do and
+// writes nothing.
 #pragma once
 
 #include "app/UCmdLineProcessor.h"
 
 class TDBObjectFactory;
+class TSchemaRun;
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
  public:
@@ -24,6 +27,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string SessionFile;
   std::string SqlFile;
   std::string SqlTarget;                        // "source", "dest", or empty for either
+  bool DryRun = false;                          // "dryrun=1": report, write nothing
   TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
   TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
 
@@ -34,4 +38,11 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   void RunWorkspace();
   void RunSession();
   void RunSqlFile();
+  void RunMigration(const std::string& schemas);
+  // Makes the foreign keys of a run that spanned several sessions and logs what happened.
+  void FinishSharedRun(TSchemaRun& run);
+  // Prints a line for the user (dry runs, migrations).
+  static void Print(const std::string& line);
+
+  TSchemaRun* FSharedRun = nullptr;  // the workspace's run while it runs
 };

@@ -8,7 +8,9 @@ enum TExitCode : int {
   ecLogonFailed = 2,      // logging on to the source or the target failed
   ecBadFile = 3,          // a workspace, session or SQL file is missing, unreadable or invalid
   ecSqlFailed = 4,        // a statement of the SQL file failed
-  ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed"
+  ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed" (or a migration stopped before
+                          // writing: its tables exist already)
+  ecUsage = 64,           // a parameter's value names nothing the program can do
 };
 
 // A short text of a code for the one line a failed run prints on stderr.
@@ -24,6 +26,8 @@ inline const char* ExitCodeText(int code) {
       return "the SQL file failed";
     case ecItemsIncomplete:
       return "some items ended \"Partly\" or \"Failed\"";
+    case ecUsage:
+      return "a parameter's value is not valid";
     default:
       return "the run ended with an error";
   }

@@ -13,6 +13,7 @@
 // ACTION", "CASCADE", "SET NULL" or "SET DEFAULT").
 struct TForeignKeyInfo {
   std::string Name;
+  std::string SourceName;  // the name in the database it was read from, when it was renamed
   std::vector<std::string> Columns;
   std::string RefSchema;
   std::string RefTable;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "database/UDBFactoryStore.h"
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertSession.h"
@@ -14,6 +15,8 @@
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
+#include "schema/UDeferredTableWork.h"
+#include "schema/USchemaRun.h"
 
 TConvertSessionExecutor::TConvertSessionExecutor()
     : Converter(std::make_unique<TGridDataConverter>()) {}
@@ -66,25 +69,53 @@ bool TConvertSessionExecutor::Execute() {
 void TConvertSessionExecutor::ExecuteItems() {
   TotalRecords = 0;
   FailedItems = 0;
-  std::vector<std::string> failed;
-  std::vector<std::string> succeeded;
+  DryRunRows = 0;
+  std::unique_ptr<TSchemaRun> ownRun;
+  TSchemaRun* run = SharedRun;
+  if (run == nullptr) {
+    ownRun = std::make_unique<TSchemaRun>(DryRun);
+    run = ownRun.get();
+  }
+  run->OnStatement = [this](const std::string& sql) { Report(sql + ";"); };
+  ConvertSession->SetSchemaRun(run);
+
+  enum TResult { rNotRun, rSuccess, rPartly, rFailed };
+  std::vector<std::string> names(ItemCount);
+  std::vector<TResult> results(ItemCount, rNotRun);
   Output("Start Convert");
+  if (DryRun) Report("Dry run: nothing is written.");
   if (TConvertItem* item = ConvertSession->Item()) item->ResetSharedTarget();
   int entered = 0;
   for (int i = 0; i < ItemCount && !Stopped; ++i) {
     ++entered;
+    run->CurrentItem = i;
     std::string name;
     try {
       ConvertSession->ConfigOne(i);
       name = ConvertSession->DescribeSource();
     } catch (const std::exception& e) {
+      OutputNotes(*run);
       ReportItemException("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
       if (name.empty()) name = "Item on index: " + std::to_string(i);
-      failed.push_back(name);
+      names[i] = name;
+      results[i] = rFailed;
       continue;
     }
+    names[i] = name;
+    bool noted = OutputNotes(*run);
     bool converterRan = false;
-    if (ConvertSession->NeedConvert()) {
+    if (DryRun) {
+      try {
+        long long rows = ConvertSession->Item()->CountSourceRows();
+        DryRunRows += rows;
+        Report("Dry run: " + std::to_string(rows) + " rows would be copied from " + name + " to " +
+               ConvertSession->TargetName());
+      } catch (const std::exception& e) {
+        ReportItemException("TConvertItem.CountSourceRows", e.what());
+        results[i] = rFailed;
+        continue;
+      }
+    } else if (ConvertSession->NeedConvert()) {
       try {
         Converter->Execute();
         converterRan = true;
@@ -93,25 +124,50 @@ void TConvertSessionExecutor::ExecuteItems() {
         TLog::Global().Debug("MaybeExceptReason: " + step +
                              " , DataIndex: " + std::to_string(Converter->DataIndex) + ". ");
         ReportItemException("GridDataConverter.Execute", e.what());
-        failed.push_back(name);
+        results[i] = rFailed;
         continue;
       }
     }
+    bool afterFailed = false;
     try {
       ConvertSession->AfterConvertOne(i);
     } catch (const std::exception& e) {
+      // What waited for the rows (the indexes of a created table) did not all happen.
       TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) +
                            "): " + e.what());
+      Output("Error: " + ConvertSession->TargetName() + ": " + TrimBlanks(e.what()));
+      afterFailed = true;
     }
+    noted = OutputNotes(*run) || noted;
     if (converterRan) TotalRecords += Converter->Status.Converted;
-    bool partly = converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0);
-    std::string result = partly ? "Partly" : "Success";
-    (partly ? failed : succeeded).push_back(name);
-    GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
+    bool partly = (converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0)) ||
+                  afterFailed || noted;
+    results[i] = partly ? rPartly : rSuccess;
+    GiveBatchResult(partly ? "Partly" : "Success", converterRan ? Converter->Status.Converted : 0);
   }
   Stopped = false;
+  run->CurrentItem = -1;
+
+  // Foreign keys join the tables once every one of them is loaded; a run shared with other
+  // sessions makes them when all its sessions are done.
+  if (ownRun && run->HasForeignKeys() && TargetDBFactory() != nullptr) {
+    CreatePendingForeignKeys(*run, *TargetDBFactory());
+    for (const TRunNote& note : run->TakeNotes()) {
+      OutputNote(note);
+      if (note.Failure && note.Item >= 0 && note.Item < ItemCount && results[note.Item] == rSuccess)
+        results[note.Item] = rPartly;
+    }
+  }
+
+  std::vector<std::string> failed;
+  for (int i = 0; i < ItemCount; ++i)
+    if (results[i] == rPartly || results[i] == rFailed) failed.push_back(names[i]);
+  std::vector<std::string> succeeded;
+  for (int i = 0; i < ItemCount; ++i)
+    if (results[i] == rSuccess) succeeded.push_back(names[i]);
   FailedItems = static_cast<int>(failed.size());
   Output("Total Convert Records: " + std::to_string(TotalRecords));
+  if (DryRun) Report("Dry run: " + std::to_string(DryRunRows) + " rows would be copied in all.");
   Output("End Convert");
   if (ItemCount > 1) {
     std::string noun = ItemNoun();
@@ -125,8 +181,32 @@ void TConvertSessionExecutor::ExecuteItems() {
       for (const auto& name : failed) Output(name);
     }
   }
+  if (ownRun && (run->NativeWork || DryRun))
+    Output(std::string(DryRun ? "Would create: " : "Created: ") +
+           std::to_string(run->TablesCreated) + " tables, " + std::to_string(run->IndexesCreated) +
+           " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys; " +
+           std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
+  ConvertSession->SetSchemaRun(nullptr);
   ConvertSession->SetSucceededItems(succeeded);
+}
+
+void TConvertSessionExecutor::Report(const std::string& text) {
+  Output(text);
+  if (OnReport) OnReport(text);
+}
+
+void TConvertSessionExecutor::OutputNote(const TRunNote& note) {
+  Report((note.Failure ? "Error: " : "Warning: ") + note.Text);
+}
+
+bool TConvertSessionExecutor::OutputNotes(TSchemaRun& run) {
+  bool failure = false;
+  for (const TRunNote& note : run.TakeNotes()) {
+    OutputNote(note);
+    failure = failure || note.Failure;
+  }
+  return failure;
 }
 
 void TConvertSessionExecutor::ReportItemException(const std::string& place,
