@@ -76,6 +76,17 @@ void TConvertSessionExecutor::ExecuteItems() {
     ownRun = std::make_unique<TSchemaRun>(DryRun);
     run = ownRun.get();
   }
+  // A shared run outlives this executor: however the items end, it gets its own way of
+  // reporting back, and the session lets go of it.
+  struct TRunBinding {
+    TSchemaRun& Run;
+    TConvertSession& Session;
+    std::function<void(const std::string&)> Previous;
+    ~TRunBinding() {
+      Run.OnStatement = Previous;
+      Session.SetSchemaRun(nullptr);
+    }
+  } binding{*run, *ConvertSession, run->OnStatement};
   run->OnStatement = [this](const std::string& sql) { Report(sql + ";"); };
   ConvertSession->SetSchemaRun(run);
 
@@ -108,8 +119,8 @@ void TConvertSessionExecutor::ExecuteItems() {
       try {
         long long rows = ConvertSession->Item()->CountSourceRows();
         DryRunRows += rows;
-        Report("Dry run: " + std::to_string(rows) + " rows would be copied from " + name + " to " +
-               ConvertSession->TargetName());
+        Report("Dry run: " + std::to_string(rows) + " rows would be copied from " +
+               ConvertSession->SourceName() + " to " + ConvertSession->TargetName());
       } catch (const std::exception& e) {
         ReportItemException("TConvertItem.CountSourceRows", e.what());
         results[i] = rFailed;
@@ -187,7 +198,6 @@ void TConvertSessionExecutor::ExecuteItems() {
            " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys; " +
            std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
-  ConvertSession->SetSchemaRun(nullptr);
   ConvertSession->SetSucceededItems(succeeded);
 }
 

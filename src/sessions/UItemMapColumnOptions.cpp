@@ -122,6 +122,10 @@ bool TTableItemMapDestColumnOptions::NativeStyle() const {
   return TTableStyleSetting::ForSession(container->GetTableStyle()) == TTableStyle::Native;
 }
 
+bool TTableItemMapDestColumnOptions::DestTableOnlyDescribed() const {
+  return FCreated && FRun != nullptr && FRun->DryRun();
+}
+
 std::string TTableItemMapDestColumnOptions::NewTableName(const std::string& sourceItem) {
   if (!NativeStyle()) return sourceItem;
   std::string sourceSchema;

@@ -45,6 +45,8 @@ class TItemMapDestColumnOptions : public TItemMapColumnOptions {
   virtual std::string PrepareDestTable(const std::string& name) = 0;
   // Maps the current source table's columns to the current destination table's fields.
   virtual void ConfigFieldsFor(const std::string& sourceItem) = 0;
+  // True when a dry run only described the current item's table: the target does not have it.
+  virtual bool DestTableOnlyDescribed() const { return false; }
   // Work deferred until the item's table holds its data.
   virtual void AfterConvertItem() {}
   virtual const TNameValueList& FieldsMaps() const = 0;
@@ -89,6 +91,7 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   void SetFieldsMap(const std::string& sourceItem, const std::string& text);
 
   bool DestTableCreated() const { return FCreated; }
+  bool DestTableOnlyDescribed() const override;
   // True when the session creates its tables in the native style.
   bool NativeStyle() const;
   // The statements that would create the destination table of a source table in the session's

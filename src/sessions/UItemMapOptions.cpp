@@ -117,7 +117,15 @@ void TNToNItemMapOptions::SelectItem(int index) {
       TLog::Global().Error("TNToNItemMapOptions.PrepareDestTable(" + destName + "): " + e.what());
     }
   }
-  DestSet->ApplyItem(TReferableItems{destName, {}});
+  if (DestColumns->DestTableOnlyDescribed()) {
+    // A dry run did not create the table: there is no structure to read.
+    try {
+      DestSet->ApplyItem(TReferableItems{destName, {}});
+    } catch (const std::exception&) {
+    }
+  } else {
+    DestSet->ApplyItem(TReferableItems{destName, {}});
+  }
   DestColumns->ConfigFieldsFor(item.SourceItem);
 }
 
