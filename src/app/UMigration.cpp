@@ -310,10 +310,13 @@ TMigrationOutcome TMigration::Run(TLogger& log,
   outcome.Failures = run.Failures;
   say(std::string(FOptions.DryRun ? "Dry run summary: " : "Migration summary: ") +
       std::to_string(outcome.Tables) + " tables (" + std::to_string(run.TablesCreated) +
-      (FOptions.DryRun ? " to create, " : " created, ") + std::to_string(outcome.FailedItems) +
+      (FOptions.DryRun ? " to create, " : " created, ") + std::to_string(run.PartlyTables()) +
       " failed or partly), " + std::to_string(FOptions.DryRun ? dryRunRows : rows) +
       (FOptions.DryRun ? " rows to copy, " : " rows, ") + std::to_string(run.IndexesCreated) +
       " indexes, " + std::to_string(run.ForeignKeysCreated) + " foreign keys, " +
       std::to_string(run.Warnings) + " warnings, " + std::to_string(run.Failures) + " errors");
+  if (!FOptions.DryRun)
+    say(std::string("Migration result: ") +
+        (run.PartlyTables() > 0 || run.Failures > 0 ? "Partly" : "Success"));
   return outcome;
 }

@@ -17,6 +17,8 @@
 #include "platform/UUserFolders.h"
 #include "schema/UDeferredTableWork.h"
 #include "schema/USchemaRun.h"
+#include "sessions/UDestSetOptions.h"
+#include "sessions/UTableDestOptions.h"
 
 TConvertSessionExecutor::TConvertSessionExecutor()
     : Converter(std::make_unique<TGridDataConverter>()) {}
@@ -92,6 +94,7 @@ void TConvertSessionExecutor::ExecuteItems() {
 
   enum TResult { rNotRun, rSuccess, rPartly, rFailed };
   std::vector<std::string> names(ItemCount);
+  std::vector<std::string> targets(ItemCount);  // schema.table of each configured item
   std::vector<TResult> results(ItemCount, rNotRun);
   Output("Start Convert");
   if (DryRun) Report("Dry run: nothing is written.");
@@ -113,6 +116,7 @@ void TConvertSessionExecutor::ExecuteItems() {
       continue;
     }
     names[i] = name;
+    targets[i] = TargetTableOf(*ConvertSession);
     bool noted = OutputNotes(*run);
     bool converterRan = false;
     if (DryRun) {
@@ -171,8 +175,12 @@ void TConvertSessionExecutor::ExecuteItems() {
   }
 
   std::vector<std::string> failed;
-  for (int i = 0; i < ItemCount; ++i)
-    if (results[i] == rPartly || results[i] == rFailed) failed.push_back(names[i]);
+  for (int i = 0; i < ItemCount; ++i) {
+    if (results[i] != rPartly && results[i] != rFailed) continue;
+    failed.push_back(names[i]);
+    run->MarkPartly(targets[i].empty() ? "item " + std::to_string(i) + " of " + names[i]
+                                       : targets[i]);
+  }
   std::vector<std::string> succeeded;
   for (int i = 0; i < ItemCount; ++i)
     if (results[i] == rSuccess) succeeded.push_back(names[i]);
@@ -199,6 +207,13 @@ void TConvertSessionExecutor::ExecuteItems() {
            std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
   ConvertSession->SetSucceededItems(succeeded);
+}
+
+std::string TConvertSessionExecutor::TargetTableOf(TConvertSession& session) {
+  if (session.DestSetOptions() == nullptr || !session.DestSetOptions()->DestOptions) return {};
+  auto* table = dynamic_cast<TTableDestOptions*>(session.DestSetOptions()->DestOptions.get());
+  if (table == nullptr) return {};
+  return table->GetSchema() + "." + table->GetTable();
 }
 
 void TConvertSessionExecutor::Report(const std::string& text) {

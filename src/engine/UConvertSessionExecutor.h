@@ -65,6 +65,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
  private:
   void Output(const std::string& text);
   void Report(const std::string& text);
+  // schema.table of the session's current destination table, empty for other destinations.
+  static std::string TargetTableOf(TConvertSession& session);
   void OutputNote(const TRunNote& note);
   // The run's notes since the last call; true when one of them is a failure.
   bool OutputNotes(TSchemaRun& run);

@@ -103,7 +103,8 @@ void RestartIdentityColumns(TSchemaRun& run, TDBObjectFactory& target, const std
       run.Executor(target).Execute("ALTER TABLE " + qualified + " ALTER COLUMN " + quoted +
                                    " RESTART WITH " + std::to_string(static_cast<long long>(next)));
     } catch (const std::exception& e) {
-      run.Fail(run.CurrentItem, where + " was not restarted after the load: " + e.what());
+      run.Fail(run.CurrentItem, where + " was not restarted after the load: " + e.what(),
+               schema + "." + table);
     }
   }
 }
@@ -216,8 +217,10 @@ void RestoreDetachedForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
       run.Executor(target).Execute("ALTER TABLE " + qualified + " ADD CONSTRAINT " +
                                    helper.QuoteName(key.Name) + " " + key.Definition);
     } catch (const std::exception& e) {
-      run.Fail(key.Item, "foreign key " + key.Name + " of table " + key.Schema + "." + key.Table +
-                             ", taken off for the load, was not put back: " + TrimBlanks(e.what()));
+      run.Fail(key.Item,
+               "foreign key " + key.Name + " of table " + key.Schema + "." + key.Table +
+                   ", taken off for the load, was not put back: " + TrimBlanks(e.what()),
+               key.Schema + "." + key.Table);
     }
   }
 }
@@ -240,7 +243,7 @@ void CreatePendingForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
     try {
       reference = ResolveReference(run, target, key);
     } catch (const std::exception& e) {
-      run.Fail(pending.Item, named + " is not created: " + e.what());
+      run.Fail(pending.Item, named + " is not created: " + e.what(), table);
       continue;
     }
     if (!reference) {
@@ -288,15 +291,16 @@ void CreatePendingForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
         } catch (const std::exception&) {
         }
         bool one = orphans == "1";
-        run.Fail(pending.Item, named + " was not created: " + orphans + (one ? " row" : " rows") +
-                                   " of " + table + (one ? " has" : " have") +
-                                   " no matching row in " + reference->Schema + "." +
-                                   reference->Table + " (" + reason + ")");
+        run.Fail(pending.Item,
+                 named + " was not created: " + orphans + (one ? " row" : " rows") + " of " +
+                     table + (one ? " has" : " have") + " no matching row in " + reference->Schema +
+                     "." + reference->Table + " (" + reason + ")",
+                 table);
       } else {
-        run.Fail(pending.Item, named + " was not created: " + reason);
+        run.Fail(pending.Item, named + " was not created: " + reason, table);
       }
     } catch (const std::exception& e) {
-      run.Fail(pending.Item, named + " was not created: " + TrimBlanks(e.what()));
+      run.Fail(pending.Item, named + " was not created: " + TrimBlanks(e.what()), table);
     }
   }
   RestoreDetachedForeignKeys(run, target);

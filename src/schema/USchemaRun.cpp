@@ -90,9 +90,16 @@ void TSchemaRun::Warn(int item, const std::string& text) {
   FNotes.push_back(TRunNote{false, item, text});
 }
 
-void TSchemaRun::Fail(int item, const std::string& text) {
+void TSchemaRun::Fail(int item, const std::string& text, const std::string& table) {
   ++Failures;
-  FNotes.push_back(TRunNote{true, item, text});
+  FNotes.push_back(TRunNote{true, item, text, table});
+  if (!table.empty()) MarkPartly(table);
+}
+
+void TSchemaRun::MarkPartly(const std::string& table) {
+  for (const std::string& known : FPartly)
+    if (known == table) return;
+  FPartly.push_back(table);
 }
 
 std::vector<TRunNote> TSchemaRun::TakeNotes() {

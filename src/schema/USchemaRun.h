@@ -22,6 +22,7 @@ struct TRunNote {
   bool Failure = false;
   int Item = -1;  // the item index of the session that made it, -1 for none
   std::string Text;
+  std::string Table;  // schema.table of the target table it is about, when known
 };
 
 // A table of the run: where its rows come from and where they go.
@@ -102,7 +103,12 @@ class TSchemaRun {
   std::vector<TDetachedForeignKey> TakeDetached();
 
   void Warn(int item, const std::string& text);
-  void Fail(int item, const std::string& text);
+  // A failure; with the target table (schema.table) it is about, that table counts as partly.
+  void Fail(int item, const std::string& text, const std::string& table = {});
+  // A table of the run did not arrive whole (an item "Partly" or "Failed", or a key or index
+  // refused afterwards); each table counts once.
+  void MarkPartly(const std::string& table);
+  int PartlyTables() const { return static_cast<int>(FPartly.size()); }
   // The notes since the last call.
   std::vector<TRunNote> TakeNotes();
 
@@ -128,4 +134,5 @@ class TSchemaRun {
   std::vector<TPendingForeignKey> FForeignKeys;
   std::vector<TDetachedForeignKey> FDetached;
   std::vector<TRunNote> FNotes;
+  std::vector<std::string> FPartly;
 };

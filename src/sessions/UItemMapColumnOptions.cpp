@@ -347,8 +347,10 @@ void TTableItemMapDestColumnOptions::AfterNativeItem() {
         FNativeCreator->ExecuteIndexSql(i);
         ++run.IndexesCreated;
       } catch (const std::exception& e) {
-        run.Fail(run.CurrentItem, "index " + names[i] + " of table " + table +
-                                      " was not created: " + TrimBlanks(e.what()));
+        run.Fail(run.CurrentItem,
+                 "index " + names[i] + " of table " + table +
+                     " was not created: " + TrimBlanks(e.what()),
+                 table);
       }
     }
   }

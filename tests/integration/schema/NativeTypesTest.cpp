@@ -33,9 +33,7 @@ const std::vector<TTypeCase>& TypeCases() {
        {{"-9999999999999999999999999999.9999999999", ""}, {"0.0000000001", ""}}},
       {"numeric(5,4)", "numeric(5,4)", {{"0.9999", ""}, {"-0.0001", ""}}},
       {"decimal(38,0)", "numeric(38,0)", {{"99999999999999999999999999999999999999", ""}}},
-      {"money",
-       "numeric(19,4)",
-       {{"-922337203685477.5808", ""}, {"922337203685477.5807", ""}}},
+      {"money", "numeric(19,4)", {{"-922337203685477.5808", ""}, {"922337203685477.5807", ""}}},
       {"smallmoney", "numeric(10,4)", {{"-214748.3648", ""}, {"214748.3647", ""}}},
       {"float",
        "double precision",
@@ -59,8 +57,9 @@ const std::vector<TTypeCase>& TypeCases() {
        "timestamp(6) with time zone",
        {{"0001-01-01 00:00:00+14:00", "0001-12-31 10:00:00+00 BC"},
         {"9999-12-31 23:59:59.999999-14:00", "10000-01-01 13:59:59.999999+00"}}},
-      {"datetimeoffset(0)", "timestamp(0) with time zone", {{"2024-03-01 00:00:00-05:30",
-                                                              "2024-03-01 05:30:00+00"}}},
+      {"datetimeoffset(0)",
+       "timestamp(0) with time zone",
+       {{"2024-03-01 00:00:00-05:30", "2024-03-01 05:30:00+00"}}},
       {"char(10)", "character(10)", {{"ZZZZZZZZZZ", ""}, {"a         ", ""}}},
       {"nchar(3)", "character(3)", {{"日本語", ""}}},
       {"varchar(100)", "character varying(100)", {{std::string(100, 'z'), ""}}},
@@ -130,8 +129,8 @@ TEST(NativeTypes, EveryTypeHoldsTheSourceValuesUnchanged) {
 namespace {
 
 struct TDefaultCase {
-  std::string Catalog;  // the default as SQL Server's catalog gives it
-  std::string Type;     // the native column type
+  std::string Catalog;     // the default as SQL Server's catalog gives it
+  std::string Type;        // the native column type
   std::string Expression;  // the translation; "" when left out
   std::string Stored;      // what a new row holds as text; "*" for "a value" (a clock, a uuid)
 };
@@ -153,8 +152,8 @@ const std::vector<TDefaultCase>& DefaultCases() {
       {"('2000-01-01T10:20:30.5')", "timestamp(3)", "'2000-01-01T10:20:30.5'",
        "2000-01-01 10:20:30.5"},
       {"('12:30')", "time(6)", "'12:30'", "12:30:00"},
-      {"('00000000-0000-0000-0000-00000000ABCD')", "uuid",
-       "'00000000-0000-0000-0000-00000000abcd'", "00000000-0000-0000-0000-00000000abcd"},
+      {"('00000000-0000-0000-0000-00000000ABCD')", "uuid", "'00000000-0000-0000-0000-00000000abcd'",
+       "00000000-0000-0000-0000-00000000abcd"},
       {"(getdate())", "timestamp(3)", "CURRENT_TIMESTAMP", "*"},
       {"(sysdatetime())", "timestamp(6)", "CURRENT_TIMESTAMP", "*"},
       {"(sysdatetimeoffset())", "timestamptz(6)", "CURRENT_TIMESTAMP", "*"},
@@ -190,7 +189,9 @@ TEST(NativeTypes, DefaultsAreTranslatedOrLeftOut) {
     EXPECT_EQ(value.Expression, c.Expression) << where;
     EXPECT_EQ(value.Translated, !c.Expression.empty()) << where;
     if (!value.Translated) {
-      if (c.Catalog != "(NULL)") EXPECT_NE(value.Reason, "") << where << " is left out silently";
+      if (c.Catalog != "(NULL)") {
+        EXPECT_NE(value.Reason, "") << where << " is left out silently";
+      }
       continue;
     }
     std::string table = "\"" + schema + "\".d" + std::to_string(n++);

@@ -80,7 +80,8 @@ TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
       {"([Status]='unclosed)", std::nullopt},
       {"", std::nullopt},
   };
-  for (const TCase& c : cases) EXPECT_EQ(TranslateIndexFilter(c.Filter, column), c.Where) << c.Filter;
+  for (const TCase& c : cases)
+    EXPECT_EQ(TranslateIndexFilter(c.Filter, column), c.Where) << c.Filter;
 }
 
 namespace {
@@ -134,9 +135,9 @@ TEST(NativeTableMapper, DescribesTheTableInPostgresTerms) {
   names.Add("orders");
   TNativeTable table = TNativeTableMapper::Map(OrdersTable(), "public", "orders", names);
   const TTableInfo& info = *table.Info;
-  EXPECT_EQ(table.SourceColumns, (std::vector<std::string>{"orderid", "customer_id",
-                                                           "customer_id_2", "placed", "total",
-                                                           "note"}));
+  EXPECT_EQ(table.SourceColumns,
+            (std::vector<std::string>{"orderid", "customer_id", "customer_id_2", "placed", "total",
+                                      "note"}));
   EXPECT_EQ(info.FieldNames, table.SourceColumns);
   EXPECT_EQ(info.FieldTypes.Value("orderid"), "integer");
   EXPECT_EQ(info.FieldTypes.Value("customer_id_2"), "varchar(10)");
@@ -155,8 +156,8 @@ TEST(NativeTableMapper, DescribesTheTableInPostgresTerms) {
   EXPECT_NE(table.Warnings[0].find("column note"), std::string::npos) << table.Warnings[0];
   EXPECT_NE(table.Warnings[1].find("IX_Orders_Odd"), std::string::npos) << table.Warnings[1];
 
-  EXPECT_EQ(info.IndexColumns.Names(),
-            (std::vector<std::string>{"orders_customer_id_placed_idx", "orders_customer_id_2_key"}));
+  EXPECT_EQ(info.IndexColumns.Names(), (std::vector<std::string>{"orders_customer_id_placed_idx",
+                                                                 "orders_customer_id_2_key"}));
   EXPECT_EQ(info.IndexColumns.Value("orders_customer_id_placed_idx"), "customer_id,placed");
   EXPECT_EQ(info.IndexKeyOrders.Value("orders_customer_id_placed_idx"), "ASC,DESC");
   EXPECT_EQ(info.IndexIncludes.Value("orders_customer_id_placed_idx"), "total");
