@@ -17,7 +17,8 @@ class NativeMigrationTest : public E2eTest {
  protected:
   // The demo database (scripts/demo/sample-sqlserver.sql) in the test's source database.
   void LoadDemoDatabase() {
-    std::string script = ReadTextFile(std::string(QM_SOURCE_DIR) + "/scripts/demo/sample-sqlserver.sql");
+    std::string script =
+        ReadTextFile(std::string(QM_SOURCE_DIR) + "/scripts/demo/sample-sqlserver.sql");
     size_t use = script.find("USE [QuillmoorDemo]");
     ASSERT_NE(use, std::string::npos);
     script = ReplaceAll(script.substr(use), "QuillmoorDemo", SourceDB);
@@ -33,9 +34,9 @@ class NativeMigrationTest : public E2eTest {
   // "schema.table" of every table of the target's user schemas, in order.
   std::vector<std::string> TargetTables() {
     std::vector<std::string> tables;
-    for (const auto& row : TargetRows(
-             "select table_schema || '.' || table_name from information_schema.tables where "
-             "table_schema not in ('pg_catalog', 'information_schema') order by 1"))
+    for (const auto& row :
+         TargetRows("select table_schema || '.' || table_name from information_schema.tables where "
+                    "table_schema not in ('pg_catalog', 'information_schema') order by 1"))
       tables.push_back(row[0]);
     return tables;
   }
@@ -55,7 +56,8 @@ class NativeMigrationTest : public E2eTest {
   std::vector<std::string> TargetKeysAndIndexes() {
     std::vector<std::string> lines;
     for (const auto& row : TargetRows(
-             "select c.conrelid::regclass || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid) "
+             "select c.conrelid::regclass || ' ' || c.conname || ' ' || "
+             "pg_get_constraintdef(c.oid) "
              "from pg_constraint c join pg_namespace n on n.oid = c.connamespace where n.nspname "
              "not in ('pg_catalog', 'information_schema') and c.contype in ('p', 'f') union all "
              "select indexdef from pg_indexes where schemaname not in ('pg_catalog', "
@@ -73,12 +75,10 @@ class NativeMigrationTest : public E2eTest {
   }
 };
 
-const char* const kDemoPairs[] = {"dbo.Customers=public.customers",
-                                  "dbo.TypeShowcase=public.typeshowcase",
-                                  "inventory.Products=inventory.products",
-                                  "sales.Orders=sales.orders",
-                                  "sales.Order Lines=sales.order_lines",
-                                  "sales.Events=sales.events"};
+const char* const kDemoPairs[] = {
+    "dbo.Customers=public.customers",        "dbo.TypeShowcase=public.typeshowcase",
+    "inventory.Products=inventory.products", "sales.Orders=sales.orders",
+    "sales.Order Lines=sales.order_lines",   "sales.Events=sales.events"};
 
 }  // namespace
 
@@ -88,23 +88,22 @@ TEST_F(NativeMigrationTest, TheDemoDatabaseMigratesInOneCommand) {
   TQuillmoorRun run = Migrate({"migrate=*", "save_sessions=" + saved});
   ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
 
-  EXPECT_EQ(TargetTables(),
-            (std::vector<std::string>{"inventory.products", "public.customers",
-                                      "public.typeshowcase", "sales.events", "sales.order_lines",
-                                      "sales.orders"}));
+  EXPECT_EQ(TargetTables(), (std::vector<std::string>{"inventory.products", "public.customers",
+                                                      "public.typeshowcase", "sales.events",
+                                                      "sales.order_lines", "sales.orders"}));
   EXPECT_EQ(TargetColumns("sales.orders"),
             (std::vector<std::string>{"orderid integer not null", "customerid integer not null",
                                       "orderdate timestamp(6) without time zone not null",
                                       "shippedat timestamp(6) with time zone",
-                                      "freight numeric(10,4) not null",
-                                      "status smallint not null", "shipnote text"}));
+                                      "freight numeric(10,4) not null", "status smallint not null",
+                                      "shipnote text"}));
   EXPECT_EQ(TargetColumns("public.customers"),
-            (std::vector<std::string>{
-                "customerid integer not null", "code character(5) not null",
-                "name character varying(100) not null", "city character varying(60)",
-                "country character varying(40)", "creditlimit numeric(12,2) not null",
-                "createdat timestamp(3) without time zone not null", "isactive boolean not null",
-                "notes text"}));
+            (std::vector<std::string>{"customerid integer not null", "code character(5) not null",
+                                      "name character varying(100) not null",
+                                      "city character varying(60)", "country character varying(40)",
+                                      "creditlimit numeric(12,2) not null",
+                                      "createdat timestamp(3) without time zone not null",
+                                      "isactive boolean not null", "notes text"}));
   EXPECT_EQ(TargetKeysAndIndexes(),
             (std::vector<std::string>{
                 "CREATE INDEX customers_country_city_idx ON public.customers USING btree "
@@ -134,9 +133,10 @@ TEST_F(NativeMigrationTest, TheDemoDatabaseMigratesInOneCommand) {
   EXPECT_EQ(TargetRows("insert into sales.orders (customerid, orderdate) values (1, "
                        "'2025-01-01') returning orderid, freight, status"),
             (TTextRows{{"1004", "0.0000", "0"}}));
-  EXPECT_EQ(TargetRows("insert into public.customers (code, name) values ('NEW01', 'New') "
-                       "returning customerid, country, creditlimit, isactive, createdat is not null"),
-            (TTextRows{{"6", "Nederland", "0.00", "1", "1"}}));
+  EXPECT_EQ(
+      TargetRows("insert into public.customers (code, name) values ('NEW01', 'New') "
+                 "returning customerid, country, creditlimit, isactive, createdat is not null"),
+      (TTextRows{{"6", "Nederland", "0.00", "1", "1"}}));
   EXPECT_EQ(TargetRows("insert into sales.events (orderid, kind, at) values (1000, 'x', now()) "
                        "returning eventid"),
             (TTextRows{{"100001"}}));
@@ -174,15 +174,18 @@ TEST_F(NativeMigrationTest, TheDemoDatabaseMigratesInOneCommand) {
 
 TEST_F(NativeMigrationTest, OrphanRowsKeepTheirForeignKeyOutAndAreReported) {
   SourceExec("CREATE TABLE dbo.Parent (ID int NOT NULL PRIMARY KEY, Name varchar(10) NULL)");
-  SourceExec("CREATE TABLE dbo.Child (ID int NOT NULL PRIMARY KEY, ParentID int NULL, "
-             "OtherID int NULL)");
+  SourceExec(
+      "CREATE TABLE dbo.Child (ID int NOT NULL PRIMARY KEY, ParentID int NULL, "
+      "OtherID int NULL)");
   SourceExec("INSERT INTO dbo.Parent VALUES (1, 'a'), (2, 'b')");
   SourceExec("INSERT INTO dbo.Child VALUES (10, 1, 1), (11, 7, 2), (12, NULL, 2), (13, 8, 1)");
   // Checked when made, so the rows of 7 and 8 stay orphans.
-  SourceExec("ALTER TABLE dbo.Child WITH NOCHECK ADD CONSTRAINT FK_Child_Parent FOREIGN KEY "
-             "(ParentID) REFERENCES dbo.Parent (ID)");
-  SourceExec("ALTER TABLE dbo.Child ADD CONSTRAINT FK_Child_Other FOREIGN KEY (OtherID) "
-             "REFERENCES dbo.Parent (ID) ON DELETE CASCADE");
+  SourceExec(
+      "ALTER TABLE dbo.Child WITH NOCHECK ADD CONSTRAINT FK_Child_Parent FOREIGN KEY "
+      "(ParentID) REFERENCES dbo.Parent (ID)");
+  SourceExec(
+      "ALTER TABLE dbo.Child ADD CONSTRAINT FK_Child_Other FOREIGN KEY (OtherID) "
+      "REFERENCES dbo.Parent (ID) ON DELETE CASCADE");
 
   TQuillmoorRun run = Migrate({"migrate=dbo"});
   EXPECT_EQ(run.ExitCode, 5) << run.Log;
@@ -202,8 +205,9 @@ TEST_F(NativeMigrationTest, OrphanRowsKeepTheirForeignKeyOutAndAreReported) {
 }
 
 TEST_F(NativeMigrationTest, IfExistsDecidesWhatHappensToTablesTheTargetHas) {
-  SourceExec("CREATE TABLE dbo.Items (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Name "
-             "nvarchar(20) NOT NULL)");
+  SourceExec(
+      "CREATE TABLE dbo.Items (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Name "
+      "nvarchar(20) NOT NULL)");
   SourceExec("INSERT INTO dbo.Items (Name) VALUES ('one'), ('two')");
   struct TCase {
     std::string IfExists;
@@ -219,8 +223,9 @@ TEST_F(NativeMigrationTest, IfExistsDecidesWhatHappensToTablesTheTargetHas) {
   };
   for (const TCase& c : cases) {
     TargetExec("drop table if exists public.items");
-    TargetExec("create table public.items (id integer primary key, name varchar(20), extra "
-               "integer)");
+    TargetExec(
+        "create table public.items (id integer primary key, name varchar(20), extra "
+        "integer)");
     TargetExec("insert into public.items values (7, 'old', 1)");
     std::vector<std::string> extra = {"migrate=dbo"};
     if (!c.IfExists.empty()) extra.push_back("if_exists=" + c.IfExists);
@@ -250,10 +255,12 @@ TEST_F(NativeMigrationTest, IfExistsDecidesWhatHappensToTablesTheTargetHas) {
 
 TEST_F(NativeMigrationTest, DryRunsWriteNothing) {
   SourceExec("CREATE SCHEMA shop");
-  SourceExec("CREATE TABLE shop.Orders (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Total money "
-             "NOT NULL DEFAULT 0)");
-  SourceExec("CREATE TABLE shop.Lines (OrderID int NOT NULL REFERENCES shop.Orders (ID), "
-             "Qty int NOT NULL)");
+  SourceExec(
+      "CREATE TABLE shop.Orders (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Total money "
+      "NOT NULL DEFAULT 0)");
+  SourceExec(
+      "CREATE TABLE shop.Lines (OrderID int NOT NULL REFERENCES shop.Orders (ID), "
+      "Qty int NOT NULL)");
   SourceExec("CREATE INDEX IX_Lines_Qty ON shop.Lines (Qty DESC)");
   SourceExec("INSERT INTO shop.Orders (Total) VALUES (1), (2), (3)");
   SourceExec("INSERT INTO shop.Lines VALUES (1, 5), (2, 6)");
@@ -306,18 +313,21 @@ TEST_F(NativeMigrationTest, DryRunsWriteNothing) {
 // Sessions without a style, config.ini's "TableStyle" and table_style= on the command line: the
 // classic tables are the ones the program always made.
 TEST_F(NativeMigrationTest, TheStyleComesFromTheCommandLineTheSessionOrTheSettings) {
-  SourceExec("CREATE TABLE dbo.Mixed (MixedID int NOT NULL PRIMARY KEY, Label nvarchar(20) NOT "
-             "NULL, Stamp datetime2(7) NULL)");
+  SourceExec(
+      "CREATE TABLE dbo.Mixed (MixedID int NOT NULL PRIMARY KEY, Label nvarchar(20) NOT "
+      "NULL, Stamp datetime2(7) NULL)");
   SourceExec("INSERT INTO dbo.Mixed VALUES (1, 'a', '2024-01-02T03:04:05.1234567')");
   TargetExec("create schema out");
   auto session = [&](const std::string& style) {
     return WriteSession(
-        "mixed.ula", "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                     "SourceSchema=dbo\nSelectedItems=Mixed\nDestSchema=out\nLoadType=Replace\n" +
-                         (style.empty() ? std::string() : "TableStyle=" + style + "\n") +
-                         "TableMaps=-1;Mixed;To Be Created\nErrorsToAllow=50\n");
+        "mixed.ula",
+        "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+        "SourceSchema=dbo\nSelectedItems=Mixed\nDestSchema=out\nLoadType=Replace\n" +
+            (style.empty() ? std::string() : "TableStyle=" + style + "\n") +
+            "TableMaps=-1;Mixed;To Be Created\nErrorsToAllow=50\n");
   };
-  const std::vector<std::string> classic = {"MixedID bigint not null", "Label character varying(20)",
+  const std::vector<std::string> classic = {"MixedID bigint not null",
+                                            "Label character varying(20)",
                                             "Stamp timestamp(6) without time zone"};
   const std::vector<std::string> native = {"mixedid integer not null",
                                            "label character varying(20) not null",
@@ -353,7 +363,6 @@ TEST_F(NativeMigrationTest, TheStyleComesFromTheCommandLineTheSessionOrTheSettin
              "a.attrelid join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'out' "
              "and c.relkind = 'r' and attnum > 0 order by attnum"))
       columns.push_back(row[0]);
-    EXPECT_EQ(columns, c.Columns)
-        << where;
+    EXPECT_EQ(columns, c.Columns) << where;
   }
 }
