@@ -238,11 +238,12 @@ TEST_F(NativeMigrationTest, IfExistsDecidesWhatHappensToTablesTheTargetHas) {
                   .at(0),
               c.Columns)
         << c.IfExists;
-    if (c.ExitCode == 5)
+    if (c.ExitCode == 5) {
       EXPECT_NE(run.Log.find("nothing was written: the target has these tables already: "
                              "public.items"),
                 std::string::npos)
           << run.Log;
+    }
   }
   TQuillmoorRun bad = Migrate({"migrate=dbo", "if_exists=merge"});
   EXPECT_EQ(bad.ExitCode, 64) << bad.Log;

@@ -8,15 +8,16 @@ namespace {
 
 std::string Pairs(const std::vector<TSchemaPair>& pairs) {
   std::string text;
-  for (const TSchemaPair& pair : pairs) text += (text.empty() ? "" : ",") + pair.Source + ":" + pair.Target;
+  for (const TSchemaPair& pair : pairs)
+    text += (text.empty() ? "" : ",") + pair.Source + ":" + pair.Target;
   return text;
 }
 
 }  // namespace
 
 TEST(MigrationSchemas, ListsStarsAndTargets) {
-  const std::vector<std::string> source = {"dbo", "Sales", "inventory", "sys", "INFORMATION_SCHEMA",
-                                           "guest", "db_owner", "HR Data"};
+  const std::vector<std::string> source = {
+      "dbo", "Sales", "inventory", "sys", "INFORMATION_SCHEMA", "guest", "db_owner", "HR Data"};
   struct TCase {
     std::string Text;
     TTableStyle Style;
