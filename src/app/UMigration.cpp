@@ -229,11 +229,15 @@ TMigrationOutcome TMigration::Run(TLogger& log,
         targetSchemas.end())
       continue;
     executor.Execute("CREATE SCHEMA " + helper.QuoteName(planned.Pair.Target));
+    if (!FOptions.DryRun) say("Created schema " + planned.Pair.Target);
     targetSchemas.push_back(planned.Pair.Target);
   }
 
-  // The tables are loaded with the loader.
-  TWriteModeSetting::Override("loader");
+  // The tables are loaded with the loader (the configured mode again afterwards).
+  struct TLoaderMode {
+    TLoaderMode() { TWriteModeSetting::Override("loader"); }
+    ~TLoaderMode() { TWriteModeSetting::Override(""); }
+  } loaderMode;
   TConvertSessionCmdHandler handler(FSessions);
   TSessionRunSettings settings;
   settings.DryRun = FOptions.DryRun;

@@ -82,6 +82,10 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
                           "the values of column " +
                           JoinText(refused, ", column ") + ".");
 
+  // The primary key's index is a relation of the schema too.
+  if (!source.PrimaryKey.Empty())
+    schemaNames.Add(CutNameBytes(destTable, NativeNameMaxBytes - 5) + "_pkey");
+
   // Secondary indexes, named as PostgreSQL names them.
   for (const auto& [index, columnList] : source.IndexColumns) {
     std::vector<std::string> columns;

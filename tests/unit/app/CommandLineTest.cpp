@@ -117,3 +117,21 @@ TEST_F(CommandLine, AnSqlFileNeedsADatabase) {
             std::string::npos)
       << run.Log;
 }
+
+TEST_F(CommandLine, ValuesThatNameNothingAreUsageErrorsBeforeAnythingRuns) {
+  struct TCase {
+    std::string Argument, Message;
+  };
+  const TCase cases[] = {
+      {"table_style=modern", "table_style must be classic or native, not \"modern\""},
+      {"dryrun=maybe", "dryrun must be 1 or 0, not \"maybe\""},
+  };
+  for (const TCase& c : cases) {
+    TRun run = Run({c.Argument, "session=" + Folder + "/gone.uld"});
+    EXPECT_EQ(run.ExitCode, 64) << c.Argument;
+    EXPECT_NE(run.Log.find("[error]\t" + c.Message), std::string::npos) << run.Log;
+    EXPECT_EQ(run.Log.find("gone.uld"), std::string::npos) << "nothing ran: " << run.Log;
+  }
+  for (const char* fine : {"table_style=Native", "table_style=classic", "dryrun=1", "dryrun=0"})
+    EXPECT_EQ(Run({fine, "session=" + Folder + "/gone.uld"}).ExitCode, 3) << fine;
+}
