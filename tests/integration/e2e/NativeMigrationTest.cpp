@@ -367,3 +367,21 @@ TEST_F(NativeMigrationTest, TheStyleComesFromTheCommandLineTheSessionOrTheSettin
     EXPECT_EQ(columns, c.Columns) << where;
   }
 }
+
+TEST_F(NativeMigrationTest, ATypeWithoutAFaithfulFormFailsItsTableNamingTheColumn) {
+  SourceExec(
+      "CREATE TABLE dbo.Settings (Name varchar(20) NOT NULL PRIMARY KEY, Value sql_variant "
+      "NULL)");
+  SourceExec("INSERT INTO dbo.Settings VALUES ('a', 1)");
+  SourceExec("CREATE TABLE dbo.Plain (ID int NOT NULL)");
+  SourceExec("INSERT INTO dbo.Plain VALUES (1)");
+  TQuillmoorRun run = Migrate({"migrate=dbo"});
+  EXPECT_EQ(run.ExitCode, 5) << run.Log;
+  EXPECT_NE(run.Log.find("Table dbo.Settings can not be created in the native style: no "
+                         "PostgreSQL type holds the values of column Value (sql_variant)."),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(TargetTables(), std::vector<std::string>{"public.plain"})
+      << "never stored as text; the other table is migrated";
+  EXPECT_NE(run.Log.find("Migration result: Partly"), std::string::npos) << run.Log;
+}
