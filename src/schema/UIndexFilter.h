@@ -9,6 +9,8 @@
 #include <string>
 
 // columnName: the created column's name for a source column name, or empty when there is none.
-// nullopt when the filter does not translate.
+// isBoolean: whether a source column is created as boolean (a bit column), whose comparisons with
+// 0 and 1 become false and true. nullopt when the filter does not translate.
 std::optional<std::string> TranslateIndexFilter(
-    const std::string& filter, const std::function<std::string(const std::string&)>& columnName);
+    const std::string& filter, const std::function<std::string(const std::string&)>& columnName,
+    const std::function<bool(const std::string&)>& isBoolean = {});

@@ -28,12 +28,21 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
   };
 
   result.SourceColumns = ColumnNames(source.FieldNames);
+  // A source column as a catalog text names it (exactly, else ignoring case); -1 for none.
+  auto sourceIndex = [&](const std::string& sourceName) -> int {
+    for (size_t i = 0; i < source.FieldNames.size(); ++i)
+      if (source.FieldNames[i] == sourceName) return static_cast<int>(i);
+    for (size_t i = 0; i < source.FieldNames.size(); ++i)
+      if (SameText(source.FieldNames[i], sourceName)) return static_cast<int>(i);
+    return -1;
+  };
   auto nativeColumn = [&](const std::string& sourceName) -> std::string {
-    for (size_t i = 0; i < source.FieldNames.size(); ++i)
-      if (source.FieldNames[i] == sourceName) return result.SourceColumns[i];
-    for (size_t i = 0; i < source.FieldNames.size(); ++i)
-      if (SameText(source.FieldNames[i], sourceName)) return result.SourceColumns[i];
-    return {};
+    int i = sourceIndex(sourceName);
+    return i < 0 ? std::string() : result.SourceColumns[i];
+  };
+  auto createdBoolean = [&](const std::string& sourceName) {
+    int i = sourceIndex(sourceName);
+    return i >= 0 && NativePostgresType(source.FieldTypes.Value(source.FieldNames[i])) == "boolean";
   };
 
   std::vector<std::string> refused;
@@ -109,7 +118,8 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
     std::string filter = source.IndexFilters.Value(index);
     std::string where;
     if (!TrimBlanks(filter).empty()) {
-      std::optional<std::string> translated = TranslateIndexFilter(filter, nativeColumn);
+      std::optional<std::string> translated =
+          TranslateIndexFilter(filter, nativeColumn, createdBoolean);
       if (!translated) {
         warn("the filtered index " + index + " is left out: its filter " + filter +
              " has no PostgreSQL translation");

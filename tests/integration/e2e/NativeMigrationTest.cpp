@@ -385,3 +385,75 @@ TEST_F(NativeMigrationTest, ATypeWithoutAFaithfulFormFailsItsTableNamingTheColum
       << "never stored as text; the other table is migrated";
   EXPECT_NE(run.Log.find("Migration result: Partly"), std::string::npos) << run.Log;
 }
+
+// Identity steps either way, a filtered index on a bit column, a two-column key with its actions
+// and a default without translation: alike for a migration (the loader) and for a session run
+// (values_array).
+TEST_F(NativeMigrationTest, StepsFiltersAndKeyActionsInBothWriteModes) {
+  SourceExec("CREATE SCHEMA depot");
+  SourceExec(
+      "CREATE TABLE depot.Regions (Code char(2) NOT NULL, Country char(2) NOT NULL, CONSTRAINT "
+      "PK_Regions PRIMARY KEY (Country, Code))");
+  SourceExec(
+      "CREATE TABLE depot.Depots (DepotID int IDENTITY(100,5) NOT NULL PRIMARY KEY, Country "
+      "char(2) NULL, Region char(2) NULL, Tag varchar(10) NULL DEFAULT (suser_sname()), "
+      "IsOpen bit NOT NULL DEFAULT ((1)), CONSTRAINT FK_Depots_Regions FOREIGN KEY (Country, "
+      "Region) REFERENCES depot.Regions (Country, Code) ON DELETE SET NULL ON UPDATE CASCADE)");
+  SourceExec("CREATE INDEX IX_Depots_Open ON depot.Depots (Tag DESC) WHERE IsOpen = 1");
+  SourceExec(
+      "CREATE TABLE depot.Bins (BinID bigint IDENTITY(-1,-1) NOT NULL PRIMARY KEY, DepotID int "
+      "NOT NULL REFERENCES depot.Depots (DepotID))");
+  SourceExec("INSERT INTO depot.Regions VALUES ('N', 'NL'), ('S', 'NL')");
+  SourceExec(
+      "INSERT INTO depot.Depots (Country, Region, Tag, IsOpen) VALUES ('NL', 'N', 'a', 1), "
+      "('NL', 'S', 'b', 0), (NULL, NULL, 'c', 1)");
+  SourceExec("INSERT INTO depot.Bins (DepotID) VALUES (100), (105), (110)");
+  const std::string session = WriteSession(
+      "depot.ula",
+      "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+      "SourceSchema=depot\nSelectedItems=Regions,Depots,Bins\nDestSchema=depot\n"
+      "LoadType=Replace\nTableStyle=native\nTableMaps=-1;Regions;To Be Created|-1;Depots;To Be "
+      "Created|-1;Bins;To Be Created\nErrorsToAllow=50\n");
+  for (bool migration : {true, false}) {
+    const std::string where = migration ? "migrate=" : "session run";
+    TargetExec("drop schema if exists depot cascade");
+    std::vector<std::string> arguments = LogonParams();
+    if (migration) {
+      arguments.push_back("migrate=depot");
+    } else {
+      TargetExec("create schema depot");
+      arguments.push_back("session=" + session);
+    }
+    TQuillmoorRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << where << "\n" << run.Log;
+    EXPECT_NE(run.Log.find("Warning: table depot.depots: column tag is created without its "
+                           "default (suser_sname())"),
+              std::string::npos)
+        << where << "\n"
+        << run.Log;
+    EXPECT_EQ(TargetRows("select indexdef from pg_indexes where tablename = 'depots' and "
+                         "indexname not like '%pkey'"),
+              (TTextRows{{"CREATE INDEX depots_tag_idx ON depot.depots USING btree (tag DESC) "
+                          "WHERE (isopen = true)"}}))
+        << where;
+    EXPECT_EQ(
+        TargetRows("select conname, pg_get_constraintdef(oid) from pg_constraint where "
+                   "contype = 'f' and connamespace = 'depot'::regnamespace order by 1"),
+        (TTextRows{{"bins_depotid_fkey", "FOREIGN KEY (depotid) REFERENCES depot.depots(depotid)"},
+                   {"depots_country_region_fkey",
+                    "FOREIGN KEY (country, region) REFERENCES depot.regions(country, code) "
+                    "ON UPDATE CASCADE ON DELETE SET NULL"}}))
+        << where;
+    std::string report;
+    EXPECT_TRUE(CopyMatches({"depot.Regions=depot.regions", "depot.Bins=depot.bins"}, &report))
+        << where << "\n"
+        << report;
+    EXPECT_EQ(TargetRows("insert into depot.depots (country) values ('BE') returning depotid, "
+                         "isopen, tag"),
+              (TTextRows{{"115", "1", "<NULL>"}}))
+        << where;
+    EXPECT_EQ(TargetRows("insert into depot.bins (depotid) values (115) returning binid"),
+              (TTextRows{{"-4"}}))
+        << where;
+  }
+}

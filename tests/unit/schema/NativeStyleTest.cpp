@@ -61,8 +61,11 @@ TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
     if (name == "Status") return "status";
     if (name == "Depot ID") return "depot_id";
     if (name == "Tag") return "tag";
+    if (name == "Is Open") return "is_open";
     return {};
   };
+  // bit columns become boolean, which PostgreSQL does not compare with 0 and 1.
+  auto boolean = [](const std::string& name) { return name == "Is Open"; };
   struct TCase {
     std::string Filter;
     std::optional<std::string> Where;
@@ -79,9 +82,13 @@ TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
       {"(upper([Status])='A')", std::nullopt},
       {"([Status]='unclosed)", std::nullopt},
       {"", std::nullopt},
+      {"([Is Open]=(1))", "(\"is_open\" = (true))"},
+      {"([Is Open]<>(0) AND [Depot ID]=(1))", "(\"is_open\" <> (false) AND \"depot_id\" = (1))"},
+      {"((0)=[Is Open] OR [Is Open] IN (1))", "((false) = \"is_open\" OR \"is_open\" IN (true))"},
+      {"([Is Open]=(2))", std::nullopt},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(TranslateIndexFilter(c.Filter, column), c.Where) << c.Filter;
+    EXPECT_EQ(TranslateIndexFilter(c.Filter, column, boolean), c.Where) << c.Filter;
 }
 
 namespace {
