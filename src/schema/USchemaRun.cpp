@@ -87,7 +87,7 @@ std::vector<TDetachedForeignKey> TSchemaRun::TakeDetached() {
 
 void TSchemaRun::Warn(int item, const std::string& text) {
   ++Warnings;
-  FNotes.push_back(TRunNote{false, item, text});
+  FNotes.push_back(TRunNote{false, item, text, {}});
 }
 
 void TSchemaRun::Fail(int item, const std::string& text, const std::string& table) {
