@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The main job: installs and builds what is missing, starts a private PostgreSQL and the TDS test
-# server (a SQL Server stand-in) loaded with the sample database "QuillmoorDemo", writes one
-# tables-to-tables session per schema of it (every table, destination tables "To Be Created") and
-# a workspace listing them, runs quillmoor headless on the workspace, prints its log, and checks
-# every table of the copy against the source value by value. The servers it started are stopped
-# again, also when something fails.
+# server (a SQL Server stand-in) loaded with the sample database "QuillmoorDemo", migrates every
+# schema of it with one quillmoor command line (migrate=*, native PostgreSQL tables, the session
+# files saved beside it), prints the command, its log, the saved sessions and one created table,
+# and checks every table of the copy against the source value by value. The servers it started
+# are stopped again, also when something fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 QM_TOP=$top
@@ -34,69 +34,51 @@ export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/documents
 pg_database=quillmoor_demo
 PGPASSWORD=$QM_PG_PASSWORD psql -q -v ON_ERROR_STOP=1 -h "$QM_PG_HOST" -p "$QM_PG_PORT" \
   -U "$QM_PG_USER" -d postgres -c "create database $pg_database"
-PGPASSWORD=$QM_PG_PASSWORD psql -q -v ON_ERROR_STOP=1 -h "$QM_PG_HOST" -p "$QM_PG_PORT" \
-  -U "$QM_PG_USER" -d "$pg_database" -c "create schema dbo; create schema sales; create schema inventory"
 
-# write_session schema table...: a tables-to-tables session copying the tables of one schema into
-# the PostgreSQL schema of the same name, each into a new table.
-write_session() {
-  local schema=$1 file=$work/$1.ula items="" maps="" table
-  shift
-  for table in "$@"; do
-    # Comma text: only names with blanks are quoted (a value wholly inside quotes would lose them).
-    if [[ $table == *" "* ]]; then items+="${items:+,}\"$table\""; else items+="${items:+,}$table"; fi
-    maps+="${maps:+|}-1;$table;To Be Created"
-  done
-  cat > "$file" <<SESSION
-[Load]
-ConvertType=TableSetToTableSet
-SourceType=TableSet
-DestType=TableSet
-SourceStoreType=
-SourceSchema=$schema
-ShowViews=0
-SelectedItems=$items
-DestSchema=$schema
-LoadType=Replace
-TableMaps=$maps
-FieldsMaps=
-LoadRowsType=All
-LoadRows=0
-SkipRows=0
-ErrorsToAllow=50
-LogFile=
-SESSION
-  echo "$file" >> "$work/demo.workspace"
-}
-: > "$work/demo.workspace"
-write_session dbo Customers TypeShowcase
-write_session inventory Products
-write_session sales Orders "Order Lines" Events
-
+# The main conversion: every schema of the source in one command line, tables in PostgreSQL's own
+# style, with the equivalent session files saved beside it.
+command=("$QM_BUILD_DIR/quillmoor" migrate='*' save_sessions="$work/sessions" logfile="$work/demo.log"
+  mssql_server="$QM_TDS_HOST" mssql_port="$QM_TDS_PORT" mssql_username="$QM_TDS_USER"
+  mssql_password="$QM_TDS_PASSWORD" mssql_database=QuillmoorDemo mssql_auth=server
+  postgres_server="$QM_PG_HOST" postgres_port="$QM_PG_PORT" postgres_username="$QM_PG_USER"
+  postgres_password="$QM_PG_PASSWORD" postgres_database="$pg_database")
 echo
-echo "== Session files ($work)"
-for f in "$work"/*.ula; do echo "--- $(basename "$f")"; cat "$f"; done
-
+echo "== The migration, one command line (passwords shown as ***)"
+shown=""
+for argument in "${command[@]}"; do
+  case $argument in
+    *_password=*) argument="${argument%%=*}=***" ;;
+  esac
+  shown+="${shown:+ }'$argument'"
+done
+echo "$shown"
 echo
-echo "== quillmoor workspace=demo.workspace (headless)"
 status=0
-"$QM_BUILD_DIR/quillmoor" workspace="$work/demo.workspace" logfile="$work/demo.log" \
-  mssql_server="$QM_TDS_HOST" mssql_port="$QM_TDS_PORT" mssql_username="$QM_TDS_USER" \
-  mssql_password="$QM_TDS_PASSWORD" mssql_database=QuillmoorDemo mssql_auth=server \
-  postgres_server="$QM_PG_HOST" postgres_port="$QM_PG_PORT" postgres_username="$QM_PG_USER" \
-  postgres_password="$QM_PG_PASSWORD" postgres_database="$pg_database" || status=$?
+"${command[@]}" || status=$?
 echo "exit code: $status"
 echo
 echo "== Log ($work/demo.log)"
 cat "$work/demo.log"
 
 echo
+echo "== Session files written by save_sessions= ($work/sessions)"
+for f in "$work"/sessions/*.ula "$work"/sessions/migration.workspace; do
+  echo "--- $(basename "$f")"
+  cat "$f"
+done
+
+echo
+echo "== A created table: \\d sales.orders"
+PGPASSWORD=$QM_PG_PASSWORD psql -h "$QM_PG_HOST" -p "$QM_PG_PORT" -U "$QM_PG_USER" \
+  -d "$pg_database" -c '\d sales.orders'
+
+echo
 echo "== Verification: every row and value of the copy against the source"
 check=0
 "$QM_BUILD_DIR/tools/copy-check/copy-check" --mssql-database QuillmoorDemo --pg-database "$pg_database" \
-  dbo.Customers=dbo.Customers dbo.TypeShowcase=dbo.TypeShowcase \
-  inventory.Products=inventory.Products sales.Orders=sales.Orders \
-  "sales.Order Lines=sales.Order Lines" sales.Events=sales.Events || check=$?
+  dbo.Customers=public.customers dbo.TypeShowcase=public.typeshowcase \
+  inventory.Products=inventory.products sales.Orders=sales.orders \
+  "sales.Order Lines=sales.order_lines" sales.Events=sales.events || check=$?
 
 echo
 if [ "$status" -eq 0 ] && [ "$check" -eq 0 ]; then

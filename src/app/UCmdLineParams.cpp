@@ -13,6 +13,10 @@ namespace {
 constexpr const char* YesNo = "0|1|true|false|yes|no|on|off";
 
 const std::vector<TCmdLineParam> Params = {
+    {"migrate", "SCHEMAS", TParamGroup::Action,
+     "copy whole schemas, tables created in the native style: \"*\" for every user schema, or "
+     "a list such as \"dbo:public,sales\" (source:target; dbo goes to public, another schema to "
+     "one of its own name)"},
     {"workspace", "FILE", TParamGroup::Action,
      "run every session file listed in FILE, one path a line"},
     {"session", "FILE", TParamGroup::Action,
@@ -28,6 +32,20 @@ const std::vector<TCmdLineParam> Params = {
      "the session's Verify key, else [DBImport] Verify of config.ini)",
      YesNo},
     {"quiet", "0|1", TParamGroup::Run, "show no progress on the terminal", YesNo},
+    {"dryrun", "0|1", TParamGroup::Run,
+     "report what the run would do (the statements, the rows it would copy) and write nothing",
+     YesNo},
+    {"table_style", "classic|native", TParamGroup::Run,
+     "the style of the tables the run creates (default: the session's TableStyle, else "
+     "[DBImport] TableStyle of config.ini; native for migrate=)",
+     "classic|native"},
+    {"if_exists", "fail|replace|recreate", TParamGroup::Run,
+     "with migrate=, for tables the target has already: stop before writing anything (fail, the "
+     "default), empty and load them (replace), or drop and create them again (recreate)",
+     "fail|replace|recreate"},
+    {"save_sessions", "FOLDER", TParamGroup::Run,
+     "with migrate=, also write a session file per schema and a workspace listing them into "
+     "FOLDER, to run again or edit in the windows"},
     {"mssql_server", "HOST", TParamGroup::SqlServerLogon, "SQL Server host name or address"},
     {"mssql_port", "PORT", TParamGroup::SqlServerLogon, "SQL Server port (default 1433)"},
     {"mssql_database", "NAME", TParamGroup::SqlServerLogon, "the source database"},
@@ -186,10 +204,10 @@ std::string UsageText(const std::string& programName) {
   text += "  " + p +
           " mssql_server=sqlhost mssql_database=Sales mssql_username=etl mssql_password=secret \\\n"
           "      postgres_server=pghost postgres_database=sales postgres_username=etl \\\n"
-          "      session=/home/me/orders.uld verify=1 logfile=/home/me/orders.log\n";
+          "      migrate=* verify=1 logfile=/home/me/migration.log\n";
   text +=
-      "      (logs on with the parameters, copies what the session describes and checks every "
-      "value)\n";
+      "      (logs on with the parameters, copies every user schema into tables of the native "
+      "style\n      and checks every value)\n";
   text += "  " + p + " session=/home/me/orders.uld quiet=1 logfile=/home/me/orders.log\n";
   text +=
       "      (logs on with the logons stored in the session file, as the batch files the "

@@ -1,4 +1,4 @@
-// Running one session file headless.
+// Running one session headless.
 #include "app/UConvertSessionCmdHandler.h"
 
 #include <unistd.h>
@@ -9,16 +9,31 @@
 #include "engine/UOutputer.h"
 
 TExitCode TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
-                                             const std::string& logFile) {
+                                             const std::string& logFile,
+                                             const TSessionRunSettings& settings) {
   std::unique_ptr<TConvertSession> session = SessionObjectFactory->LoadSession(sessionFile);
+  return Run(*session, logFile, settings).ExitCode();
+}
+
+TSessionRunResult TConvertSessionCmdHandler::Run(TConvertSession& session,
+                                                 const std::string& logFile,
+                                                 const TSessionRunSettings& settings) {
   std::unique_ptr<TLogConvertOutputer> outputer = SessionObjectFactory->NewLogOutputer(logFile);
-  outputer->ConsolePrefix = ProgramName + ": ";
-  outputer->TerminalProgress = !Quiet && isatty(STDERR_FILENO) == 1;
+  outputer->ConsolePrefix = settings.ProgramName + ": ";
+  outputer->TerminalProgress = !settings.Quiet && isatty(STDERR_FILENO) == 1;
   std::unique_ptr<TConvertSessionExecutor> executor = SessionObjectFactory->NewSessionExecutor();
-  executor->SetSession(session.get());
+  executor->SetSession(&session);
   executor->SetOutputer(outputer.get());
-  executor->VerifyOverride = Verify;
-  bool ran = executor->Execute();
-  if (executor->VerifyDifferences > 0) return ecVerifyFailed;
-  return ran && executor->FailedItems == 0 ? ecSuccess : ecItemsIncomplete;
+  executor->DryRun = settings.DryRun;
+  executor->SharedRun = settings.SharedRun;
+  executor->OnReport = settings.OnReport;
+  executor->VerifyOverride = settings.Verify;
+  TSessionRunResult result;
+  result.Ran = executor->Execute();
+  result.ItemCount = executor->ItemCount;
+  result.FailedItems = executor->FailedItems;
+  result.Records = executor->TotalRecords;
+  result.DryRunRows = executor->DryRunRows;
+  result.VerifyDifferences = executor->VerifyDifferences;
+  return result;
 }

@@ -3,10 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "app/UCmdLineParams.h"
 #include "app/UConvertSessionCmdHandler.h"
+#include "app/UMigration.h"
 #include "database/UDBLogon.h"
 #include "database/UDBLogonOption.h"
 #include "database/UDBObjectFactory.h"
@@ -17,6 +19,9 @@
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
+#include "schema/UDeferredTableWork.h"
+#include "schema/USchemaRun.h"
+#include "schema/UTableStyle.h"
 #include "sessions/UDataConvertModel.h"
 
 namespace {
@@ -63,14 +68,28 @@ void TDBConvertCmdLineProcessor::CheckUsage() {
   UsageErrors.push_back("nothing to do: give one of " + actions);
 }
 
-std::optional<bool> TDBConvertCmdLineProcessor::VerifyParam() const {
-  std::string value = ParamValue("verify");
-  if (value.empty()) return std::nullopt;
-  return IsYesValue(value);
+TSessionRunSettings TDBConvertCmdLineProcessor::SessionRunSettings() const {
+  TSessionRunSettings settings;
+  settings.DryRun = DryRun;
+  settings.SharedRun = FSharedRun;
+  if (DryRun) settings.OnReport = Print;
+  std::string verify = ParamValue("verify");
+  if (!verify.empty()) settings.Verify = IsYesValue(verify);
+  settings.Quiet = IsYesValue(ParamValue("quiet"));
+  settings.ProgramName = ProgramName;
+  return settings;
 }
 
 bool TDBConvertCmdLineProcessor::Process() {
   SessionFile = ParamValue("session");
+  try {
+    TTableStyleSetting::Override(ParamValue("table_style"));
+  } catch (const EQuillmoorError& e) {
+    CmdLog.Error(e.what());
+    Fail(ecUsage);
+    return false;
+  }
+  DryRun = IsYesValue(ParamValue("dryrun"));
   WorkspaceFile = ParamValue("workspace");
   if (!CheckFiles()) {
     Fail(ecBadFile);
@@ -81,7 +100,10 @@ bool TDBConvertCmdLineProcessor::Process() {
     Fail(ecLogonFailed);
     return false;
   }
-  if (!WorkspaceFile.empty())
+  std::string migrate = ParamValue("migrate");
+  if (!migrate.empty())
+    RunMigration(migrate);
+  else if (!WorkspaceFile.empty())
     RunWorkspace();
   else if (!SessionFile.empty())
     RunSession();
@@ -91,14 +113,17 @@ bool TDBConvertCmdLineProcessor::Process() {
 }
 
 bool TDBConvertCmdLineProcessor::CheckFiles() {
-  if (!WorkspaceFile.empty()) {
+  bool migrating = !ParamValue("migrate").empty();
+  if (!migrating && !WorkspaceFile.empty()) {
     std::string problem = FileProblem(WorkspaceFile);
     if (!problem.empty()) {
       CmdLog.Error("workspace file: " + WorkspaceFile + " " + problem);
       return false;
     }
-    // Beside a workspace the session file only holds the stored logons.
-    problem = SessionFile.empty() ? "" : FileProblem(SessionFile);
+  }
+  if (migrating || !WorkspaceFile.empty()) {
+    // Beside a migration or a workspace the session file only holds the stored logons.
+    std::string problem = SessionFile.empty() ? "" : FileProblem(SessionFile);
     if (!problem.empty()) CmdLog.Error("session file: " + SessionFile + " " + problem);
     return problem.empty();
   }
@@ -198,24 +223,81 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   std::vector<std::string> lines = SplitText(ReplaceAll(text, "\r\n", "\n"), "\n");
   // The line break after the last line ends it; it does not start another one.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  for (const std::string& line : lines) {
-    SessionFile = line;
-    if (!CheckSessionFile(SessionFile)) {
-      Fail(ecBadFile);
-      continue;
+  // One run for every session: foreign keys between tables of different sessions are made when
+  // the last session is done.
+  TSchemaRun run(DryRun);
+  FSharedRun = &run;
+  try {
+    for (const std::string& line : lines) {
+      SessionFile = line;
+      if (!CheckSessionFile(SessionFile)) {
+        Fail(ecBadFile);
+        continue;
+      }
+      RunSession();
     }
-    RunSession();
+  } catch (...) {
+    FSharedRun = nullptr;
+    throw;
   }
+  FSharedRun = nullptr;
+  FinishSharedRun(run);
+}
+
+void TDBConvertCmdLineProcessor::FinishSharedRun(TSchemaRun& run) {
+  if (TargetDBFactory == nullptr || !run.HasForeignKeys()) return;
+  run.OnStatement = [this](const std::string& sql) {
+    CmdLog.Info(sql + ";");
+    Print(sql + ";");
+  };
+  CreatePendingForeignKeys(run, *TargetDBFactory);
+  for (const TRunNote& note : run.TakeNotes()) {
+    if (note.Failure) {
+      CmdLog.Error("Error: " + note.Text);
+      Fail(ecItemsIncomplete);
+    } else {
+      CmdLog.Log(llWarn, "Warning: " + note.Text);
+    }
+    if (DryRun) Print((note.Failure ? "Error: " : "Warning: ") + note.Text);
+  }
+  CmdLog.Info("Foreign keys created: " + std::to_string(run.ForeignKeysCreated));
+}
+
+void TDBConvertCmdLineProcessor::Print(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TDBConvertCmdLineProcessor::RunMigration(const std::string& schemas) {
+  if (SourceDBFactory == nullptr || TargetDBFactory == nullptr || SessionObjectFactory == nullptr)
+    throw EQuillmoorError("migrate: both databases are needed");
+  TMigrationOptions options;
+  options.Schemas = schemas;
+  options.IfExists = ParamValue("if_exists");
+  options.SaveSessionsDir = ParamValue("save_sessions");
+  options.DryRun = DryRun;
+  // Native unless the command line asks for classic tables.
+  options.Style =
+      ParamValue("table_style").empty() ? TTableStyle::Native : TTableStyleSetting::Default();
+  options.LogFile = LogFile;
+  options.RunSettings = SessionRunSettings();
+  TMigration migration(*SessionObjectFactory, *SourceDBFactory, *TargetDBFactory, options);
+  TMigrationOutcome outcome = migration.Run(CmdLog, Print);
+  if (outcome.Kind == TMigrationOutcome::kBadRequest)
+    Fail(ecUsage);
+  else if (outcome.VerifyDifferences > 0)
+    Fail(ecVerifyFailed);
+  else if (outcome.Kind == TMigrationOutcome::kStoppedBefore || outcome.FailedItems > 0 ||
+           outcome.Failures > 0)
+    Fail(ecItemsIncomplete);
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
   TConvertSessionCmdHandler handler(*SessionObjectFactory);
-  handler.Verify = VerifyParam();
-  handler.Quiet = IsYesValue(ParamValue("quiet"));
-  handler.ProgramName = ProgramName;
   TExitCode code = ecSuccess;
   try {
-    code = handler.Execute(SessionFile, LogFile);
+    code = handler.Execute(SessionFile, LogFile, SessionRunSettings());
   } catch (const std::exception&) {
     // Loading failed: the run ends here and its handler logs the reason.
     CmdLog.Error("can not load session file: " + SessionFile);

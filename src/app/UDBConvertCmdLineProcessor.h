@@ -1,14 +1,16 @@
 // The command-line run of a database-conversion program: checks the files it is to run, logs both
 // sides on (from logon parameters on the command line, or from the "SourceDB"/"TargetDB" sections
-// of the session file), then runs exactly one action: every session of a workspace file, one
-// session file, or an SQL file on one of the databases.
+// of the session file), then runs exactly one action: a migration of whole schemas ("migrate="),
+// every session of a workspace file, one session file, or an SQL file on one of the databases.
+// "table_style=" chooses the style of created tables for the run, "dryrun=1" reports what a run
+// would do and writes nothing, "verify=1" compares each copied table with its source.
 #pragma once
 
-#include <optional>
-
 #include "app/UCmdLineProcessor.h"
+#include "app/UConvertSessionCmdHandler.h"
 
 class TDBObjectFactory;
+class TSchemaRun;
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
  public:
@@ -26,6 +28,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string SessionFile;
   std::string SqlFile;
   std::string SqlTarget;                        // "source", "dest", or empty for either
+  bool DryRun = false;                          // "dryrun=1": report, write nothing
   TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
   TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
 
@@ -44,6 +47,13 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   void RunWorkspace();
   void RunSession();
   void RunSqlFile();
-  // verify= of the command line, when given.
-  std::optional<bool> VerifyParam() const;
+  void RunMigration(const std::string& schemas);
+  // Makes the foreign keys of a run that spanned several sessions and logs what happened.
+  void FinishSharedRun(TSchemaRun& run);
+  // Prints a line for the user (dry runs, migrations).
+  static void Print(const std::string& line);
+  // How each session runs: dryrun=, verify=, quiet=, the workspace's shared run.
+  TSessionRunSettings SessionRunSettings() const;
+
+  TSchemaRun* FSharedRun = nullptr;  // the workspace's run while it runs
 };

@@ -10,7 +10,8 @@ enum TExitCode : int {
   ecLogonFailed = 2,      // logging on to the source or the target failed
   ecBadFile = 3,          // a workspace, session or SQL file is missing, unreadable or invalid
   ecSqlFailed = 4,        // a statement of the SQL file failed
-  ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed"
+  ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed" (or a migration stopped before
+                          // writing: its tables exist already)
   ecVerifyFailed = 6,     // verification found a copy that differs from its source
   ecUsage = 64,           // the command line itself is wrong; nothing ran
 };

@@ -245,3 +245,9 @@ void TUniDBDictionary::ReadIndexColumns(const std::string& sql, const std::strin
   }
   indexes->Close();
 }
+
+std::vector<std::string> TDBDictionary::GetRelationNames(const std::string& schema) {
+  std::vector<std::string> names = GetTables(schema);
+  for (const std::string& view : GetViews(schema)) names.push_back(view);
+  return names;
+}

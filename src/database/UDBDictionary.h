@@ -45,6 +45,9 @@ class TDBDictionary {
   virtual std::vector<std::string> GetUniqueKeyColumns(const std::string& schema,
                                                        const std::string& table);
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table) const;
+  // Every name of the schema's namespace of tables (tables and views here; PostgreSQL adds its
+  // indexes and sequences, which share that namespace).
+  virtual std::vector<std::string> GetRelationNames(const std::string& schema);
 
   // Binds the dictionary to a connection (not owned) and creates the dialect helper of its
   // provider.

@@ -1,12 +1,27 @@
 // The program's shared table description, as read from a database's catalog and as written into
 // CREATE TABLE and CREATE INDEX statements: columns with type texts, nullability, defaults,
-// primary key and identity columns, and the secondary indexes.
+// primary key and identity columns, the secondary indexes, and the foreign keys.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/UNameValueList.h"
+
+// A foreign key: its columns and the referenced table's columns, position by position, and what
+// happens to the referencing rows when the referenced row is deleted or its key updated ("NO
+// ACTION", "CASCADE", "SET NULL" or "SET DEFAULT").
+struct TForeignKeyInfo {
+  std::string Name;
+  std::string SourceName;  // the name in the database it was read from, when it was renamed
+  std::vector<std::string> Columns;
+  std::string RefSchema;
+  std::string RefTable;
+  std::vector<std::string> RefColumns;
+  std::string OnDelete = "NO ACTION";
+  std::string OnUpdate = "NO ACTION";
+  bool Disabled = false;  // switched off in the source: it checks nothing there
+};
 
 class TTableInfo {
  public:
@@ -20,6 +35,15 @@ class TTableInfo {
   TNameValueList Defaults;              // column -> the catalog's default expression, unchanged
   TNameValueList IndexColumns;          // index -> key columns joined by ","
   TNameValueList IndexKinds;            // index -> "UNIQUE" or "NON_UNIQUE"
+
+  // What a database tells beyond the lists above (SQL Server): where a list has no entry the
+  // source said nothing of it.
+  TNameValueList IdentitySeed;       // identity column -> its first value
+  TNameValueList IdentityIncrement;  // identity column -> its step
+  TNameValueList IndexKeyOrders;     // index -> "ASC" or "DESC" per key column, joined by ","
+  TNameValueList IndexIncludes;      // index -> included (non-key) columns joined by ","
+  TNameValueList IndexFilters;  // index -> the WHERE of a filtered index, as the catalog has it
+  std::vector<TForeignKeyInfo> ForeignKeys;
 };
 
 // One column, filled from a table description.

@@ -1,6 +1,7 @@
 // The conversion item.
 #include "engine/UConvertItem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -78,6 +79,20 @@ void TConvertItem::Prepare() {
   Step(Reader->GetInfo());
   Step(Writer->GetInfo());
   if (OnPrepared) OnPrepared();
+}
+
+long long TConvertItem::CountSourceRows() {
+  if (SourceOptions == nullptr) throw EQuillmoorError("TConvertItem: the item is not configured");
+  SourceOptions->PrepareConvert();
+  TDataReader* reader = SourceOptions->GetReader();
+  if (reader == nullptr) throw EQuillmoorError("TConvertItem: the source has no reader");
+  long long total = reader->CountRowsBeforeOpen();
+  if (RowsSelectOptions != nullptr && RowsSelectOptions->IsPart()) {
+    total = std::max(0LL, total - RowsSelectOptions->SkipRows);
+    if (RowsSelectOptions->LoadRows > 0)
+      total = std::min<long long>(total, RowsSelectOptions->LoadRows);
+  }
+  return total;
 }
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {

@@ -44,6 +44,10 @@ class TConvertItem {
   // The current item continues a shared destination an earlier item of this run began.
   bool ContinuesSharedTarget() const { return IsSharedTarget() && FSharedTargetBegun; }
 
+  // The rows the item would read (its row window applied), counted on the source without
+  // preparing the destination: what a dry run reports.
+  long long CountSourceRows();
+
   // Replaces Reader by a window of its rows when the row selection asks for part of them.
   void ConfigDataReaderWithConvertRowsSelectOptions();
 

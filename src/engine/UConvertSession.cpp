@@ -122,3 +122,7 @@ void TConvertSession::SetSucceededItems(const std::vector<std::string>& names) {
 }
 
 std::string TConvertSession::SourceType() const { return FConvertTypeOptions->SourceType; }
+
+void TConvertSession::SetSchemaRun(TSchemaRun* run) {
+  if (FItemMapOptions != nullptr) FItemMapOptions->SetSchemaRun(run);
+}

@@ -19,6 +19,7 @@ class TDataConvertModel;
 class TSourceSetOptions;
 class TDestSetOptions;
 class TItemMapOptions;
+class TSchemaRun;
 
 class TConvertSession : public TTaskSession {
  public:
@@ -50,6 +51,8 @@ class TConvertSession : public TTaskSession {
   virtual void SetSucceededItems(const std::vector<std::string>& names);
   // The session's source type ("Table", "Query", "TableSet").
   virtual std::string SourceType() const;
+  // The run the items belong to (not owned), for the kinds that create tables.
+  virtual void SetSchemaRun(TSchemaRun* run);
   virtual TConvertItem* Item() { return FItem.get(); }
 
   // The option objects the session owns. The kind is always there; the other five are null in a

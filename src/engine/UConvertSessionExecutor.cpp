@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "database/UDBFactoryStore.h"
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertSession.h"
@@ -16,7 +17,11 @@
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
+#include "schema/UDeferredTableWork.h"
+#include "schema/USchemaRun.h"
 #include "sessions/UConvertMiscOptions.h"
+#include "sessions/UDestSetOptions.h"
+#include "sessions/UTableDestOptions.h"
 
 TConvertSessionExecutor::TConvertSessionExecutor()
     : Converter(std::make_unique<TGridDataConverter>()) {}
@@ -97,15 +102,40 @@ TConvertSessionExecutor::TVerdict TConvertSessionExecutor::VerifyItem(std::strin
 void TConvertSessionExecutor::ExecuteItems() {
   TotalRecords = 0;
   FailedItems = 0;
+  DryRunRows = 0;
   VerifyDifferences = 0;
-  std::vector<std::string> failed;
-  std::vector<std::string> succeeded;
+  std::unique_ptr<TSchemaRun> ownRun;
+  TSchemaRun* run = SharedRun;
+  if (run == nullptr) {
+    ownRun = std::make_unique<TSchemaRun>(DryRun);
+    run = ownRun.get();
+  }
+  // A shared run outlives this executor: however the items end, it gets its own way of
+  // reporting back, and the session lets go of it.
+  struct TRunBinding {
+    TSchemaRun& Run;
+    TConvertSession& Session;
+    std::function<void(const std::string&)> Previous;
+    ~TRunBinding() {
+      Run.OnStatement = Previous;
+      Session.SetSchemaRun(nullptr);
+    }
+  } binding{*run, *ConvertSession, run->OnStatement};
+  run->OnStatement = [this](const std::string& sql) { Report(sql + ";"); };
+  ConvertSession->SetSchemaRun(run);
+
+  enum TResult { rNotRun, rSuccess, rPartly, rFailed };
+  std::vector<std::string> names(ItemCount);
+  std::vector<std::string> targets(ItemCount);  // schema.table of each configured item
+  std::vector<TResult> results(ItemCount, rNotRun);
   Output("Start Convert");
+  if (DryRun) Report("Dry run: nothing is written.");
   TConvertItem* item = ConvertSession->Item();
   if (item != nullptr) item->ResetSharedTarget();
   // The verifier notes what each target holds before the item writes into it; the hook goes with
   // the run, however the run ends.
-  FVerifier = VerifyRequested() && item != nullptr ? std::make_unique<TItemVerifier>() : nullptr;
+  FVerifier =
+      VerifyRequested() && !DryRun && item != nullptr ? std::make_unique<TItemVerifier>() : nullptr;
   struct TPreparedHook {
     TConvertItem* Item;
     ~TPreparedHook() {
@@ -116,21 +146,39 @@ void TConvertSessionExecutor::ExecuteItems() {
   int entered = 0;
   for (int i = 0; i < ItemCount && !Stopped; ++i) {
     ++entered;
+    run->CurrentItem = i;
     std::string name;
     try {
       ConvertSession->ConfigOne(i);
       name = ConvertSession->DescribeSource();
     } catch (const std::exception& e) {
+      OutputNotes(*run);
       ReportItemException("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
       if (name.empty()) name = "Item on index: " + std::to_string(i);
-      failed.push_back(name);
+      names[i] = name;
+      results[i] = rFailed;
       FConvertOutputer->DoItemResult(name, "Failed", e.what());
       continue;
     }
+    names[i] = name;
+    targets[i] = TargetTableOf(*ConvertSession);
+    bool noted = OutputNotes(*run);
     std::string label = ItemLabel();
     FConvertOutputer->DoItemStart(label);
     bool converterRan = false;
-    if (ConvertSession->NeedConvert()) {
+    if (DryRun) {
+      try {
+        long long rows = ConvertSession->Item()->CountSourceRows();
+        DryRunRows += rows;
+        Report("Dry run: " + std::to_string(rows) + " rows would be copied from " +
+               ConvertSession->SourceName() + " to " + ConvertSession->TargetName());
+      } catch (const std::exception& e) {
+        ReportItemException("TConvertItem.CountSourceRows", e.what());
+        results[i] = rFailed;
+        FConvertOutputer->DoItemResult(label, "Failed", e.what());
+        continue;
+      }
+    } else if (ConvertSession->NeedConvert()) {
       try {
         Converter->Execute();
         converterRan = true;
@@ -145,32 +193,62 @@ void TConvertSessionExecutor::ExecuteItems() {
           std::fprintf(stderr, "%s: %s\n%s%s", name.c_str(), TrimBlanks(e.what()).c_str(),
                        Converter->RollbackNote.c_str(),
                        Converter->RollbackNote.empty() ? "" : "\n");
-        failed.push_back(name);
+        results[i] = rFailed;
         FConvertOutputer->DoItemResult(label, "Failed", e.what());
         continue;
       }
     }
+    bool afterFailed = false;
     try {
       ConvertSession->AfterConvertOne(i);
     } catch (const std::exception& e) {
+      // What waited for the rows (the indexes of a created table) did not all happen.
       TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) +
                            "): " + e.what());
+      Output("Error: " + ConvertSession->TargetName() + ": " + TrimBlanks(e.what()));
+      afterFailed = true;
     }
+    noted = OutputNotes(*run) || noted;
     if (converterRan) TotalRecords += Converter->Status.Converted;
-    bool partly = converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0);
+    bool partly = (converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0)) ||
+                  afterFailed || noted;
     std::string reason;
     TVerdict verdict = converterRan && FVerifier ? VerifyItem(reason) : TVerdict::Passed;
     // A difference counts for the exit code only where nothing else already failed the item.
     if (verdict == TVerdict::Differs && !partly) ++VerifyDifferences;
     partly = partly || verdict != TVerdict::Passed;
     std::string result = partly ? "Partly" : "Success";
-    (partly ? failed : succeeded).push_back(name);
+    results[i] = partly ? rPartly : rSuccess;
     GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
     FConvertOutputer->DoItemResult(label, result, reason);
   }
   Stopped = false;
+  run->CurrentItem = -1;
+
+  // Foreign keys join the tables once every one of them is loaded; a run shared with other
+  // sessions makes them when all its sessions are done.
+  if (ownRun && run->HasForeignKeys() && TargetDBFactory() != nullptr) {
+    CreatePendingForeignKeys(*run, *TargetDBFactory());
+    for (const TRunNote& note : run->TakeNotes()) {
+      OutputNote(note);
+      if (note.Failure && note.Item >= 0 && note.Item < ItemCount && results[note.Item] == rSuccess)
+        results[note.Item] = rPartly;
+    }
+  }
+
+  std::vector<std::string> failed;
+  for (int i = 0; i < ItemCount; ++i) {
+    if (results[i] != rPartly && results[i] != rFailed) continue;
+    failed.push_back(names[i]);
+    run->MarkPartly(targets[i].empty() ? "item " + std::to_string(i) + " of " + names[i]
+                                       : targets[i]);
+  }
+  std::vector<std::string> succeeded;
+  for (int i = 0; i < ItemCount; ++i)
+    if (results[i] == rSuccess) succeeded.push_back(names[i]);
   FailedItems = static_cast<int>(failed.size());
   Output("Total Convert Records: " + std::to_string(TotalRecords));
+  if (DryRun) Report("Dry run: " + std::to_string(DryRunRows) + " rows would be copied in all.");
   Output("End Convert");
   if (ItemCount > 1) {
     std::string noun = ItemNoun();
@@ -184,8 +262,38 @@ void TConvertSessionExecutor::ExecuteItems() {
       for (const auto& name : failed) Output(name);
     }
   }
+  if (ownRun && (run->NativeWork || DryRun))
+    Output(std::string(DryRun ? "Would create: " : "Created: ") +
+           std::to_string(run->TablesCreated) + " tables, " + std::to_string(run->IndexesCreated) +
+           " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys; " +
+           std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
   ConvertSession->SetSucceededItems(succeeded);
+}
+
+std::string TConvertSessionExecutor::TargetTableOf(TConvertSession& session) {
+  if (session.DestSetOptions() == nullptr || !session.DestSetOptions()->DestOptions) return {};
+  auto* table = dynamic_cast<TTableDestOptions*>(session.DestSetOptions()->DestOptions.get());
+  if (table == nullptr) return {};
+  return table->GetSchema() + "." + table->GetTable();
+}
+
+void TConvertSessionExecutor::Report(const std::string& text) {
+  Output(text);
+  if (OnReport) OnReport(text);
+}
+
+void TConvertSessionExecutor::OutputNote(const TRunNote& note) {
+  Report((note.Failure ? "Error: " : "Warning: ") + note.Text);
+}
+
+bool TConvertSessionExecutor::OutputNotes(TSchemaRun& run) {
+  bool failure = false;
+  for (const TRunNote& note : run.TakeNotes()) {
+    OutputNote(note);
+    failure = failure || note.Failure;
+  }
+  return failure;
 }
 
 void TConvertSessionExecutor::ReportItemException(const std::string& place,

@@ -3,6 +3,7 @@
 // failures and a closing summary. A failing item never stops the next one; only Stop does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ class TConvertSession;
 class TOutputer;
 class TConvertOutputer;
 class TBatchOutputer;
+class TSchemaRun;
+struct TRunNote;
 class TItemVerifier;
 
 class TSessionExecutor {
@@ -41,6 +44,17 @@ class TConvertSessionExecutor : public TSessionExecutor {
   virtual void ExecuteItems();
   void SetBatchOutputer(TBatchOutputer* batchOutputer) { BatchOutputer = batchOutputer; }
 
+  // A dry run: each item's statements and the rows it would copy are reported (to the outputer
+  // and OnReport), nothing is written.
+  bool DryRun = false;
+  // The run the session's items belong to when it spans several sessions (a workspace, a
+  // migration; not owned): its foreign keys are then made by its owner after the last session.
+  // Without it each Execute runs with a run of its own and makes the keys at its end.
+  TSchemaRun* SharedRun = nullptr;
+  // Also receives the lines of a dry run and the warnings and errors of created tables.
+  std::function<void(const std::string&)> OnReport;
+  long long DryRunRows = 0;
+
   bool Stopped = false;
   int ItemCount = 0;
   int TotalRecords = 0;
@@ -57,6 +71,12 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
  private:
   void Output(const std::string& text);
+  void Report(const std::string& text);
+  // schema.table of the session's current destination table, empty for other destinations.
+  static std::string TargetTableOf(TConvertSession& session);
+  void OutputNote(const TRunNote& note);
+  // The run's notes since the last call; true when one of them is a failure.
+  bool OutputNotes(TSchemaRun& run);
   void ReportItemException(const std::string& place, const std::string& message);
   void GiveBatchResult(const std::string& result, int converted);
   void DumpSession();

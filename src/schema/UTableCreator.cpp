@@ -114,7 +114,21 @@ std::string TTableCreator::CleanName(const std::string& name, bool fieldName) co
   for (const std::string& text : FUnderscoreChars) result = ReplaceAll(result, text, "_");
   for (const std::string& c : FFullWidthChars) result = ReplaceAll(result, c, "_");
   result = CutName(result, fieldName ? GetMaxFieldNameLength() : GetMaxTableNameLength());
-  return NormalizeName(result);
+  return FinishCleanName(NormalizeName(result));
+}
+
+void TTableCreator::SetCreateTableSql(const std::string& sql,
+                                      const std::vector<std::string>& fieldNames) {
+  FCreateTableSql = sql;
+  FFieldNames = fieldNames;
+  FSourceFieldNames = fieldNames;
+  FLeftOutNotes.clear();
+}
+
+void TTableCreator::SetIndexSqls(const std::vector<std::string>& sqls,
+                                 const std::vector<std::string>& names) {
+  FIndexSqls = sqls;
+  FIndexNames = names;
 }
 
 std::string TTableCreator::CleanTableName(const std::string& name) const {

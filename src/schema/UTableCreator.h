@@ -98,6 +98,8 @@ class TTableCreator {
   void Initialize();
 
   const TFieldInfo& FieldInfo() const { return *FFieldInfo; }
+  // The column being written, for a derived BuildCreateTable to fill.
+  TFieldInfo& CurrentField() { return *FFieldInfo; }
   const TDBHelper& DBHelper() const { return *FDBHelper; }
   // The name cut to at most `limit` by NameLength, at a character boundary.
   std::string CutName(const std::string& name, int limit) const;
@@ -108,10 +110,17 @@ class TTableCreator {
   std::vector<std::string> FNonKeyTypes;
   std::string FDefaultFieldType;
 
+  // The three steps of BuildSql; a kind or style with its own statements replaces them.
+  virtual void PrepareNotNull();
+  virtual void BuildCreateTable();
+  virtual void BuildCreateIndexes();
+  // The last step of cleaning a name, after NormalizeName; unchanged here.
+  virtual std::string FinishCleanName(const std::string& name) const { return name; }
+  // Statements and names of a build made by a derived BuildCreateTable / BuildCreateIndexes.
+  void SetCreateTableSql(const std::string& sql, const std::vector<std::string>& fieldNames);
+  void SetIndexSqls(const std::vector<std::string>& sqls, const std::vector<std::string>& names);
+
  private:
-  void PrepareNotNull();
-  void BuildCreateTable();
-  void BuildCreateIndexes();
   bool RunSql(const std::string& sql);
   std::string CleanName(const std::string& name, bool fieldName) const;
   std::string ValidateName(const std::string& name, const std::string& what, int limit) const;

@@ -5,7 +5,10 @@
 
 #include "database/UClassRegistry.h"
 #include "database/UDBObjectFactory.h"
+#include "platform/UStrings.h"
+#include "schema/UDBFieldTypeMap.h"
 #include "schema/UMsSqlTableCreator.h"
+#include "schema/UPostgresNativeTableCreator.h"
 #include "schema/UPostgresTableCreator.h"
 
 void RegisterTableCreatorClasses() {
@@ -22,4 +25,10 @@ std::unique_ptr<TTableCreator> TDBObjectFactory::NewTableCreator(const std::stri
   RegisterTableCreatorClasses();
   return TClassRegistry::CreateByName<TTableCreator>(
       TClassRegistry::QualifiedClassName(kind, "TableCreator"), "TTableCreator");
+}
+
+std::unique_ptr<TTableCreator> NewStyledTableCreator(const std::string& kind, TTableStyle style) {
+  if (style == TTableStyle::Native && DBTypeSelector(kind) == "postgres")
+    return std::make_unique<TPostgresNativeTableCreator>();
+  return TDBObjectFactory::NewTableCreator(kind);
 }

@@ -14,7 +14,9 @@
 #include "sessions/UTableDestOptions.h"
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-  TIniFile(fileName).WriteString(section, "LoadType", LoadType);
+  TIniFile ini(fileName);
+  ini.WriteString(section, "LoadType", LoadType);
+  ini.WriteString(section, "TableStyle", TableStyle);
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -27,10 +29,12 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     LoadType = "Append";
   else
     LoadType = value;
+  TableStyle = TMyIniFile(fileName).ReadString(section, "TableStyle", "");
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
-  return LoadType == SameClass(*this, other).LoadType;
+  const auto& o = SameClass(*this, other);
+  return LoadType == o.LoadType && TableStyle == o.TableStyle;
 }
 
 TSchemaContainOptions::TSchemaContainOptions()
@@ -44,6 +48,10 @@ TSchemaContainOptions::~TSchemaContainOptions() = default;
 std::string TSchemaContainOptions::GetDestSchema() const { return FSchemaOptions->DestSchema; }
 void TSchemaContainOptions::SetDestSchema(const std::string& schema) {
   FSchemaOptions->DestSchema = schema;
+}
+std::string TSchemaContainOptions::GetTableStyle() const { return FBatchDBOptions->TableStyle; }
+void TSchemaContainOptions::SetTableStyle(const std::string& style) {
+  FBatchDBOptions->TableStyle = style;
 }
 std::string TSchemaContainOptions::GetLoadType() const { return FBatchDBOptions->LoadType; }
 void TSchemaContainOptions::SetLoadType(const std::string& loadType) {
@@ -77,7 +85,7 @@ bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
 
 std::string TSchemaContainOptions::Describe() const {
   return TDataConvertModel::Describe() + "\r\n" + "DestSchema: " + GetDestSchema() + "\r\n" +
-         "LoadType: " + GetLoadType();
+         "LoadType: " + GetLoadType() + "\r\n" + "TableStyle: " + GetTableStyle();
 }
 
 std::string TSchemaContainOptions::DescribeDestSet() const {

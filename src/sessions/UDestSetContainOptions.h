@@ -14,7 +14,9 @@ class TDestSchemaOptions;
 struct TReferableItems;
 
 // The load type of all tables of a destination schema, written as its name; "0" and "1" of
-// earlier versions read as "Replace" and "Append".
+// earlier versions read as "Replace" and "Append". With it the style of the tables the session
+// creates ("TableStyle": "classic" or "native"; empty in files of earlier versions, which then
+// take the configured style).
 class TDestBatchDBOptions : public TDataConvertModel {
  public:
   void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -23,6 +25,7 @@ class TDestBatchDBOptions : public TDataConvertModel {
   std::string ClassName() const override { return "TDestBatchDBOptions"; }
 
   std::string LoadType = "Replace";
+  std::string TableStyle;
 };
 
 class TDestSetContainOptions : public TDataConvertModel {
@@ -37,7 +40,7 @@ class TSchemaContainOptions : public TDestSetContainOptions {
   TSchemaContainOptions();
   ~TSchemaContainOptions() override;
 
-  // "DestSchema", then "LoadType" (text).
+  // "DestSchema", then "LoadType" (text), then "TableStyle".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool SameAs(const TDataConvertModel& other) const override;
@@ -57,6 +60,9 @@ class TSchemaContainOptions : public TDestSetContainOptions {
   void SetDestSchema(const std::string& schema);
   std::string GetLoadType() const;
   void SetLoadType(const std::string& loadType);
+  // The "TableStyle" text as stored (empty when the session names none).
+  std::string GetTableStyle() const;
+  void SetTableStyle(const std::string& style);
 
   std::vector<std::string> Tables;
 

@@ -105,14 +105,30 @@ void TNToNItemMapOptions::SelectItem(int index) {
                           " is not among the selected items");
   sources->SelectItem(sourceIndex);
   std::string destName = item.DestItem;
-  if (SameText(destName, ToBeCreated)) destName = item.SourceItem;
-  try {
+  if (SameText(destName, ToBeCreated)) destName = DestColumns->NewTableName(item.SourceItem);
+  auto* columns = dynamic_cast<TTableItemMapDestColumnOptions*>(DestColumns.get());
+  if (columns != nullptr && columns->NativeStyle()) {
+    // A native table that cannot be made faithfully stops the item with the reason.
     destName = DestColumns->PrepareDestTable(destName);
-  } catch (const std::exception& e) {
-    TLog::Global().Error("TNToNItemMapOptions.PrepareDestTable(" + destName + "): " + e.what());
+  } else {
+    try {
+      destName = DestColumns->PrepareDestTable(destName);
+    } catch (const std::exception& e) {
+      TLog::Global().Error("TNToNItemMapOptions.PrepareDestTable(" + destName + "): " + e.what());
+    }
   }
-  DestSet->ApplyItem(TReferableItems{destName, {}});
+  if (DestColumns->DestTableOnlyDescribed()) {
+    // A dry run did not create the table: there is no structure to read.
+    try {
+      DestSet->ApplyItem(TReferableItems{destName, {}});
+    } catch (const std::exception&) {
+    }
+  } else {
+    DestSet->ApplyItem(TReferableItems{destName, {}});
+  }
   DestColumns->ConfigFieldsFor(item.SourceItem);
 }
 
 void TNToNItemMapOptions::AfterConvertItem(int) { DestColumns->AfterConvertItem(); }
+
+void TNToNItemMapOptions::SetSchemaRun(TSchemaRun* run) { DestColumns->SetSchemaRun(run); }

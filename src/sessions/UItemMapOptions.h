@@ -16,6 +16,7 @@ class TSourceSetOptions;
 class TDestSetOptions;
 class TItemMapSourceColumnOptions;
 class TItemMapDestColumnOptions;
+class TSchemaRun;
 
 class TItemMapOptions : public TDataConvertModel {
  public:
@@ -24,6 +25,8 @@ class TItemMapOptions : public TDataConvertModel {
   virtual int GetItemCount() const;
   virtual void SelectItem(int index) = 0;
   virtual void AfterConvertItem(int index) {}
+  // The run the session's items belong to (not owned); only kinds that create tables use it.
+  virtual void SetSchemaRun(TSchemaRun*) {}
 
   TSourceSetOptions* SourceSet = nullptr;  // not owned
   TDestSetOptions* DestSet = nullptr;      // not owned
@@ -69,10 +72,12 @@ class TNToNItemMapOptions : public TItemMapOptions {
   // The included rows only.
   int GetItemCount() const override;
   // The i-th included row: its source table becomes current, its destination table is created
-  // when missing, made current, and its fields are mapped.
+  // when missing, made current, and its fields are mapped. A table "To Be Created" is named by the
+  // destination column (in the native style, after PostgreSQL's conventions).
   void SelectItem(int index) override;
   // Builds the indexes of a table created for the item, now that it holds its data.
   void AfterConvertItem(int index) override;
+  void SetSchemaRun(TSchemaRun* run) override;
 
   // Position of the i-th included row in Items; raises
   // "TNToNItemMapOptions.GetOriginIndex(<i>)".

@@ -175,6 +175,17 @@ void TCreateTableDlg::BuildDesignPanel(QWidget* panel) {
   cbbFieldTypeMode->addItem(AutoDetect);
   lblFieldTypeMode->setBuddy(cbbFieldTypeMode);
   connect(cbbFieldTypeMode, &QComboBox::activated, this, [this] { FieldTypeModeChanged(); });
+  lblTableStyle = new QLabel("Table &Style", panel);
+  lblTableStyle->setObjectName("lblTableStyle");
+  cbbTableStyle = new QComboBox(panel);
+  cbbTableStyle->setObjectName("cbbTableStyle");
+  cbbTableStyle->addItems({"classic", "native"});
+  lblTableStyle->setBuddy(cbbTableStyle);
+  lblTableStyle->setVisible(false);
+  cbbTableStyle->setVisible(false);
+  connect(cbbTableStyle, &QComboBox::activated, this, [this] {
+    if (FOnTableStyle) FOnTableStyle(TableStyle());
+  });
 
   pcTable = new QTabWidget(panel);
   pcTable->setObjectName("pcTable");
@@ -251,6 +262,8 @@ void TCreateTableDlg::BuildDesignPanel(QWidget* panel) {
   top->addWidget(edtTableName, 0, 1);
   top->addWidget(lblSchema, 0, 2);
   top->addWidget(cbbSchema, 0, 3);
+  top->addWidget(lblTableStyle, 1, 0);
+  top->addWidget(cbbTableStyle, 1, 1, Qt::AlignLeft);
   top->addWidget(lblFieldTypeMode, 1, 2);
   top->addWidget(cbbFieldTypeMode, 1, 3);
   top->setColumnStretch(1, 1);
@@ -308,6 +321,22 @@ void TCreateTableDlg::SetViewOnly(bool viewOnly) {
   cbbFieldTypeMode->setEnabled(!viewOnly);
 }
 
+void TCreateTableDlg::SetTableStyleChoice(TTableStyle style,
+                                          std::function<void(TTableStyle)> onChange) {
+  FOnTableStyle = std::move(onChange);
+  SelectTableStyle(style);
+  lblTableStyle->setVisible(true);
+  cbbTableStyle->setVisible(true);
+}
+
+void TCreateTableDlg::SelectTableStyle(TTableStyle style) {
+  cbbTableStyle->setCurrentIndex(style == TTableStyle::Native ? 1 : 0);
+}
+
+TTableStyle TCreateTableDlg::TableStyle() const {
+  return cbbTableStyle->currentIndex() == 1 ? TTableStyle::Native : TTableStyle::Classic;
+}
+
 void TCreateTableDlg::ClearGrids() {
   grdColumns->setRowCount(0);
   grdIndexes->setRowCount(0);
@@ -343,6 +372,7 @@ void TCreateTableDlg::AddIndexRow(int row, const std::string& name, const std::s
 
 void TCreateTableDlg::FillFromColumns() {
   ClearGrids();
+  FShownInfo.reset();
   std::vector<std::string> used;
   for (const auto& [columnName, columnType] : FColumns) {
     std::string name = FCreator ? UniqueColumnName(*FCreator, columnName, used) : columnName;
@@ -357,6 +387,7 @@ void TCreateTableDlg::FillFromColumns() {
 }
 
 void TCreateTableDlg::ShowTableInfo(const TTableInfo& info) {
+  FShownInfo = std::make_unique<TTableInfo>(info);
   cbbSchema->setCurrentIndex(cbbSchema->findText(QString::fromStdString(info.Schema),
                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive));
   SetTableName(info.TableName);
@@ -488,6 +519,26 @@ std::unique_ptr<TTableInfo> TCreateTableDlg::CollectTableInfo() const {
     info->IndexKinds.SetValue(
         name, CellText(grdIndexes, row, idxType) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
   }
+  if (FShownInfo) {
+    const TTableInfo& shown = *FShownInfo;
+    for (const std::string& name : info->FieldNames) {
+      if (!info->Identity.BoolValue(name) || !shown.Identity.BoolValue(name)) continue;
+      if (shown.IdentitySeed.Contains(name))
+        info->IdentitySeed.SetValue(name, shown.IdentitySeed.Value(name));
+      if (shown.IdentityIncrement.Contains(name))
+        info->IdentityIncrement.SetValue(name, shown.IdentityIncrement.Value(name));
+    }
+    for (const auto& [index, columns] : info->IndexColumns) {
+      if (!shown.IndexColumns.Contains(index)) continue;
+      if (SameText(shown.IndexColumns.Value(index), columns) &&
+          shown.IndexKeyOrders.Contains(index))
+        info->IndexKeyOrders.SetValue(index, shown.IndexKeyOrders.Value(index));
+      if (shown.IndexIncludes.Contains(index))
+        info->IndexIncludes.SetValue(index, shown.IndexIncludes.Value(index));
+      if (shown.IndexFilters.Contains(index))
+        info->IndexFilters.SetValue(index, shown.IndexFilters.Value(index));
+    }
+  }
   return info;
 }
 
@@ -607,7 +658,8 @@ void TCreateTableDlg::OkClicked() {
   // The table stands once CREATE TABLE ran: an index the database refuses is said by name, the
   // other indexes are still made, and the dialog answers that the table was created (so OK is not
   // pressed again into "already exists").
-  std::vector<std::string> notes = FCreator->GetLeftOutNotes();
+  std::vector<std::string> notes = FProposalNotes;
+  for (const std::string& note : FCreator->GetLeftOutNotes()) notes.push_back(note);
   if (created)
     for (size_t i = 0; i < FCreator->GetIndexSqls().size(); ++i) {
       try {
@@ -628,6 +680,7 @@ void TCreateTableDlg::OkClicked() {
 
 std::string TCreateTableDlg::LeftOutComments() const {
   std::string comments;
+  for (const std::string& note : FProposalNotes) comments += "-- " + note + "\r\n";
   for (const std::string& note : FCreator->GetLeftOutNotes()) comments += "-- " + note + "\r\n";
   return comments;
 }

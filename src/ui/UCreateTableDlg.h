@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/UNameValueList.h"
+#include "schema/UTableStyle.h"
 
 class QComboBox;
 class QLabel;
@@ -43,6 +45,14 @@ class TCreateTableDlg : public QDialog {
   void FillFromColumns();
   void ShowTableInfo(const TTableInfo& info);
   void SetViewOnly(bool viewOnly = true);
+  // Shows the "Table Style" choice with the style selected; a change calls onChange, which gives
+  // the dialog the creator of that style and fills it again. Without this call it stays hidden.
+  void SetTableStyleChoice(TTableStyle style, std::function<void(TTableStyle)> onChange);
+  TTableStyle TableStyle() const;
+  // Selects the style without calling onChange (the proposal could not take the other style).
+  void SelectTableStyle(TTableStyle style);
+  // What the proposal leaves out of the source, shown with the statements and after creating.
+  void SetProposalNotes(const std::vector<std::string>& notes) { FProposalNotes = notes; }
   bool ViewOnly() const { return FViewOnly; }
   // Shows the dialog modally; true exactly when a table was created.
   bool Execute();
@@ -87,6 +97,11 @@ class TCreateTableDlg : public QDialog {
 
   TTableCreator* FCreator = nullptr;
   TDBDictionary* FDictionary = nullptr;
+  // The description last shown: what the grids do not show of it (identity seed and step, index
+  // order, INCLUDE columns and filters) goes back into the collected description.
+  std::unique_ptr<TTableInfo> FShownInfo;
+  std::vector<std::string> FProposalNotes;
+  std::function<void(TTableStyle)> FOnTableStyle;
   TNameValueList FColumns;
   TNameValueList FProposedTypes;
   bool FViewOnly = false;
@@ -99,6 +114,8 @@ class TCreateTableDlg : public QDialog {
   QComboBox* cbbSchema;
   QLabel* lblFieldTypeMode;
   QComboBox* cbbFieldTypeMode;
+  QLabel* lblTableStyle;
+  QComboBox* cbbTableStyle;
   QTabWidget* pcTable;
   QWidget* tsColumns;
   QWidget* tsIndexes;

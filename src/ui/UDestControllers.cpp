@@ -11,8 +11,11 @@
 
 #include "database/UDBDictionary.h"
 #include "database/UDBFactoryStore.h"
+#include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "schema/UDBFieldTypeMap.h"
+#include "schema/UTableStyle.h"
 #include "sessions/UDBSideAccess.h"
 #include "sessions/UDestSetContainOptions.h"
 #include "sessions/UDestSetOptions.h"
@@ -83,6 +86,8 @@ void TTableDestUIPackage::Bind(QWidget* page) {
 void TSchemaContainUIPackage::Bind(QWidget* page) {
   TDestSchemaUIPackage::Bind(page);
   ConvertType = Require<QGroupBox>(page, "rgConvertType");
+  TableStyleLabel = Optional<QLabel>(page, "lblTableStyle");
+  TableStyle = Optional<QComboBox>(page, "cbbTableStyle");
 }
 
 void FillDestSchemas(TDestSchemaUIPackage& ui, const std::string& schema) {
@@ -278,6 +283,14 @@ void TNItemDestSetController::CreateView() {
       if (on) View->Changed();
     });
   }
+  if (ui.TableStyle != nullptr) {
+    View->RegisterEvent(ui.TableStyle, "OnChange");
+    QObject::connect(ui.TableStyle, &QComboBox::currentIndexChanged, ui.Page, [this] {
+      if (View->EventsDisabled()) return;
+      FContain->SetTableStyle(UI().TableStyle->currentText().toStdString());
+      View->Changed();
+    });
+  }
 }
 
 void TNItemDestSetController::FillTables() {
@@ -295,11 +308,24 @@ void TNItemDestSetController::ShowModel() {
   FillTables();
   for (QRadioButton* radio : UI().ConvertType->findChildren<QRadioButton*>())
     radio->setChecked(radio->text().toStdString() == FContain->GetLoadType());
+  if (UI().TableStyle != nullptr) {
+    // Only PostgreSQL has the native style; a session that names none starts with config.ini's.
+    TDBObjectFactory* target = TargetDBFactory();
+    bool postgres = target != nullptr && DBTypeSelector(target->GetDBType()) == "postgres";
+    UI().TableStyle->setVisible(postgres);
+    if (UI().TableStyleLabel != nullptr) UI().TableStyleLabel->setVisible(postgres);
+    std::optional<TTableStyle> style = ParseTableStyle(FContain->GetTableStyle());
+    TEventsOff off(View.get());
+    UI().TableStyle->setCurrentText(
+        QString::fromStdString(TableStyleName(style.value_or(TTableStyleSetting::Default()))));
+  }
 }
 
 void TNItemDestSetController::StoreModel() {
   FContain->SetDestSchema(UI().Schema->currentText().toStdString());
   for (QRadioButton* radio : UI().ConvertType->findChildren<QRadioButton*>())
     if (radio->isChecked()) FContain->SetLoadType(radio->text().toStdString());
+  if (UI().TableStyle != nullptr && UI().TableStyle->isVisibleTo(UI().Page))
+    FContain->SetTableStyle(UI().TableStyle->currentText().toStdString());
   FContain->RefreshTables();
 }

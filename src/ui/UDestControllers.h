@@ -38,6 +38,8 @@ struct TTableDestUIPackage : TDestSchemaUIPackage {
 struct TSchemaContainUIPackage : TDestSchemaUIPackage {
   void Bind(QWidget* page) override;
   QGroupBox* ConvertType = nullptr;
+  QLabel* TableStyleLabel = nullptr;  // optional, with TableStyle
+  QComboBox* TableStyle = nullptr;    // optional: "classic" or "native"
 };
 
 // The target schemas in a list; a schema that is not there selects the first entry.

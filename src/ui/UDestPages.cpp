@@ -102,4 +102,17 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg() : TWizardDlg("SelectDestDBSchem
   }
   group->findChild<QRadioButton*>("rbReplace")->setChecked(true);
   WorkArea()->addWidget(group);
+  // The style of the tables "To Be Created" (PostgreSQL targets).
+  auto* styleRow = new QHBoxLayout;
+  auto* styleLabel = Named(new QLabel("Table Style", this), "lblTableStyle");
+  auto* style = Named(new QComboBox(this), "cbbTableStyle");
+  style->addItems({"classic", "native"});
+  style->setToolTip(
+      "classic: the program's type map and names; native: PostgreSQL's names and exact types, "
+      "NOT NULL, identity columns, indexes and foreign keys");
+  styleLabel->setBuddy(style);
+  styleRow->addWidget(styleLabel);
+  styleRow->addWidget(style);
+  styleRow->addStretch(1);
+  WorkArea()->addLayout(styleRow);
 }

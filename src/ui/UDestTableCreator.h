@@ -1,18 +1,22 @@
 // Creates a conversion's missing destination table through the create-table dialog: proposed from
 // the source table's description (mapped to the destination kind), or from the source's columns
-// when the source is a query.
+// when the source is a query. For PostgreSQL the dialog offers the table style (classic or
+// native, config.ini's first); choosing the other one proposes the table again in that style.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/UNameValueList.h"
+#include "schema/UTableStyle.h"
 
 class QWidget;
 class TCreateTableCommand;
 class TDBObjectFactory;
 class TTableCreateHelper;
 class TTableCreator;
+class TTableInfo;
 
 // What the creator needs to know of a conversion's source (the source options provide it).
 class TDestTableSource {
@@ -43,6 +47,14 @@ class TDestTableCreator {
   TCreateTableCommand& Command() const { return *FCommand; }
 
  private:
+  // Makes the creator of the style current; for a table source, the proposal of that style.
+  void UseStyle(TTableStyle style);
+  // The source table described for the destination in the current style; the native style
+  // raises for a column without a faithful PostgreSQL type.
+  std::unique_ptr<TTableInfo> Proposal(std::vector<std::string>& notes) const;
+  // The dialog is refilled in the style chosen on it.
+  void StyleChosen(TTableStyle style);
+
   TDBObjectFactory& FSourceFactory;
   TDBObjectFactory& FDestFactory;
   std::string FDBType;
@@ -50,4 +62,6 @@ class TDestTableCreator {
   std::unique_ptr<TCreateTableCommand> FCommand;
   std::unique_ptr<TTableCreateHelper> FHelper;
   std::unique_ptr<TTableCreator> FCreator;
+  TTableStyle FStyle = TTableStyle::Classic;
+  std::unique_ptr<TTableInfo> FSourceInfo;  // the source table as its database describes it
 };

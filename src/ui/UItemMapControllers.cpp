@@ -12,6 +12,7 @@
 #include "database/UDBFactoryStore.h"
 #include "database/UDBObjectFactory.h"
 #include "platform/UStrings.h"
+#include "schema/UNativeNames.h"
 #include "schema/UTableCreator.h"
 #include "sessions/UDestSetContainOptions.h"
 #include "sessions/UDestSetOptions.h"
@@ -25,6 +26,7 @@
 #include "ui/UFieldMapController.h"
 #include "ui/UItemMapDlg.h"
 #include "ui/UQString.h"
+#include "ui/USqlMessageForm.h"
 #include "ui/UUserInteraction.h"
 #include "ui/UViewDataForm.h"
 #include "ui/UWizardGrids.h"
@@ -148,10 +150,50 @@ void TNToNItemMapController::FillRows() {
     auto* dest = new QComboBox;
     dest->setObjectName(QString("cbbDestItem%1").arg(row));
     for (const std::string& choice : FChoices) dest->addItem(Q(choice));
-    QObject::connect(dest, &QComboBox::currentIndexChanged, UI().Page, [this] { View->Changed(); });
+    QObject::connect(dest, &QComboBox::currentIndexChanged, UI().Page, [this, row] {
+      UpdateSqlButton(row);
+      View->Changed();
+    });
     grid.setCellWidget(row, colDest, dest);
     SetTextCell(grid, row, colFields, "...");
+    auto* sql = new QToolButton;
+    sql->setObjectName(QString("btnViewSql%1").arg(row));
+    sql->setText("View SQL");
+    sql->setToolTip("The CREATE TABLE the run will make this table with");
+    QObject::connect(sql, &QToolButton::clicked, UI().Page,
+                     [this, row] { ViewCreateTableSql(row); });
+    grid.setCellWidget(row, colSql, sql);
+    UpdateSqlButton(row);
   }
+}
+
+void TNToNItemMapController::UpdateSqlButton(int row) {
+  auto* button = static_cast<QToolButton*>(UI().Tables->cellWidget(row, colSql));
+  if (button != nullptr) button->setEnabled(SameText(RowDest(row), ToBeCreated));
+}
+
+std::string TNToNItemMapController::CreateTableSql(int row) {
+  std::string source = CellText(*UI().Tables, row, colSource);
+  TNItemSourceSetOptions& sources = Sources(*FOptions);
+  int index = sources.IndexOfItem(source);
+  if (index < 0) return "-- " + source + " is not among the chosen tables.";
+  try {
+    sources.SelectItem(index);
+    return DestColumns(*FOptions).CreateTableSqlFor(source);
+  } catch (const std::exception& e) {
+    return "-- The table for " + source + " can not be created: " + TrimBlanks(e.what());
+  }
+}
+
+void TNToNItemMapController::ViewCreateTableSql(int row) {
+  std::string sql = CreateTableSql(row);
+  TSqlMessageForm form(UI().Page);
+  bool native = DestColumns(*FOptions).NativeStyle();
+  form.SetMessage(Q("CREATE TABLE for " + CellText(*UI().Tables, row, colSource) + " (" +
+                    (native ? "native" : "classic") + " style)"),
+                  sql.rfind("--", 0) == 0);
+  form.SetSqlText(Q(sql));
+  ExecModal(form);
 }
 
 std::string TNToNItemMapController::ProposeDest(const std::string& sourceName) const {
@@ -167,6 +209,10 @@ std::string TNToNItemMapController::ProposeDest(const std::string& sourceName) c
         TDBObjectFactory::NewTableCreator(TargetDBFactory()->GetDBType())->CleanTableName(name);
     for (const std::string& choice : FChoices)
       if (SameText(choice, converted) && choice != ToBeCreated) return choice;
+    // In the native style the table is made under its native name ("Order-Lines", order_lines).
+    if (DestColumns(*FOptions).NativeStyle())
+      for (const std::string& choice : FChoices)
+        if (choice == NativeName(name)) return choice;
   }
   return ToBeCreated;
 }

@@ -48,7 +48,7 @@ class TFieldsMapper {
 
 class TNToNItemMapController : public TDataConvertController {
  public:
-  enum { colInclude, colSource, colDest, colFields, colResult, colRows };
+  enum { colInclude, colSource, colDest, colFields, colResult, colRows, colSql };
 
   TNToNItemMapController();
   ~TNToNItemMapController() override;
@@ -65,6 +65,10 @@ class TNToNItemMapController : public TDataConvertController {
 
   // "Fields" of a row: the "Map Fields" dialog for its pair.
   void ConfigFields(int row);
+  // "View SQL" of a row "To Be Created": the statements the run will create its table with, in
+  // the session's table style. The text, or the reason it cannot be made.
+  std::string CreateTableSql(int row);
+  void ViewCreateTableSql(int row);
   // The destination a source table is proposed with.
   std::string ProposeDest(const std::string& sourceName) const;
   std::string RowDest(int row) const;
@@ -83,6 +87,8 @@ class TNToNItemMapController : public TDataConvertController {
   void Refresh();
   bool IsExistingDest(const std::string& dest) const;
   void ViewSource(int row);
+  // "View SQL" is offered for the rows "To Be Created" only.
+  void UpdateSqlButton(int row);
 
   TNToNItemMapOptions* FOptions = nullptr;  // not owned
   std::vector<std::string> FChoices;

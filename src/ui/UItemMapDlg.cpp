@@ -10,10 +10,11 @@
 #include "ui/UDestPages.h"
 
 TItemMapDlg::TItemMapDlg() : TWizardDlg("ItemMapDlg") {
-  auto* grid = new QTableWidget(0, 6, this);
+  auto* grid = new QTableWidget(0, 7, this);
   grid->setObjectName("grdTables");
+  // The last column: "View SQL" of a table "To Be Created".
   grid->setHorizontalHeaderLabels(
-      {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
+      {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows", "SQL"});
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
   WorkArea()->addWidget(grid, 1);

@@ -92,5 +92,110 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
   identity->Open();
   for (; !identity->Eof(); identity->Next())
     info->Identity.SetBoolValue(identity->FieldByName("column_name").AsString(), true);
+  identity->Close();
+
+  ReadIdentitySteps(schema, table, *info);
+  ReadIndexDetails(schema, table, *info);
+  ReadForeignKeys(schema, table, *info);
   return info;
+}
+
+// Seed and increment are sql_variant in the catalog; the data-access layer would hide their base
+// type, so they are read as exact numbers.
+void TMsSqlDBDictionary::ReadIdentitySteps(const std::string& schema, const std::string& table,
+                                           TTableInfo& info) const {
+  auto query = NewQuery();
+  query->SetSQL(
+      "select c.name as column_name, CAST(c.seed_value AS decimal(38,0)) as seed_value, "
+      "CAST(c.increment_value AS decimal(38,0)) as increment_value from sys.identity_columns c "
+      "join sys.objects o on o.object_id = c.object_id join sys.schemas s on s.schema_id = "
+      "o.schema_id where s.name=" +
+      NameLiteral(schema) + " and o.name=" + NameLiteral(table));
+  query->Open();
+  for (; !query->Eof(); query->Next()) {
+    std::string column = query->FieldByName("column_name").AsString();
+    if (!query->FieldByName("seed_value").IsNull())
+      info.IdentitySeed.SetValue(column, query->FieldByName("seed_value").AsString());
+    if (!query->FieldByName("increment_value").IsNull())
+      info.IdentityIncrement.SetValue(column, query->FieldByName("increment_value").AsString());
+  }
+  query->Close();
+}
+
+// Sort order of the key columns, included columns and filters of the secondary indexes.
+void TMsSqlDBDictionary::ReadIndexDetails(const std::string& schema, const std::string& table,
+                                          TTableInfo& info) const {
+  auto query = NewQuery();
+  query->SetSQL(
+      "select i.name as IndexName, co.name as ColumnName, ic.is_descending_key, "
+      "ic.is_included_column, i.has_filter, i.filter_definition from sys.indexes i join "
+      "sys.objects o on i.object_id = o.object_id join sys.schemas s on s.schema_id = o.schema_id "
+      "join sys.index_columns ic on ic.object_id = i.object_id and ic.index_id = i.index_id join "
+      "sys.columns co on co.object_id = i.object_id and co.column_id = ic.column_id where "
+      "i.is_primary_key = 0 and s.name=" +
+      NameLiteral(schema) + " and o.name=" + NameLiteral(table) +
+      " order by i.index_id, ic.is_included_column, ic.key_ordinal, ic.index_column_id");
+  query->Open();
+  auto append = [](TNameValueList& list, const std::string& index, const std::string& item) {
+    std::string text = list.Value(index);
+    list.SetValue(index, text.empty() ? item : text + "," + item);
+  };
+  for (; !query->Eof(); query->Next()) {
+    std::string index = query->FieldByName("IndexName").AsString();
+    std::string column = query->FieldByName("ColumnName").AsString();
+    if (query->FieldByName("is_included_column").AsBoolean())
+      append(info.IndexIncludes, index, column);
+    else
+      append(info.IndexKeyOrders, index,
+             query->FieldByName("is_descending_key").AsBoolean() ? "DESC" : "ASC");
+    if (query->FieldByName("has_filter").AsBoolean() &&
+        !query->FieldByName("filter_definition").IsNull())
+      info.IndexFilters.SetValue(index, query->FieldByName("filter_definition").AsString());
+  }
+  query->Close();
+}
+
+namespace {
+
+// NO_ACTION, CASCADE, SET_NULL, SET_DEFAULT as the catalog writes them, in SQL's words.
+std::string ReferentialAction(const std::string& description) {
+  return ReplaceAll(UpperCase(TrimBlanks(description)), "_", " ");
+}
+
+}  // namespace
+
+void TMsSqlDBDictionary::ReadForeignKeys(const std::string& schema, const std::string& table,
+                                         TTableInfo& info) const {
+  auto query = NewQuery();
+  query->SetSQL(
+      "select f.name as ForeignKeyName, pc.name as ColumnName, rs.name as RefSchema, ro.name as "
+      "RefTable, rc.name as RefColumn, f.delete_referential_action_desc, "
+      "f.update_referential_action_desc, f.is_disabled from sys.foreign_keys f join sys.objects o "
+      "on o.object_id = f.parent_object_id join sys.schemas s on s.schema_id = o.schema_id join "
+      "sys.objects ro on ro.object_id = f.referenced_object_id join sys.schemas rs on "
+      "rs.schema_id = ro.schema_id join sys.foreign_key_columns fc on fc.constraint_object_id = "
+      "f.object_id join sys.columns pc on pc.object_id = fc.parent_object_id and pc.column_id = "
+      "fc.parent_column_id join sys.columns rc on rc.object_id = fc.referenced_object_id and "
+      "rc.column_id = fc.referenced_column_id where s.name=" +
+      NameLiteral(schema) + " and o.name=" + NameLiteral(table) +
+      " order by f.name, fc.constraint_column_id");
+  query->Open();
+  for (; !query->Eof(); query->Next()) {
+    std::string name = query->FieldByName("ForeignKeyName").AsString();
+    if (info.ForeignKeys.empty() || info.ForeignKeys.back().Name != name) {
+      TForeignKeyInfo key;
+      key.Name = name;
+      key.RefSchema = query->FieldByName("RefSchema").AsString();
+      key.RefTable = query->FieldByName("RefTable").AsString();
+      key.OnDelete =
+          ReferentialAction(query->FieldByName("delete_referential_action_desc").AsString());
+      key.OnUpdate =
+          ReferentialAction(query->FieldByName("update_referential_action_desc").AsString());
+      key.Disabled = query->FieldByName("is_disabled").AsBoolean();
+      info.ForeignKeys.push_back(key);
+    }
+    info.ForeignKeys.back().Columns.push_back(query->FieldByName("ColumnName").AsString());
+    info.ForeignKeys.back().RefColumns.push_back(query->FieldByName("RefColumn").AsString());
+  }
+  query->Close();
 }

@@ -1,5 +1,6 @@
 // The SQL Server dictionary: INFORMATION_SCHEMA for columns, schemas and types, the sys catalog
-// views for indexes and identity columns, master.dbo.sysdatabases for the databases.
+// views for indexes (with sort order, included columns and filters), identity columns (with seed
+// and increment) and foreign keys, master.dbo.sysdatabases for the databases.
 #pragma once
 
 #include "database/UDBDictionary.h"
@@ -38,4 +39,11 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
  private:
   // A name as a Unicode string literal of a catalog statement.
   std::string NameLiteral(const std::string& name) const;
+  // IdentitySeed and IdentityIncrement.
+  void ReadIdentitySteps(const std::string& schema, const std::string& table,
+                         TTableInfo& info) const;
+  // IndexKeyOrders, IndexIncludes and IndexFilters of the secondary indexes.
+  void ReadIndexDetails(const std::string& schema, const std::string& table,
+                        TTableInfo& info) const;
+  void ReadForeignKeys(const std::string& schema, const std::string& table, TTableInfo& info) const;
 };

@@ -55,6 +55,14 @@ std::vector<std::string> TPostgresDBDictionary::GetDatabases() {
   return ColumnValues("SELECT datname FROM pg_database WHERE datistemplate = false", "datname");
 }
 
+std::vector<std::string> TPostgresDBDictionary::GetRelationNames(const std::string& schema) {
+  return ColumnValues(
+      "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+      "n.nspname = " +
+          NameLiteral(schema) + " order by c.relname",
+      "relname");
+}
+
 TNameValueList TPostgresDBDictionary::GetDBFieldTypes(const std::string& schema,
                                                       const std::string& table) {
   return ReadFieldTypes(

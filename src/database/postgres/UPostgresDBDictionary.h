@@ -15,6 +15,8 @@ class TPostgresDBDictionary : public TUniDBDictionary {
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
                                            const std::string& table) override;
   std::vector<std::string> GetDatabases() override;
+  // Tables, views, indexes, sequences and the other relations of the schema.
+  std::vector<std::string> GetRelationNames(const std::string& schema) override;
 
   // The type text of a catalog row: decimal and numeric with precision and scale ("numeric(,)"
   // when undeclared), char, varchar, character and character varying with their length, every

@@ -278,3 +278,67 @@ TEST(PostgresDictionary, MixedCaseSchemaAndKeyOnlyUpsert) {
   EXPECT_EQ(QueryValue(*admin, "select count(*) from " + table), "1");
   Exec(*admin, "drop schema " + helper->QuoteName(schema) + " cascade");
 }
+
+// What SQL Server tells beyond the columns: identity seed and step, the sort order, included
+// columns and filter of each index, and the foreign keys with their referenced columns and
+// actions (also across schemas).
+TEST(MsSqlDictionary, IdentityStepsIndexDetailsAndForeignKeys) {
+  auto admin = OpenAdminConnection("MsSql");
+  ASSERT_TRUE(admin);
+  std::string schema = UniqueTestName("fk");
+  auto helper = TDBObjectFactory::NewDBHelper("MsSql");
+  auto t = [&](const std::string& s, const std::string& table) {
+    return helper->GetQualifiedTableName(s, table);
+  };
+  Exec(*admin, "create schema [" + schema + "]");
+  std::vector<std::string> drops = {t(schema, "Bins"), t("dbo", schema + "Depots"),
+                                    t(schema, "Regions")};
+  for (const std::string& sql :
+       {"create table " + t(schema, "Regions") +
+            " (code char(2) NOT NULL, country char(2) NOT NULL, CONSTRAINT PK_" + schema +
+            "_regions PRIMARY KEY (country, code))",
+        "create table " + t("dbo", schema + "Depots") +
+            " (depot_id int IDENTITY(100, 5) NOT NULL PRIMARY KEY, country char(2) NULL, "
+            "region char(2) NULL, tag varchar(10) NULL, status char(1) NOT NULL, CONSTRAINT "
+            "FK_depots_regions FOREIGN KEY (country, region) REFERENCES " +
+            t(schema, "Regions") + " (country, code) ON DELETE SET NULL ON UPDATE CASCADE)",
+        "create index IX_depots_status on " + t("dbo", schema + "Depots") +
+            " (status DESC, depot_id) INCLUDE (tag) WHERE status = 'A' AND depot_id > 100",
+        "create table " + t(schema, "Bins") +
+            " (bin_id bigint IDENTITY(-1, -1) NOT NULL PRIMARY KEY, depot_id int NOT NULL, "
+            "CONSTRAINT FK_bins_depots FOREIGN KEY (depot_id) REFERENCES " +
+            t("dbo", schema + "Depots") + ")"})
+    Exec(*admin, sql);
+  auto dictionary = TDBObjectFactory::NewDBDictionary(admin.get());
+
+  auto depots = dictionary->GetTableInfo("dbo", schema + "Depots");
+  EXPECT_EQ(depots->IdentitySeed, Pairs({"depot_id"}, {"100"}));
+  EXPECT_EQ(depots->IdentityIncrement, Pairs({"depot_id"}, {"5"}));
+  EXPECT_EQ(depots->IndexColumns, Pairs({"IX_depots_status"}, {"status,depot_id"}));
+  EXPECT_EQ(depots->IndexKeyOrders, Pairs({"IX_depots_status"}, {"DESC,ASC"}));
+  EXPECT_EQ(depots->IndexIncludes, Pairs({"IX_depots_status"}, {"tag"}));
+  EXPECT_EQ(depots->IndexFilters,
+            Pairs({"IX_depots_status"}, {"([status]='A' AND [depot_id]>(100))"}));
+  ASSERT_EQ(depots->ForeignKeys.size(), 1u);
+  const TForeignKeyInfo& regions = depots->ForeignKeys[0];
+  EXPECT_EQ(regions.Name, "FK_depots_regions");
+  EXPECT_EQ(regions.Columns, (std::vector<std::string>{"country", "region"}));
+  EXPECT_EQ(regions.RefSchema, schema);
+  EXPECT_EQ(regions.RefTable, "Regions");
+  EXPECT_EQ(regions.RefColumns, (std::vector<std::string>{"country", "code"}));
+  EXPECT_EQ(regions.OnDelete, "SET NULL");
+  EXPECT_EQ(regions.OnUpdate, "CASCADE");
+  EXPECT_FALSE(regions.Disabled);
+
+  auto bins = dictionary->GetTableInfo(schema, "Bins");
+  EXPECT_EQ(bins->IdentitySeed, Pairs({"bin_id"}, {"-1"}));
+  EXPECT_EQ(bins->IdentityIncrement, Pairs({"bin_id"}, {"-1"}));
+  ASSERT_EQ(bins->ForeignKeys.size(), 1u);
+  EXPECT_EQ(bins->ForeignKeys[0].RefSchema, "dbo");
+  EXPECT_EQ(bins->ForeignKeys[0].RefTable, schema + "Depots");
+  EXPECT_EQ(bins->ForeignKeys[0].OnDelete, "NO ACTION");
+  EXPECT_TRUE(bins->IndexKeyOrders.Empty()) << "the primary key is not a secondary index";
+
+  for (const std::string& table : drops) Exec(*admin, "drop table " + table);
+  Exec(*admin, "drop schema [" + schema + "]");
+}

@@ -159,3 +159,45 @@ TEST_P(Verify, EveryTableOfATableSetIsVerified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteModes, Verify, ::testing::Values("values_array", "loader"));
+
+namespace {
+
+class VerifyMigration : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    SourceExec(Items);
+    SourceExec(ItemsRows);
+  }
+  TQuillmoorRun Migrate(const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = LogonParams();
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return Run(arguments);
+  }
+};
+
+}  // namespace
+
+// migrate= runs every table as an item of its schema's session: each one is verified after its
+// load.
+TEST_F(VerifyMigration, EveryMigratedTableIsVerified) {
+  TQuillmoorRun run = Migrate({"migrate=dbo", "verify=1"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
+  EXPECT_NE(run.Log.find("public.items verified: 4 rows, every value equal"), std::string::npos)
+      << run.Log;
+
+  // Loaded again into the table it made, which now changes a value on its way in.
+  TargetExec(
+      "create function shout() returns trigger language plpgsql as $$ begin "
+      "if new.id = 3 then new.name := 'changed'; end if; return new; end $$");
+  TargetExec("create trigger shout before insert on items for each row execute function shout()");
+  run = Migrate({"migrate=dbo", "verify=1", "if_exists=replace"});
+  EXPECT_EQ(run.ExitCode, 6) << run.Log << run.Output;
+  EXPECT_NE(run.Log.find("public.items verification found a difference: source 4 rows, target 4 "
+                         "rows; first difference at key id=3, column name: source NULL, target "
+                         "\"changed\""),
+            std::string::npos)
+      << run.Log;
+  EXPECT_NE(run.Log.find("Migration result: Partly"), std::string::npos) << run.Log;
+}

@@ -441,3 +441,68 @@ TEST_F(CreateTableDlgTest, TypedIndexListsAndLeftOutDefaultsAreTakenAsTheUserMea
                 table + " ON public." + table + " USING btree (region, customer_name)");
   ExecSql(*admin, "drop table public." + table);
 }
+
+// "Table Style" of the dialog: classic first (config.ini names none), native proposes the table
+// again after PostgreSQL's conventions, and what the grids do not show (the identity's seed and
+// step, an index's order and filter) still reaches the created table.
+TEST_F(CreateTableDlgTest, TheNativeStyleProposesAndCreatesAPostgresTable) {
+  Connect(Source());
+  Connect(Target());
+  auto sqlServer = OpenServiceConnection("MsSql");
+  auto postgres = OpenServiceConnection("Postgres");
+  ASSERT_TRUE(sqlServer && postgres);
+  std::string table = UniqueTestName("qm_Parts");
+  ExecSql(*sqlServer, "create table dbo." + table +
+                          " (PartID int identity(100, 10) primary key, Title nvarchar(40) not "
+                          "null default N'?', Price money null, Code varchar(8) null)");
+  ExecSql(*sqlServer, "create index IX_Price on dbo." + table +
+                          " (Price desc) include (Title) where Code is not null");
+  TDestTableCreator creator(Source(), Target());
+  TTableSource source(table);
+  creator.SetSourceOptions(&source);
+  creator.DestSchema = "public";
+  std::string native = LowerCase(table);
+  Ui->OnDialog([&](QDialog& shown) {
+    auto* style = Find<QComboBox>(shown, "cbbTableStyle");
+    EXPECT_TRUE(style->isVisibleTo(&shown));
+    EXPECT_EQ(style->currentText(), "classic");
+    auto* columns = Find<QTableWidget>(shown, "grdColumns");
+    EXPECT_EQ(columns->item(0, 1)->text(), "bigint");
+    EXPECT_TRUE(columns->isColumnHidden(colIdentity));
+    style->setCurrentText("native");
+    emit style->activated(style->currentIndex());
+    EXPECT_EQ(Find<QLineEdit>(shown, "edtTableName")->text().toStdString(), native);
+    std::vector<std::string> rows;
+    for (int row = 0; row < columns->rowCount(); ++row)
+      rows.push_back(
+          columns->item(row, colName)->text().toStdString() + " " +
+          columns->item(row, colType)->text().toStdString() + " [" +
+          columns->item(row, colDefault)->text().toStdString() + "]" +
+          (columns->item(row, colNotNull)->checkState() == Qt::Checked ? " not null" : "") +
+          (columns->item(row, colIdentity)->checkState() == Qt::Checked ? " identity" : ""));
+    EXPECT_EQ(rows, (std::vector<std::string>{"partid integer [] not null identity",
+                                              "title varchar(40) ['?'] not null",
+                                              "price numeric(19,4) []", "code varchar(8) []"}));
+    EXPECT_FALSE(columns->isColumnHidden(colIdentity));
+    auto* indexes = Find<QTableWidget>(shown, "grdIndexes");
+    EXPECT_EQ(indexes->rowCount(), 1);
+    if (indexes->rowCount() == 1) {
+      EXPECT_EQ(indexes->item(0, 0)->text().toStdString(), native + "_price_idx");
+    }
+    SaveScreenshot(shown, "create-table-dialog-native");
+    Ui->OnDialog([](QDialog& message) { return static_cast<int>(QDialog::Accepted); });
+    Find<QPushButton>(shown, "OKBtn")->click();
+    return shown.result();
+  });
+  ASSERT_TRUE(creator.Execute()) << (Ui->Messages.empty() ? ""
+                                                          : Ui->Messages.back().Text.toStdString());
+  EXPECT_EQ(creator.GetCreatedTableName(), native);
+  EXPECT_EQ(QueryText(*postgres, "select indexdef from pg_indexes where indexname = '" + native +
+                                     "_price_idx'"),
+            "CREATE INDEX " + native + "_price_idx ON public." + native +
+                " USING btree (price DESC) INCLUDE (title) WHERE (code IS NOT NULL)");
+  ExecSql(*postgres, "insert into public." + native + " (price) values (1)");
+  EXPECT_EQ(QueryText(*postgres, "select partid || ' ' || title from public." + native), "100 ?");
+  ExecSql(*postgres, "drop table public." + native);
+  ExecSql(*sqlServer, "drop table dbo." + table);
+}

@@ -122,6 +122,26 @@ TEST_F(CommandLine, AnSqlFileNeedsADatabase) {
       << run.Log;
 }
 
+TEST_F(CommandLine, ValuesThatNameNothingAreUsageErrorsBeforeAnythingRuns) {
+  struct TCase {
+    std::string Argument, Message;
+  };
+  const TCase cases[] = {
+      {"table_style=modern", "the value of table_style must be classic|native, not \"modern\""},
+      {"dryrun=maybe", "the value of dryrun must be 0|1, not \"maybe\""},
+      {"if_exists=merge", "the value of if_exists must be fail|replace|recreate, not \"merge\""},
+  };
+  for (const TCase& c : cases) {
+    TRun run = Run({c.Argument, "session=" + Folder + "/gone.uld"});
+    EXPECT_EQ(run.ExitCode, 64) << c.Argument;
+    EXPECT_NE(run.Log.find("[error]\t" + c.Message), std::string::npos) << run.Log;
+    EXPECT_EQ(run.Log.find("gone.uld"), std::string::npos) << "nothing ran: " << run.Log;
+  }
+  for (const char* fine :
+       {"table_style=Native", "table_style=classic", "dryrun=1", "dryrun=0", "if_exists=Recreate"})
+    EXPECT_EQ(Run({fine, "session=" + Folder + "/gone.uld"}).ExitCode, 3) << fine;
+}
+
 // The program itself, run as users run it: what each command line prints, where, and its code.
 TEST_F(CommandLine, EachCommandLineGivesItsExitCodeAndSaysWhy) {
   const std::string program = std::string(QM_BUILD_DIR) + "/quillmoor";
@@ -161,7 +181,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsExitCodeAndSaysWhy) {
        "the value of verify must be 0|1, not \"maybe\"",
        false},
       {{"mssql_auth=kerberos", "session=" + session}, 64, "", "the value of mssql_auth", false},
-      {unreachable, 64, "", "nothing to do: give one of workspace=, session=", false},
+      {unreachable, 64, "", "nothing to do: give one of migrate=, workspace=, session=", false},
       {with(unreachable, {"session=" + Folder + "/gone.uld"}), 3, "",
        "session file: " + Folder + "/gone.uld not exists.", false},
       {with(unreachable, {"workspace=" + Folder + "/gone.txt"}), 3, "",
