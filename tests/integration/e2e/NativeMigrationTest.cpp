@@ -457,3 +457,53 @@ TEST_F(NativeMigrationTest, StepsFiltersAndKeyActionsInBothWriteModes) {
         << where;
   }
 }
+
+// The indexes, identity restarts and foreign keys of a table come after its rows are committed:
+// an index the target refuses costs only itself, the rows stay and the work after it still
+// happens, for a migration (the loader) and for a session run (values_array).
+TEST_F(NativeMigrationTest, WorkAfterTheLoadFollowsTheCommittedRows) {
+  SourceExec(
+      "CREATE TABLE dbo.Items (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Name varchar(10) NOT "
+      "NULL)");
+  SourceExec("CREATE INDEX IX_Items_Name ON dbo.Items (Name)");
+  SourceExec(
+      "CREATE TABLE dbo.Tags (ID int NOT NULL PRIMARY KEY, ItemID int NOT NULL REFERENCES "
+      "dbo.Items (ID))");
+  SourceExec("INSERT INTO dbo.Items (Name) VALUES ('a'), ('b'), ('c')");
+  SourceExec("INSERT INTO dbo.Tags VALUES (1, 3), (2, 1)");
+  TargetExec(
+      "create function refuse_index() returns event_trigger language plpgsql as $$ begin raise "
+      "exception 'indexes are refused here'; end $$");
+  TargetExec(
+      "create event trigger refuse_index on ddl_command_start when tag in ('CREATE INDEX') "
+      "execute function refuse_index()");
+  const std::string session = WriteSession(
+      "dbo.ula",
+      "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+      "SourceSchema=dbo\nSelectedItems=Items,Tags\nDestSchema=public\nLoadType=Replace\n"
+      "TableStyle=native\nTableMaps=-1;Items;To Be Created|-1;Tags;To Be Created\n");
+  for (bool migration : {true, false}) {
+    const std::string where = migration ? "migrate=" : "session run";
+    TargetExec("drop table if exists public.tags, public.items");
+    std::vector<std::string> arguments = LogonParams();
+    arguments.push_back(migration ? "migrate=dbo" : "session=" + session);
+    TQuillmoorRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 5) << where << "\n" << run.Log;
+    size_t refused =
+        run.Log.find("Error: index items_name_idx of table public.items was not created: ");
+    ASSERT_NE(refused, std::string::npos) << where << "\n" << run.Log;
+    EXPECT_NE(run.Log.find("indexes are refused here", refused), std::string::npos) << where << "\n"
+                                                                                    << run.Log;
+    EXPECT_EQ(TargetRows("select id, name from public.items order by id"),
+              (TTextRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}))
+        << where;
+    EXPECT_EQ(TargetCount("public.tags"), 2) << where;
+    EXPECT_EQ(TargetRows("insert into public.items (name) values ('d') returning id"),
+              (TTextRows{{"4"}}))
+        << where;
+    EXPECT_EQ(TargetRows("select conname from pg_constraint where contype = 'f' and conrelid = "
+                         "'public.tags'::regclass"),
+              (TTextRows{{"tags_itemid_fkey"}}))
+        << where;
+  }
+}
