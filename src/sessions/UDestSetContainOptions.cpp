@@ -29,7 +29,9 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     LoadType = "Append";
   else
     LoadType = value;
-  TableStyle = TMyIniFile(fileName).ReadString(section, "TableStyle", "");
+  // Empty: the style of config.ini; a style the program does not know is not guessed at.
+  TableStyle =
+      ReadCheckedChoice(TMyIniFile(fileName), section, "TableStyle", "", {"classic", "native"});
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {

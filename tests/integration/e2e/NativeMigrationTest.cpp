@@ -366,6 +366,20 @@ TEST_F(NativeMigrationTest, TheStyleComesFromTheCommandLineTheSessionOrTheSettin
       columns.push_back(row[0]);
     EXPECT_EQ(columns, c.Columns) << where;
   }
+
+  // A style the session names but the program does not know is not guessed at: the session is
+  // refused when it is loaded, nothing created.
+  WriteImportSettings({});
+  TargetExec("drop table if exists out.\"Mixed\"");
+  TargetExec("drop table if exists out.mixed");
+  std::vector<std::string> arguments = LogonParams();
+  arguments.push_back("session=" + session("postgres"));
+  TQuillmoorRun run = Run(arguments);
+  EXPECT_EQ(run.ExitCode, 3) << run.Log;
+  EXPECT_NE(run.Log.find("TableStyle=postgres: expected one of classic, native"), std::string::npos)
+      << run.Log;
+  EXPECT_EQ(TargetRows("select count(*) from pg_class where relnamespace = 'out'::regnamespace"),
+            (TTextRows{{"0"}}));
 }
 
 TEST_F(NativeMigrationTest, ATypeWithoutAFaithfulFormFailsItsTableNamingTheColumn) {
