@@ -51,6 +51,7 @@ const std::vector<TCmdLineParam> Params = {
     {"mssql_database", "NAME", TParamGroup::SqlServerLogon, "the source database"},
     {"mssql_username", "NAME", TParamGroup::SqlServerLogon, "SQL Server login name"},
     {"mssql_password", "TEXT", TParamGroup::SqlServerLogon, "its password"},
+    {"mssql_password_file", "FILE", TParamGroup::SqlServerLogon, "its password, read from FILE"},
     {"mssql_auth", "server|windows", TParamGroup::SqlServerLogon,
      "SQL Server authentication (the default when a user name is given) or Windows "
      "authentication",
@@ -62,6 +63,7 @@ const std::vector<TCmdLineParam> Params = {
     {"postgres_password", "TEXT", TParamGroup::PostgresLogon,
      "its password; when not given, PGPASSWORD or the password file ~/.pgpass (PGPASSFILE) "
      "give it"},
+    {"postgres_password_file", "FILE", TParamGroup::PostgresLogon, "its password, read from FILE"},
     {"postgres_unicode", "true|false", TParamGroup::PostgresLogon, "the connection's Unicode flag",
      YesNo},
     {"server", "HOST", TParamGroup::ShortLogon, "host of either side"},

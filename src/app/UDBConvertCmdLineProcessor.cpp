@@ -40,6 +40,10 @@ std::string FileProblem(const std::string& path) {
 const std::pair<const char*, const char*> SqlParams[] = {
     {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", ""}};
 
+// Each side's password parameter and its password file parameter.
+const std::pair<const char*, const char*> PasswordParams[] = {
+    {"mssql_password", "mssql_password_file"}, {"postgres_password", "postgres_password_file"}};
+
 }  // namespace
 
 bool TDBConvertCmdLineProcessor::HasLogonParams() const {
@@ -59,6 +63,15 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
 }
 
 void TDBConvertCmdLineProcessor::CheckUsage() {
+  // Two passwords for one side leave it unclear which one is meant (the short form counts for
+  // either side).
+  for (const auto& [passwordKey, fileKey] : PasswordParams) {
+    if (ParamValue(fileKey).empty()) continue;
+    std::string given = !ParamValue(passwordKey).empty()  ? passwordKey
+                        : !ParamValue("password").empty() ? "password"
+                                                          : "";
+    if (!given.empty()) UsageErrors.push_back("give " + given + " or " + fileKey + ", not both");
+  }
   std::string actions;
   for (const TCmdLineParam& param : CmdLineParams()) {
     if (param.Group != TParamGroup::Action) continue;
@@ -91,7 +104,7 @@ bool TDBConvertCmdLineProcessor::Process() {
   }
   DryRun = IsYesValue(ParamValue("dryrun"));
   WorkspaceFile = ParamValue("workspace");
-  if (!CheckFiles()) {
+  if (!CheckFiles() || !CheckPasswordFiles()) {
     Fail(ecBadFile);
     return false;
   }
@@ -137,6 +150,29 @@ bool TDBConvertCmdLineProcessor::CheckFiles() {
     return problem.empty();
   }
   return true;
+}
+
+bool TDBConvertCmdLineProcessor::CheckPasswordFiles() {
+  bool readable = true;
+  for (const auto& [passwordKey, fileKey] : PasswordParams) {
+    std::string path = ParamValue(fileKey);
+    if (path.empty()) continue;
+    std::string problem = FileProblem(path);
+    if (!problem.empty()) {
+      CmdLog.Error(std::string("password file (") + fileKey + "): " + path + " " + problem);
+      readable = false;
+      continue;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+      // Still usable, and refusing it would break a scheduled run that worked yesterday.
+      std::string warning =
+          "warning: password file " + path + " is readable by group or others; chmod 600 it.";
+      CmdLog.Log(llWarn, warning);
+      std::fprintf(stderr, "%s: %s\n", ProgramName.c_str(), warning.c_str());
+    }
+  }
+  return readable;
 }
 
 bool TDBConvertCmdLineProcessor::CheckSessionFile(const std::string& path) {

@@ -41,6 +41,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   // missing, unreadable or not a session file.
   bool CheckFiles();
   bool CheckSessionFile(const std::string& path);
+  // The password files of both sides, checked before logging on: false (the failure logged) when
+  // one is missing or unreadable; one that group or others may read is used with a warning.
+  bool CheckPasswordFiles();
   bool Logon();
   bool LogonSide(TDBObjectFactory& factory, const char* section, const char* otherSection,
                  bool shared, const std::string& missingText);

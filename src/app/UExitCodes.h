@@ -8,7 +8,7 @@ enum TExitCode : int {
   ecSuccess = 0,          // every action ran and every item ended "Success"
   ecUnexpected = 1,       // an error ended the run (the log file cannot be written, for example)
   ecLogonFailed = 2,      // logging on to the source or the target failed
-  ecBadFile = 3,          // a workspace, session or SQL file is missing, unreadable or invalid
+  ecBadFile = 3,          // a workspace, session, SQL or password file is missing or unreadable
   ecSqlFailed = 4,        // a statement of the SQL file failed
   ecItemsIncomplete = 5,  // some item ended "Partly" or "Failed" (or a migration stopped before
                           // writing: its tables exist already)
@@ -26,7 +26,7 @@ inline const char* ExitCodeText(int code) {
     case ecLogonFailed:
       return "logging on failed";
     case ecBadFile:
-      return "a workspace, session or SQL file is missing, unreadable or invalid";
+      return "a workspace, session, SQL or password file is missing, unreadable or invalid";
     case ecSqlFailed:
       return "the SQL file failed";
     case ecItemsIncomplete:

@@ -9,6 +9,7 @@
 #include "platform/UPlatformError.h"
 #include "platform/URegistry.h"
 #include "platform/UStrings.h"
+#include "platform/UTextFile.h"
 
 namespace {
 
@@ -48,6 +49,18 @@ std::string CommandLineValue(const TNameValueList& params, const std::string& lo
   std::string value = TrimBlanks(params.Value(longKey));
   if (value.empty() && !shortKey.empty()) value = TrimBlanks(params.Value(shortKey));
   return value;
+}
+
+std::string CommandLinePassword(const TNameValueList& params, const std::string& longKey,
+                                const std::string& fileKey, const std::string& shortKey) {
+  std::string file = TrimBlanks(params.Value(fileKey));
+  if (!file.empty()) return ReadPasswordFile(file);
+  return CommandLineValue(params, longKey, shortKey);
+}
+
+std::string ReadPasswordFile(const std::string& fileName) {
+  std::string text = ReadTextFile(fileName);
+  return text.substr(0, text.find_first_of("\r\n"));
 }
 
 // --- TSSHConnectionOption ---

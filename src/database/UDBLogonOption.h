@@ -109,3 +109,12 @@ std::string BuildConnectionName(const std::string& user, const std::string& serv
 // trimmed either way.
 std::string CommandLineValue(const TNameValueList& params, const std::string& longKey,
                              const std::string& shortKey);
+
+// A side's password from the command line: the first line of the file that fileKey names, else
+// CommandLineValue of the password keys. Raises EInOutError naming a file that cannot be read.
+std::string CommandLinePassword(const TNameValueList& params, const std::string& longKey,
+                                const std::string& fileKey, const std::string& shortKey);
+
+// The first line of a password file, exactly, without its line end (LF or CR LF); a byte order
+// mark is dropped. Raises EInOutError naming the file.
+std::string ReadPasswordFile(const std::string& fileName);

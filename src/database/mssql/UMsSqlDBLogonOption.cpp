@@ -70,7 +70,7 @@ void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
 
 void TMsSqlDBLogonOption::LoadFromCommandLine(const TNameValueList& params) {
   Username = CommandLineValue(params, "mssql_username", "username");
-  Password = CommandLineValue(params, "mssql_password", "password");
+  Password = CommandLinePassword(params, "mssql_password", "mssql_password_file", "password");
   Server = CommandLineValue(params, "mssql_server", "server");
   Port = CommandLineValue(params, "mssql_port", "port");
   Database = CommandLineValue(params, "mssql_database", "database");

@@ -70,7 +70,7 @@ void TPostgresDBLogonOption::SaveToIni(const std::string& fileName, const std::s
 
 void TPostgresDBLogonOption::LoadFromCommandLine(const TNameValueList& params) {
   Username = CommandLineValue(params, "postgres_username", "username");
-  Password = CommandLineValue(params, "postgres_password", "password");
+  Password = CommandLinePassword(params, "postgres_password", "postgres_password_file", "password");
   Server = CommandLineValue(params, "postgres_server", "server");
   Port = CommandLineValue(params, "postgres_port", "port");
   Database = CommandLineValue(params, "postgres_database", "database");

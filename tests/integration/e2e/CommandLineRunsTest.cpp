@@ -1,5 +1,7 @@
 // Workspaces, SQL files on either side, and the two ways of logging on (also through the SSH
 // tunnel).
+#include <filesystem>
+
 #include "E2eSupport.h"
 #include "database/mssql/UMsSqlDBLogonOption.h"
 #include "database/postgres/UPostgresDBLogonOption.h"
@@ -113,6 +115,72 @@ TEST_F(CommandLineRun, AUserNameMeansASqlServerLoginAndPgpasswordGivesThePasswor
                   "XDG_DOCUMENTS_DIR=" + Folder + "/documents", "PGPASSWORD=" + Pg.Password});
   ASSERT_EQ(run.ExitCode, 0) << run.Output << ReadTextFile(Folder + "/plain.log");
   EXPECT_EQ(TargetCount("ports"), 3);
+}
+
+TEST_F(CommandLineRun, PasswordFilesLogBothSidesOn) {
+  namespace fs = std::filesystem;
+  std::string session = PortsSession("files.uld", "ports", false);
+  auto privateFile = [&](const std::string& name, const std::string& text) {
+    std::string path = WriteFile(name, text);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    return path;
+  };
+  // Only the first line is the password, whatever its line end.
+  std::string source = privateFile("source.pw", Tds.Password + "\r\nnot the password\r\n");
+  std::string target = privateFile("target.pw", Pg.Password + "\n");
+  std::string wrong = privateFile("wrong.pw", "not the password\n");
+  std::string shared = WriteFile("shared.pw", Pg.Password);
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  std::string gone = Folder + "/gone.pw";
+  std::vector<std::string> base;
+  for (const std::string& a : LogonParams())
+    if (a.find("_password=") == std::string::npos) base.push_back(a);
+
+  struct Case {
+    std::string sourceFile, targetFile;
+    std::vector<std::string> more;
+    int exitCode;
+    std::string said;  // in what it printed; empty: nothing is said of password files
+  };
+  const Case cases[] = {
+      {source, target, {}, 0, ""},
+      {source,
+       shared,
+       {},
+       0,
+       "warning: password file " + shared + " is readable by group or others"},
+      {wrong, target, {}, 2, "Logging on to the source (SQL Server at "},
+      {source, wrong, {}, 2, "Logging on to the target (PostgreSQL at "},
+      {gone, target, {}, 3, "password file (mssql_password_file): " + gone + " not exists."},
+      {source, gone, {}, 3, "password file (postgres_password_file): " + gone + " not exists."},
+      {source,
+       target,
+       {"mssql_password=" + Tds.Password},
+       64,
+       "give mssql_password or mssql_password_file, not both"},
+      {source,
+       target,
+       {"postgres_password=" + Pg.Password},
+       64,
+       "give postgres_password or postgres_password_file, not both"},
+  };
+  for (const Case& c : cases) {
+    TargetExec("delete from ports");
+    std::vector<std::string> arguments = base;
+    arguments.push_back("mssql_password_file=" + c.sourceFile);
+    arguments.push_back("postgres_password_file=" + c.targetFile);
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    arguments.push_back("session=" + session);
+    TQuillmoorRun run = Run(arguments);
+    std::string shown = c.sourceFile + " " + c.targetFile + "\n" + run.Output + run.Log;
+    EXPECT_EQ(run.ExitCode, c.exitCode) << shown;
+    EXPECT_EQ(TargetCount("ports"), c.exitCode == 0 ? 3 : 0) << shown;
+    if (c.said.empty())
+      EXPECT_EQ(run.Output.find("password file"), std::string::npos) << shown;
+    else
+      EXPECT_NE(run.Output.find(c.said), std::string::npos) << shown;
+  }
 }
 
 TEST_F(CommandLineRun, StoredLogonThroughTheSshTunnel) {

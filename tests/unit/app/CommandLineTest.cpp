@@ -147,6 +147,9 @@ TEST_F(CommandLine, EachCommandLineGivesItsExitCodeAndSaysWhy) {
   const std::string program = std::string(QM_BUILD_DIR) + "/quillmoor";
   std::string session = File("orders.uld", "[Load]\r\nConvertType=TableToTable\r\n");
   std::string log = Folder + "/table.log";
+  std::string passwordFile = File("secret.pw", "secret\n");
+  std::filesystem::permissions(
+      passwordFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // Nothing listens on port 1 of this machine: a logon there fails at once.
   std::vector<std::string> unreachable = {"mssql_server=127.0.0.1", "mssql_port=1",
                                           "mssql_username=sa", "postgres_server=127.0.0.1",
@@ -190,6 +193,22 @@ TEST_F(CommandLine, EachCommandLineGivesItsExitCodeAndSaysWhy) {
        "sql file: " + Folder + "/gone.sql not exists.", false},
       {with(unreachable, {"session=" + session}), 2, "",
        "Logging on to the source (SQL Server at 127.0.0.1:1) failed:", true},
+      // Password files: missing ones end the run before either side logs on; a password given
+      // twice for one side is ambiguous.
+      {with(unreachable, {"session=" + session, "mssql_password_file=" + Folder + "/gone.pw"}), 3,
+       "", "password file (mssql_password_file): " + Folder + "/gone.pw not exists.", false},
+      {with(unreachable, {"session=" + session, "postgres_password_file=" + Folder + "/gone.pw"}),
+       3, "", "password file (postgres_password_file): " + Folder + "/gone.pw not exists.", false},
+      {with(unreachable, {"session=" + session, "postgres_password_file=" + Folder}), 3, "",
+       "password file (postgres_password_file): " + Folder + " not exists.", false},
+      {with(unreachable,
+            {"session=" + session, "mssql_password=x", "mssql_password_file=" + passwordFile}),
+       64, "", "give mssql_password or mssql_password_file, not both", false},
+      {with(unreachable,
+            {"session=" + session, "password=x", "postgres_password_file=" + passwordFile}),
+       64, "", "give password or postgres_password_file, not both", false},
+      {with(unreachable, {"session=" + session, "mssql_password_file=" + passwordFile}), 2, "",
+       "Logging on to the source (SQL Server at 127.0.0.1:1) failed:", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log);
@@ -224,6 +243,8 @@ TEST(CommandLineParams, SlipsOfTheKeyboardFindTheirParameter) {
       {"x", ""},
       {"completely_unrelated", ""},
       {"databse", "database"},
+      {"postgres_pasword_file", "postgres_password_file"},
+      {"mssql_passwordfile", "mssql_password_file"},
   };
   for (const auto& [typed, meant] : cases) EXPECT_EQ(NearestParamName(typed), meant) << typed;
 }
