@@ -40,7 +40,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
   DestTable = ini.ReadString(section, "DestTable", "");
   if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
   // 0 Append, 1 Replace, 2 Update, 3 Upsert; any other value is refused rather than appended.
-  LoadType = LoadTypeNames[ReadCheckedInteger(ini, section, "LoadType", 0, 0, 3)];
+  // A missing key means Append; a key written without a value names no load type at all.
+  LoadType = LoadTypeNames[ReadCheckedInteger(ini, section, "LoadType", 0, 0, 3, false)];
   UpdateKey = ini.ReadString(section, "UpdateKey", "");
   SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
   SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");

@@ -16,9 +16,9 @@ namespace {
 }  // namespace
 
 int ReadCheckedInteger(const TIniFile& ini, const std::string& section, const std::string& key,
-                       int defaultValue, int minimum, int maximum) {
+                       int defaultValue, int minimum, int maximum, bool emptyIsDefault) {
   std::string text = TrimBlanks(ini.ReadString(section, key, ""));
-  if (text.empty()) return defaultValue;
+  if (text.empty() && (emptyIsDefault || !ini.ValueExists(section, key))) return defaultValue;
   int value = 0;
   if (!TryStrToInt(text, value) || value < minimum || value > maximum)
     Refuse(section, key, text,

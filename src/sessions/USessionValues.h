@@ -8,10 +8,10 @@
 
 class TIniFile;
 
-// The integer of the key, or defaultValue when the key is missing or empty. Raises
-// EQuillmoorError for a value that is not an integer within [minimum, maximum].
+// The integer of the key, or defaultValue when the key is missing (or empty, when emptyIsDefault).
+// Raises EQuillmoorError for a value that is not an integer within [minimum, maximum].
 int ReadCheckedInteger(const TIniFile& ini, const std::string& section, const std::string& key,
-                       int defaultValue, int minimum, int maximum);
+                       int defaultValue, int minimum, int maximum, bool emptyIsDefault = true);
 // The value of the key as stored, or defaultValue when missing or empty. Raises EQuillmoorError
 // for a value that is none of the allowed ones (compared without letter case).
 std::string ReadCheckedChoice(const TIniFile& ini, const std::string& section,

@@ -13,6 +13,7 @@ TEST_F(FaultTest, BadOptionValuesRefuseTheSession) {
       {"LoadType=99\n", load + "LoadType=99: expected a whole number from 0 to 3"},
       {"LoadType=-1\n", load + "LoadType=-1: expected a whole number from 0 to 3"},
       {"LoadType=abc\n", load + "LoadType=abc: expected a whole number from 0 to 3"},
+      {"LoadType=\n", load + "LoadType=: expected a whole number from 0 to 3"},
       {"LoadRowsType=Part\nLoadRows=-5\n", load + "LoadRows=-5: expected a whole number from 0"},
       {"LoadRowsType=Part\nLoadRows=99999999999\n",
        load + "LoadRows=99999999999: expected a whole number from 0"},
@@ -34,12 +35,12 @@ TEST_F(FaultTest, BadOptionValuesRefuseTheSession) {
     EXPECT_NE(run.Log.find(c.message), std::string::npos) << run.Log;
     EXPECT_EQ(TargetIds(*Target), OldIds) << run.Log;
   }
-  // An empty LoadType is the default (Append), not an error.
+  // A session without a LoadType line appends.
   std::string session =
-      WriteSession("empty.uld",
+      WriteSession("nokey.uld",
                    "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
                    "SourceStoreType=\nSourceSchema=dbo\nSourceTable=Big\nDestSchema=public\n"
-                   "DestTable=big\nDestFields=id;;;|name;;;|amount;;;\nLoadType=\n");
+                   "DestTable=big\nDestFields=id;;;|name;;;|amount;;;\n");
   TQuillmoorRun run = Run({"session=" + session});
   EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Log;
   EXPECT_EQ(TargetIds(*Target).size(), OldIds.size() + 50);
