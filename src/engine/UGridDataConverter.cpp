@@ -80,6 +80,11 @@ void TGridDataConverter::StartConvert() {
     Writer->SetContinuing(Item->ContinuesSharedTarget());
     Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
     Writer->BeforeWork();
+    for (const std::string& notice : Writer->TakeNotices()) {
+      Log().Info(notice);
+      Status.Notice = notice;
+      Status.DoNotice();
+    }
     Item->SetSharedTargetBegun();
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (!Reader->IsStreaming() && Reader->GetTotalRows() > 0) Reader->GotoIndex(1);
@@ -98,11 +103,14 @@ void TGridDataConverter::EndConvert() {
   std::exception_ptr failure;
   try {
     Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    Writer->SetRefusalsAllowed(RefusalsAllowed());
     Writer->AfterWork();
   } catch (const ERowsRefused& refused) {
     HandleRefusedRows(refused);
-    int converted = Status.Converted - static_cast<int>(refused.Rows().size());
+    int converted = Status.Converted - static_cast<int>(refused.Rows().size()) - refused.LeftOut();
     Status.Converted = converted < 0 ? 0 : converted;
+    // The last batch's refusals reached the limit: said as the loop says it.
+    ErrorLimitExceeded();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -114,6 +122,8 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::FinishConvert() {
+  // A large value of this item keeps no memory for the next one.
+  for (TValueSlot& slot : FValues) slot.ReleaseAbove(64 * 1024);
   if (BadFileCreator != nullptr) BadFileCreator->EndCreate();
   if (Reader != nullptr) Reader->Close();
 }
@@ -139,10 +149,11 @@ int TGridDataConverter::GetCurrentIndex() { return Reader != nullptr ? Reader->G
 
 void TGridDataConverter::ConvertOneRecord() {
   Writer->BeginRecord();
+  if (FValues.size() != static_cast<size_t>(ColCount)) FValues.resize(ColCount);
   for (int i = 0; i < ColCount; ++i) {
-    TValueText value;
+    TValueSlot& slot = FValues[i];
     try {
-      value = Reader->FilteredValue(i);
+      Reader->ReadFilteredValue(i, slot);
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(i) + ")");
@@ -151,16 +162,17 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
     try {
-      Writer->SetValue(i, value);
+      Writer->SetValue(i, slot.Value());
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +
                   ")");
       FRowsNotWritten.push_back(GetCurrentIndex());
-      HandleSetValueFailure(i, value, e.what());
+      HandleSetValueFailure(i, slot.Value(), e.what());
       return;
     }
   }
   try {
+    Writer->SetRefusalsAllowed(RefusalsAllowed());
     Writer->Write();
   } catch (const ERowsRefused& refused) {
     HandleRefusedRows(refused);
@@ -215,7 +227,12 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
   ReportError(text, message);
 }
 
+int TGridDataConverter::RefusalsAllowed() const {
+  return MaxErrors > 0 ? std::max(0, MaxErrors - Status.ErrorCount) : -1;
+}
+
 void TGridDataConverter::HandleRefusedRows(const ERowsRefused& refused) {
+  RowsLeftOut += refused.LeftOut();
   // The batch's failed-rows text holds the refused records' values: the bad-record file takes it
   // once for all of them.
   if (BadFileCreator != nullptr && !refused.Rows().empty())

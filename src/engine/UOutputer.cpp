@@ -16,7 +16,10 @@ void TConvertOutputer::Attach() {
   Status->OnStart = [this] { DoStart(); };
   Status->OnEnd = [this] { DoEnd(); };
   Status->OnProgress = [this] { DoProgress(); };
+  Status->OnNotice = [this] { DoNotice(); };
 }
+
+void TConvertOutputer::DoNotice() { Output(Status->Notice); }
 
 void TLogConvertOutputer::DoError() { Output(Status->LastError); }
 

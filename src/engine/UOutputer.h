@@ -34,6 +34,8 @@ class TConvertOutputer : public TOutputer {
   virtual void DoStart() = 0;
   virtual void DoEnd() = 0;
   virtual void DoProgress() = 0;
+  // A notice of the run (Status->Notice): a line of the output.
+  virtual void DoNotice();
 
   void SetStatus(TConvertStatus* status) { Status = status; }
   TConvertStatus* Status = nullptr;  // not owned

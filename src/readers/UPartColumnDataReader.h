@@ -18,6 +18,7 @@ class TPartColumnDataReader : public TFilterDataReader {
   std::string GetFieldName(int column) const override;
   TValueText GetFieldValue(int column) override;
   TValueText FilteredValue(int column) override;
+  void ReadFilteredValue(int column, TValueSlot& slot) override;
   std::string ClassName() const override { return "TPartColumnDataReader"; }
 
  private:

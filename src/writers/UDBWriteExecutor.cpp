@@ -6,6 +6,8 @@
 #include "dac/UUniConnection.h"
 #include "dac/UUniQuery.h"
 #include "platform/UPlatformError.h"
+#include "writers/UPendingRows.h"
+#include "writers/URefusedRows.h"
 #include "writers/USqlCreator.h"
 #include "writers/USqlTemplate.h"
 #include "writers/UWriteValueText.h"
@@ -52,4 +54,39 @@ std::string TDBWriteExecutor::StatementWithValues(const TSqlTemplate& statement,
     }
   }
   return statement.Render(texts);
+}
+
+void TDBWriteExecutor::RunRowInline(const TSqlTemplate& statement,
+                                    const std::vector<TValueText>& values) const {
+  std::string sql;
+  try {
+    std::vector<std::string> texts(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+      Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
+    sql = statement.Render(texts);
+    Connection().ExecSQL(sql);
+  } catch (const std::exception& e) {
+    if (sql.empty()) sql = StatementWithValues(statement, values);
+    throw EQuillmoorError(sql + "\r\n" + e.what());
+  }
+}
+
+void TDBWriteExecutor::RetryRowByRow(const TPendingRows& rows, const TSendRow& sendRow,
+                                     bool stopAtLimit) {
+  FFailedRowText.clear();
+  std::vector<TRefusedRow> refused;
+  for (size_t row = 0; row < rows.Count(); ++row) {
+    if (stopAtLimit && FRefusalsAllowed >= 0 &&
+        refused.size() > static_cast<size_t>(FRefusalsAllowed))
+      throw ERowsRefused(std::move(refused), static_cast<int>(rows.Count() - row));
+    std::vector<TValueText> values = rows.Row(row);
+    try {
+      sendRow(values);
+    } catch (const std::exception& e) {
+      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
+      FFailedRowText += BadFileLine(values);
+      refused.push_back({rows.RecordIndex(row), std::move(values), e.what()});
+    }
+  }
+  if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

@@ -3,6 +3,7 @@
 // by its write mode. This is the contract and what every strategy shares.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class TUniConnection;
 class TUniQuery;
 class TSqlCreator;
 class TSqlTemplate;
+class TPendingRows;
 
 class TDBWriteExecutor {
  public:
@@ -34,6 +36,8 @@ class TDBWriteExecutor {
   void SetFieldNames(const std::vector<std::string>* fieldNames) { FFieldNames = fieldNames; }
   // The values of the rows a batch could not write, one bad-record line per row.
   const std::string& FailedRowText() const { return FFailedRowText; }
+  // Refused rows the item still allows (negative: no limit).
+  void SetRefusalsAllowed(int count) { FRefusalsAllowed = count; }
   int BatchSize() const { return FBatchSize; }
 
  protected:
@@ -48,8 +52,20 @@ class TDBWriteExecutor {
   // take inline is shown quoted as it came.
   std::string StatementWithValues(const TSqlTemplate& statement,
                                   const std::vector<TValueText>& values) const;
+  // Runs the statement with the row's values written inline; a refusal raises with that statement
+  // and the server's message.
+  void RunRowInline(const TSqlTemplate& statement, const std::vector<TValueText>& values) const;
+  // The one way a batch the target refused is taken apart: each of its rows is sent again on its
+  // own by sendRow, which raises with the statement and the server's message when the target
+  // refuses the row. The failed-rows text gets the values of the rows refused on their own, one
+  // line each; raises ERowsRefused naming each of them.
+  // stopAtLimit: the rows after the refusal that exceeds the refusals allowed are not sent (the
+  // exception counts them as left out), as one statement per row would have stopped there.
+  using TSendRow = std::function<void(const std::vector<TValueText>& values)>;
+  void RetryRowByRow(const TPendingRows& rows, const TSendRow& sendRow, bool stopAtLimit = false);
 
   std::string FFailedRowText;
+  int FRefusalsAllowed = -1;
   TUniQuery* FQuery = nullptr;  // not owned
   int FBatchSize = 1;
   const std::vector<std::string>* FFieldNames = nullptr;  // not owned

@@ -17,21 +17,27 @@
 #include "writers/USqlCreator.h"
 #include "writers/UValuesArrayExecutor.h"
 
-namespace {
-
-std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode) {
-  if (writeMode == "loader") return std::make_unique<TLoaderExecutor>();
-  if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
-  if (writeMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
-  if (writeMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
-  return std::make_unique<TOneByOneExecutor>();
-}
-
-}  // namespace
-
 TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
 
 TUniDBWriter::~TUniDBWriter() = default;
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::NewExecutor() {
+  if (FWriteMode == "loader") return std::make_unique<TLoaderExecutor>();
+  if (FWriteMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  if (FWriteMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (FWriteMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+std::vector<std::string> TUniDBWriter::TakeNotices() {
+  std::vector<std::string> notices;
+  notices.swap(FNotices);
+  return notices;
+}
+
+void TUniDBWriter::SetRefusalsAllowed(int count) {
+  if (FExecutor) FExecutor->SetRefusalsAllowed(count);
+}
 
 void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
 
@@ -68,6 +74,7 @@ void TUniDBWriter::BeforeWork() {
   FStop = false;
   FExecutor.reset();
   FLastFailedRowText.clear();
+  FNotices.clear();
   if (GetFieldNames().empty()) throw EQuillmoorError("FieldNames is not init.");
   BeforeClear();
   if (FStop) return;
@@ -75,7 +82,7 @@ void TUniDBWriter::BeforeWork() {
   if (!Continuing()) ClearDestination();
   AfterClear();
   SetWriteMode();
-  auto executor = NewExecutor(FWriteMode);
+  auto executor = NewExecutor();
   executor->SetSqlCreator(FSqlCreator.get());
   executor->SetFieldNames(&FTableStruct->WriteFields);
   executor->SetQuery(FQuery.get());

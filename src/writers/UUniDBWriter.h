@@ -29,11 +29,15 @@ class TUniDBWriter : public TDBWriter {
   std::string GetFailedRowText() const override;
   // "To Table: " + the qualified table name.
   std::string GetDesc() const override;
+  std::vector<std::string> TakeNotices() override;
+  void SetRefusalsAllowed(int count) override;
   std::string ClassName() const override { return "TUniDBWriter"; }
   void SetConnection(TUniConnection* connection) override;
 
   // Sets the write mode for this run ("one_by_one" here).
   virtual void SetWriteMode() { FWriteMode = "one_by_one"; }
+  // The strategy of the write mode.
+  virtual std::unique_ptr<TDBWriteExecutor> NewExecutor();
   virtual void BeforeClear() {}
   virtual void AfterClear() {}
   virtual void AfterFinish() {}
@@ -54,4 +58,5 @@ class TUniDBWriter : public TDBWriter {
   bool FStop = false;
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   std::string FLastFailedRowText;  // of a last batch that failed in AfterWork
+  std::vector<std::string> FNotices;
 };
