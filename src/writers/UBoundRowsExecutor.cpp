@@ -10,6 +10,14 @@
 #include "writers/USqlCreator.h"
 #include "writers/UWriteValueText.h"
 
+namespace {
+
+// A batch is sent early once its rows' values take this much, so that large values do not pile
+// up (bound, and kept for a retry) while a batch waits for its rows.
+constexpr size_t kBatchBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
 TBoundRowsExecutor::TBoundRowsExecutor() = default;
 TBoundRowsExecutor::~TBoundRowsExecutor() = default;
 
@@ -44,7 +52,7 @@ void TBoundRowsExecutor::StartBatches() {
   FRowQuery = std::make_unique<TUniQuery>(&Connection());
   FRowQuery->SetSQL(InsertOfRows(1));
   FInsert = Creator().InsertTemplate();
-  FPendingRows = 0;
+  FPending.SetWidth(static_cast<size_t>(Creator().FieldCount()));
   FStatementsSent = 0;
   FFailedRowText.clear();
   BeginRow();
@@ -64,7 +72,7 @@ void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueT
     throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   // Converted now, so that a value its field cannot take fails this record only.
   FCurrentSet[valueIndex] = 0;
-  BindValue(Slot(FPendingRows, valueIndex), valueIndex, text);
+  BindValue(Slot(FPending.Count(), valueIndex), valueIndex, text);
   FCurrent[valueIndex] = text;
   FCurrentSet[valueIndex] = 1;
 }
@@ -73,36 +81,33 @@ void TBoundRowsExecutor::Execute(int recordIndex) {
   // A value the reader did not give is NULL.
   for (size_t i = 0; i < FCurrent.size(); ++i)
     if (!FCurrentSet[i])
-      BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
-  if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
-  FRowValues[FPendingRows].swap(FCurrent);
-  if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
-  FRowRecords[FPendingRows] = recordIndex;
-  ++FPendingRows;
+      BindValue(Slot(FPending.Count(), static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+  FPending.Add(FCurrent, recordIndex);
   BeginRow();
-  if (FPendingRows == static_cast<size_t>(FBatchSize)) Send();
+  if (FPending.Count() == static_cast<size_t>(FBatchSize) || FPending.Bytes() >= kBatchBytes)
+    Send();
 }
 
 void TBoundRowsExecutor::Finish() {
-  if (FPendingRows > 0) Send();
+  if (!FPending.Empty()) Send();
   FBatchQuery.reset();
   FRowQuery.reset();
 }
 
 void TBoundRowsExecutor::Send() {
   struct TClearPending {
-    size_t& Rows;
-    ~TClearPending() { Rows = 0; }
-  } clearPending{FPendingRows};
+    TPendingRows& Rows;
+    ~TClearPending() { Rows.Clear(); }
+  } clearPending{FPending};
   FFailedRowText.clear();
   ++FStatementsSent;
   try {
-    if (FPendingRows == static_cast<size_t>(FBatchSize)) {
+    if (FPending.Count() == static_cast<size_t>(FBatchSize)) {
       FBatchQuery->ExecSQL();
     } else {
       // The last, shorter batch: its own statement, the values taken over from the batch's.
       TUniQuery rest(&Connection());
-      rest.SetSQL(InsertOfRows(FPendingRows));
+      rest.SetSQL(InsertOfRows(FPending.Count()));
       for (int i = 0; i < rest.Params().Count(); ++i) {
         const TUniParam& bound = FBatchQuery->Params()[i];
         TUniParam& param = rest.Params()[i];
@@ -128,25 +133,15 @@ void TBoundRowsExecutor::Send() {
       rest.ExecSQL();
     }
   } catch (const std::exception&) {
-    RetryRowByRow();
+    RetryRowByRow(FPending, [this](const std::vector<TValueText>& values) {
+      ++FStatementsSent;
+      try {
+        for (int i = 0; i < Creator().FieldCount(); ++i)
+          BindValue(FRowQuery->Params()[i], i, values[i]);
+        FRowQuery->ExecSQL();
+      } catch (const std::exception& e) {
+        throw EQuillmoorError(StatementWithValues(FInsert, values) + "\r\n" + e.what());
+      }
+    });
   }
-}
-
-void TBoundRowsExecutor::RetryRowByRow() {
-  FFailedRowText.clear();
-  std::vector<TRefusedRow> refused;
-  for (size_t row = 0; row < FPendingRows; ++row) {
-    ++FStatementsSent;
-    try {
-      for (int i = 0; i < Creator().FieldCount(); ++i)
-        BindValue(FRowQuery->Params()[i], i, FRowValues[row][i]);
-      FRowQuery->ExecSQL();
-    } catch (const std::exception& e) {
-      if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-      FFailedRowText += BadFileLine(FRowValues[row]);
-      refused.push_back({FRowRecords[row], FRowValues[row],
-                         StatementWithValues(FInsert, FRowValues[row]) + "\r\n" + e.what()});
-    }
-  }
-  if (!refused.empty()) throw ERowsRefused(std::move(refused));
 }

@@ -24,6 +24,16 @@ void TPendingRows::Add(const std::vector<TValueSlot>& values, int recordIndex) {
   FRecords.push_back(recordIndex);
 }
 
+void TPendingRows::Add(const std::vector<TValueText>& values, int recordIndex) {
+  for (size_t i = 0; i < FWidth; ++i) {
+    const TValueText& value = i < values.size() ? values[i] : TValueText();
+    if (value) FData.append(*value);
+    FEnds.push_back(FData.size());
+    FNulls.push_back(value ? 0 : 1);
+  }
+  FRecords.push_back(recordIndex);
+}
+
 std::string_view TPendingRows::Text(size_t row, size_t value) const {
   size_t at = row * FWidth + value;
   size_t begin = at == 0 ? 0 : FEnds[at - 1];

@@ -22,6 +22,7 @@ class TPendingRows {
 
   // Adds a row (Width values) with its record index.
   void Add(const std::vector<TValueSlot>& values, int recordIndex);
+  void Add(const std::vector<TValueText>& values, int recordIndex);
 
   size_t Count() const { return FRecords.size(); }
   bool Empty() const { return FRecords.empty(); }
