@@ -4,15 +4,22 @@
 #   from a table-to-table session file, headless, with the default write mode ("values_array":
 #   multi-row inserts) and with the bulk loader ("loader": COPY), chosen by [DBImport] WriteMode
 #   in config.ini;
-# - pgloader loading the same rows from an SQLite file;
+# - Update and Upsert of the same rows into the filled table (primary key on id), set-based;
+# - pgloader reading the same table from the TDS test server (through FreeTDS), and from an SQLite
+#   file holding the same rows;
 # - psql \copy loading the same rows from a CSV file.
-# Tables: the demo database's sales.Events (100,000 rows) and a 1,000,000-row table of ten mixed
-# columns (bench/tds-server/tds-data.sql). Prints the median of QM_BENCH_RUNS runs (default 3) as
-# rows/s and the ratio quillmoor / competitor (above 1: quillmoor is faster).
+# Tables: the demo database's sales.Events (100,000 rows), a 1,000,000-row table of ten mixed
+# columns (bench/tds-server/tds-data.sql) and a 1,000,000-row heavier one (datetime2(7), money,
+# non-ASCII texts of 0-120 characters, NULLs; bench/tds-server/tds-heavy.sql); then the peak
+# memory of loading 200 rows of 1 MB values. Prints the median of QM_BENCH_RUNS runs (default 3)
+# as rows/s, the ratio quillmoor / competitor (above 1: quillmoor is faster), Update and Upsert as
+# times the loader's time, and quillmoor's peak resident memory (the largest of its runs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${QM_BENCH_RUNS:-3}
-[ -x "$top/build/quillmoor" ] || "$top/scripts/setup.sh"
+# QM_BENCH_BINARY: another quillmoor to time (an earlier build, for a before/after table).
+quillmoor=${QM_BENCH_BINARY:-$top/build/quillmoor}
+[ -x "$quillmoor" ] || "$top/scripts/setup.sh"
 
 export QM_TOP=$top
 QM_RUN_DIR=$(mktemp -d /tmp/quillmoor-bench-convert.XXXXXX)
@@ -27,7 +34,8 @@ trap finish EXIT
 : > "$QM_SERVICES_ENV"
 start_postgres >/dev/null
 . "$QM_SERVICES_ENV"
-start_tds "$top/scripts/demo/sample-sqlserver.sql" "$top/bench/tds-server/tds-data.sql" >/dev/null
+start_tds "$top/scripts/demo/sample-sqlserver.sql" "$top/bench/tds-server/tds-data.sql" \
+  "$top/bench/tds-server/tds-heavy.sql" >/dev/null
 . "$QM_SERVICES_ENV"
 mkdir -p "$work/config/Quillmoor" "$work/documents"
 export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/documents
@@ -43,21 +51,40 @@ seconds_of() {
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
 }
+# Like seconds_of for a run that may fail (a competitor): "failed" instead of ending the bench.
+seconds_or_failed() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >"$work/last.out" 2>&1 || { echo failed; return 0; }
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+}
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 rate() { awk -v r="$1" -v s="$2" 'BEGIN { printf "%10.0f rows/s", r / s }'; }
 
+# quillmoor's peak resident memory: each run's in KB appended to $work/peaks (runs happen in
+# subshells); peak_mb prints the largest since the file was emptied.
+peak_mb() { sort -n "$work/peaks" | tail -n 1 | awk '{ printf "%d", $1 / 1024 }'; }
 quillmoor_run() {  # session file
-  "$top/build/quillmoor" session="$1" logfile="$work/run.log" \
+  /usr/bin/time -f %M -o "$work/rss" "$quillmoor" session="$1" logfile="$work/run.log" \
     mssql_server="$QM_TDS_HOST" mssql_port="$QM_TDS_PORT" mssql_username="$QM_TDS_USER" \
     mssql_password="$QM_TDS_PASSWORD" mssql_database="$2" mssql_auth=server \
     postgres_server="$QM_PG_HOST" postgres_port="$QM_PG_PORT" postgres_username="$QM_PG_USER" \
-    postgres_password="$QM_PG_PASSWORD" postgres_database="$db"
+    postgres_password="$QM_PG_PASSWORD" postgres_database="$db" || return 1
+  tail -n 1 "$work/rss" >> "$work/peaks"
 }
+
+cat > "$work/freetds.conf" <<CONF
+[global]
+	tds version = 7.4
+	client charset = UTF-8
+CONF
 
 # bench_table label source_db source_schema source_table columns(pg ddl) dest_fields rows
 bench_table() {
-  local label=$1 source_db=$2 schema=$3 table=$4 ddl=$5 fields=$6 rows=$7 mode
+  local label=$1 source_db=$2 schema=$3 table=$4 ddl=$5 fields=$6 rows=$7 key=$8 mode
   local target=bench_${table,,}
+  : > "$work/peaks"
   psql_run -d "$db" -c "drop table if exists $target; create table $target ($ddl)"
   cat > "$work/$target.uld" <<SESSION
 [Load]
@@ -69,6 +96,7 @@ SourceTable=$table
 DestSchema=public
 DestTable=$target
 LoadType=1
+UpdateKey=$key
 DestFields=$fields
 ErrorsToAllow=0
 SESSION
@@ -84,6 +112,23 @@ SESSION
       count=$(psql_run -d "$db" -At -c "select count(*) from $target")
       [ "$count" -eq "$rows" ] || { echo "bench/convert: quillmoor wrote $count of $rows rows" >&2; cat "$work/run.log" >&2; exit 1; }
     done
+    best[$mode]=$(median "${times[@]}")
+  done
+
+  # Update and Upsert of every row into the table the loader filled (its primary key on the key),
+  # with the settings file's default mode: values_array decides only how Append and Replace write.
+  rm -f "$work/config/Quillmoor/config.ini"
+  for mode in update upsert; do
+    local type=2
+    [ "$mode" = upsert ] && type=3
+    sed "s/^LoadType=.*/LoadType=$type/" "$work/$target.uld" > "$work/$target.$mode.uld"
+    local times=()
+    for _ in $(seq "$runs"); do
+      times+=("$(seconds_of quillmoor_run "$work/$target.$mode.uld" "$source_db")")
+    done
+    local count
+    count=$(psql_run -d "$db" -At -c "select count(*) from $target")
+    [ "$count" -eq "$rows" ] || { echo "bench/convert: $mode left $count of $rows rows" >&2; cat "$work/run.log" >&2; exit 1; }
     best[$mode]=$(median "${times[@]}")
   done
 
@@ -125,22 +170,74 @@ LOAD
   done
   best[pgloader]=$(median "${loader_times[@]}")
 
+  # pgloader reading the very table quillmoor read, from the TDS test server through FreeTDS.
+  local tds_times=() time
+  for _ in $(seq "$runs"); do
+    psql_run -d "$db" -c "drop schema if exists pgt cascade"
+    cat > "$work/$target.tds.load" <<LOAD
+LOAD DATABASE
+  FROM mssql://$QM_TDS_USER:${QM_TDS_PASSWORD//@/@@}@$QM_TDS_HOST:$QM_TDS_PORT/$source_db
+  INTO postgresql://$QM_PG_USER:$QM_PG_PASSWORD@$QM_PG_HOST:$QM_PG_PORT/$db
+  WITH include drop, create tables, no foreign keys, reset sequences
+  INCLUDING ONLY TABLE NAMES LIKE '$table' IN SCHEMA '$schema'
+  ALTER SCHEMA '$schema' RENAME TO 'pgt';
+LOAD
+    time=$(FREETDSCONF=$work/freetds.conf seconds_or_failed pgloader --quiet "$work/$target.tds.load")
+    local count=0
+    [ "$time" != failed ] && count=$(psql_run -d "$db" -At -c "select count(*) from pgt.${table,,}" 2>/dev/null || echo 0)
+    if [ "$time" = failed ] || [ "$count" -ne "$rows" ]; then
+      echo "  pgloader (from the TDS test server) failed or loaded $count of $rows rows:" >&2
+      tail -n 5 "$work/last.out" >&2
+      tds_times=()
+      break
+    fi
+    tds_times+=("$time")
+  done
+  best[pgloader_tds]=
+  [ ${#tds_times[@]} -gt 0 ] && best[pgloader_tds]=$(median "${tds_times[@]}")
+
   for mode in values_array loader; do
-    for other in pgloader copy; do
+    for other in pgloader_tds pgloader copy; do
       local name=$other
       [ "$other" = copy ] && name='psql \copy (CSV)'
       [ "$other" = pgloader ] && name='pgloader (SQLite)'
-      printf '  quillmoor %-12s %s   %-18s %s   ratio %.2f\n' "$mode" "$(rate "$rows" "${best[$mode]}")" \
+      [ "$other" = pgloader_tds ] && name='pgloader (from the TDS test server)'
+      if [ -z "${best[$other]}" ]; then
+        printf '  quillmoor %-12s %s   %-36s failed\n' "$mode" "$(rate "$rows" "${best[$mode]}")" "$name"
+        continue
+      fi
+      printf '  quillmoor %-12s %s   %-36s %s   ratio %.2f\n' "$mode" "$(rate "$rows" "${best[$mode]}")" \
         "$name" "$(rate "$rows" "${best[$other]}")" \
         "$(awk -v a="${best[$mode]}" -v b="${best[$other]}" 'BEGIN { print b / a }')"
     done
   done
+  for mode in update upsert; do
+    printf '  quillmoor %-12s %s   %.2fx the loader'"'"'s time\n' "$mode" "$(rate "$rows" "${best[$mode]}")" \
+      "$(awk -v a="${best[$mode]}" -v b="${best[loader]}" 'BEGIN { print a / b }')"
+  done
+  printf '  quillmoor peak resident memory: %d MB\n' "$(peak_mb)"
 }
 
 echo "bench/convert: SQL Server (TDS test server) to PostgreSQL, end to end"
 bench_table "sales.Events (demo database)" QuillmoorDemo sales Events \
   "eventid bigint primary key, orderid integer not null, kind varchar(20) not null, at timestamp(3) not null, amount numeric(12,2), payload varchar(200)" \
-  "eventid;;;|orderid;;;|kind;;;|at;;auto detect;|amount;;;|payload;;;" 100000
+  "eventid;;;|orderid;;;|kind;;;|at;;auto detect;|amount;;;|payload;;;" 100000 eventid
 bench_table "dbo.readings (1,000,000 rows)" bench dbo readings \
   "id integer primary key, code varchar(20) not null, name varchar(50), amount numeric(12,2) not null, qty smallint not null, ratio double precision not null, taken timestamp(3) not null, flag boolean not null, total bigint not null, note varchar(100)" \
-  "id;;;|code;;;|name;;;|amount;;;|qty;;;|ratio;;;|taken;;auto detect;|flag;;;|total;;;|note;;;" 1000000
+  "id;;;|code;;;|name;;;|amount;;;|qty;;;|ratio;;;|taken;;auto detect;|flag;;;|total;;;|note;;;" 1000000 id
+bench_table "dbo.heavy (1,000,000 heavier rows)" bench dbo heavy \
+  "id integer primary key, at timestamp(6) not null, price numeric(19,4), label varchar(120), note varchar(120), qty integer not null" \
+  "id;;;|at;;auto detect;|price;;;|label;;;|note;;;|qty;;;" 1000000 id
+
+# Peak memory with 1 MB values: 200 rows of a 1 MB text, loader and values_array.
+echo
+echo "dbo.bigvalues: 200 rows of 1 MB values"
+psql_run -d "$db" -c "drop table if exists bench_bigvalues; create table bench_bigvalues (id integer primary key, body text)"
+sed -e "s/^SourceTable=.*/SourceTable=bigvalues/" -e "s/^DestTable=.*/DestTable=bench_bigvalues/" \
+  -e "s/^DestFields=.*/DestFields=id;;;|body;;;/" "$work/bench_readings.uld" > "$work/bench_bigvalues.uld"
+for mode in values_array loader; do
+  printf '[DBImport]\r\nWriteMode=%s\r\n' "$mode" > "$work/config/Quillmoor/config.ini"
+  : > "$work/peaks"
+  seconds_of quillmoor_run "$work/bench_bigvalues.uld" bench >/dev/null
+  printf '  quillmoor %-12s peak resident memory: %d MB\n' "$mode" "$(peak_mb)"
+done

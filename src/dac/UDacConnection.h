@@ -64,12 +64,15 @@ class TDacLoader {
   virtual void WriteRow(const std::vector<TLoaderValue>& values) = 0;
   virtual long long Finish() = 0;  // ends the load; the number of rows the server took
   virtual void Abort() = 0;        // ends the load without keeping its rows; never raises
+  virtual bool IsBinary() const { return false; }  // the load sends values in binary form
 };
 
 struct TLoaderSettings {
   std::string TableName;             // as written in SQL (quoted or qualified as needed)
   std::vector<std::string> Columns;  // empty: every column of the table, in table order
   bool BinaryFormat = false;
+  // Binary format when every column's type reads the same in binary as in text, text otherwise.
+  bool BinaryWhereExact = false;
 };
 
 class TDacConnection {

@@ -42,6 +42,13 @@ class TDacRow {
   }
 
   int Count() const { return static_cast<int>(FEnds.size()); }
+  // The bytes the row's values take.
+  size_t Bytes() const { return FData.size(); }
+  // Gives the memory back when the row ever held more than the given bytes: a row that once
+  // carried a large value does not keep its size for every row after it.
+  void ReleaseAbove(size_t bytes) {
+    if (FData.capacity() > bytes) std::string().swap(FData);
+  }
   bool IsNull(int i) const { return FNulls[i] != 0; }
   std::string_view Value(int i) const {
     size_t begin = i == 0 ? 0 : FEnds[i - 1];

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -167,17 +168,20 @@ bool ParseInt64Text(std::string_view text, std::int64_t& value) {
   return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
-bool ParseDoubleText(std::string_view text, double& value) {
+namespace {
+
+template <typename T>
+bool ParseFloatingText(std::string_view text, T& value) {
   if (text == "NaN") {
-    value = std::nan("");
+    value = std::numeric_limits<T>::quiet_NaN();
     return true;
   }
   if (text == "Infinity" || text == "inf") {
-    value = INFINITY;
+    value = std::numeric_limits<T>::infinity();
     return true;
   }
   if (text == "-Infinity" || text == "-inf") {
-    value = -INFINITY;
+    value = -std::numeric_limits<T>::infinity();
     return true;
   }
   const char* begin = text.data();
@@ -187,15 +191,29 @@ bool ParseDoubleText(std::string_view text, double& value) {
   return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
+}  // namespace
+
+bool ParseDoubleText(std::string_view text, double& value) {
+  return ParseFloatingText(text, value);
+}
+
+bool ParseFloatText(std::string_view text, float& value) { return ParseFloatingText(text, value); }
+
 std::string HexEncode(std::string_view bytes) {
+  std::string out;
+  AppendHex(out, bytes);
+  return out;
+}
+
+void AppendHex(std::string& out, std::string_view bytes) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string out(bytes.size() * 2, '0');
+  size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
-    out[2 * i] = digits[b >> 4];
-    out[2 * i + 1] = digits[b & 15];
+    out[at + 2 * i] = digits[b >> 4];
+    out[at + 2 * i + 1] = digits[b & 15];
   }
-  return out;
 }
 
 bool HexDecode(std::string_view hex, std::string& bytes) {

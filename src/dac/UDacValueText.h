@@ -29,6 +29,9 @@ bool ParseDateTimeText(std::string_view text, TDateTimeParts& parts);
 
 bool ParseInt64Text(std::string_view text, std::int64_t& value);
 bool ParseDoubleText(std::string_view text, double& value);
+// Read as a float directly (through a double a value could round twice).
+bool ParseFloatText(std::string_view text, float& value);
 
 std::string HexEncode(std::string_view bytes);             // upper case, no prefix
+void AppendHex(std::string& out, std::string_view bytes);  // the same, appended
 bool HexDecode(std::string_view hex, std::string& bytes);  // two digits per byte

@@ -20,3 +20,10 @@ class EUniError : public EQuillmoorError {
   bool ConnectionLost;    // the connection is gone; it must be reopened before further use
   std::string Statement;  // the statement that failed, when the failure came from running one
 };
+
+// A value a loader cannot send in the format of its load (binary), though the server might take
+// it in text: the load fails on the client, before the server saw the value.
+class ELoaderFormatError : public EUniError {
+ public:
+  using EUniError::EUniError;
+};

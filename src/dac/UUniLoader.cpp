@@ -28,6 +28,7 @@ void TUniLoader::Open() {
   settings.TableName = FTableName;
   settings.Columns = FColumns;
   settings.BinaryFormat = FBinaryFormat;
+  settings.BinaryWhereExact = FBinaryWhereExact;
   FLoader = FConnection->Provider().CreateLoader(settings);
   FColumnNames = FLoader->ColumnNames();
   FRow.assign(FColumnNames.size(), TLoaderValue{});
@@ -60,6 +61,11 @@ void TUniLoader::PostRow() {
     for (auto& value : FRow) value.IsNull = true;
   });
   FLoader->WriteRow(FRow);
+}
+
+void TUniLoader::WriteRow(const std::vector<TLoaderValue>& values) {
+  if (!FLoader) throw EUniError("The loader is not open");
+  FLoader->WriteRow(values);
 }
 
 long long TUniLoader::Finish() {

@@ -29,6 +29,11 @@ class TUniLoader : public TUniConnectionClient {
   // Column names to load, in value order; empty loads every column of the table in table order.
   void SetColumns(std::vector<std::string> columns) { FColumns = std::move(columns); }
   void SetBinaryFormat(bool value) { FBinaryFormat = value; }
+  // Each load is binary when every column's type reads the same in binary as in text, text
+  // otherwise; a value binary cannot carry fails the row with ELoaderFormatError.
+  void SetBinaryWhereExact(bool value) { FBinaryWhereExact = value; }
+  // The open load sends binary values.
+  bool Binary() const { return FLoader && FLoader->IsBinary(); }
 
   void Open();
   bool Active() const { return FLoader != nullptr; }
@@ -36,6 +41,8 @@ class TUniLoader : public TUniConnectionClient {
   void PutColumnData(int column, const TValueText& value);
   void PutColumnBytes(int column, std::string bytes);  // raw bytes for a binary column
   void PostRow();
+  // Writes a whole row as given (one value per column), bypassing PutColumnData.
+  void WriteRow(const std::vector<TLoaderValue>& values);
   long long Finish();
   void Abort();
 
@@ -46,6 +53,7 @@ class TUniLoader : public TUniConnectionClient {
   std::string FTableName;
   std::vector<std::string> FColumns;
   bool FBinaryFormat = false;
+  bool FBinaryWhereExact = false;
   std::unique_ptr<TDacLoader> FLoader;
   std::vector<std::string> FColumnNames;
   std::vector<TLoaderValue> FRow;

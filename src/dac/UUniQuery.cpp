@@ -134,6 +134,7 @@ bool TUniQuery::RunStatement() {
     } else if (FKeepAllRows) {
       FetchMore();
     } else {
+      if (FReadAhead) FReading = std::make_unique<TRowReadAhead>(*FCursor);
       FillBlock();
     }
   }
@@ -160,7 +161,17 @@ void TUniQuery::ExecSQL() {
   cursor->Close();
 }
 
+void TUniQuery::StopReading() {
+  if (FReading) {
+    FReading->Stop();
+    FReading.reset();
+  }
+  FReadingEnded = false;
+  FReadingError = nullptr;
+}
+
 void TUniQuery::EndCursor() {
+  StopReading();
   if (!FCursor) return;
   FRowsAffected = FCursor->RowsAffected();
   FCursor->Close();
@@ -179,6 +190,10 @@ bool TUniQuery::FetchInto(TDacRow& row) {
 
 // UniDirectional: reuse the same FetchRows rows for every fetch.
 void TUniQuery::FillBlock() {
+  if (FReading) {
+    TakeBlock();
+    return;
+  }
   if (FRows.size() < static_cast<size_t>(FFetchRows)) FRows.resize(FFetchRows);
   size_t n = 0;
   while (n < static_cast<size_t>(FFetchRows) && FetchInto(FRows[n])) ++n;
@@ -186,6 +201,32 @@ void TUniQuery::FillBlock() {
     FRowCount = n;
     FCurrent = 0;
   }
+}
+
+// The rows stay as they are until the block's rows arrive; a failed fetch is raised once, after
+// the rows fetched before it, and the result ends with the call after it.
+void TUniQuery::TakeBlock() {
+  if (FReadingError) {
+    std::exception_ptr error = FReadingError;
+    FReadingError = nullptr;
+    std::rethrow_exception(error);
+  }
+  if (FReadingEnded) {
+    EndCursor();
+    return;
+  }
+  TRowBlock& block = FReading->Next();
+  if (block.Count > 0) {
+    FRows.swap(block.Rows);
+    FRowCount = block.Count;
+    FCurrent = 0;
+    FRowsRead += static_cast<long long>(block.Count);
+  }
+  if (block.End) {
+    FReadingEnded = true;
+    FReadingError = block.Error;
+  }
+  if (block.Count == 0) TakeBlock();
 }
 
 // Keeping every row: append up to FetchRows more.
@@ -241,6 +282,7 @@ int TUniQuery::RecordCount() {
 }
 
 void TUniQuery::Close() {
+  StopReading();
   if (FCursor) {
     FCursor->Close();
     FCursor.reset();

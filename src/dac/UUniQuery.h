@@ -6,6 +6,10 @@
 // "FetchAll" "True" (the default) Open reads the whole result at once and frees the connection.
 // While a result that is not fully read is open, its connection runs no other statement.
 //
+// Read-ahead (SetReadAhead, for UniDirectional reading with "FetchAll" "False"): a thread of its
+// own fetches the rows ahead in blocks (see URowReadAhead.h) while the caller works on the current
+// ones; a fetch error reaches the caller with the Next after the last row fetched before it.
+//
 // RecordCount: with Options.QueryRecCount on and "FetchAll" "False", Open first runs a count
 // statement over the same text (a SELECT, WITH or VALUES statement); a failing count is raised by
 // RecordCount, not by Open. Otherwise RecordCount is the number of rows read so far.
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "dac/UDacConnection.h"
+#include "dac/URowReadAhead.h"
 #include "dac/UUniConnection.h"
 #include "dac/UUniField.h"
 #include "dac/UUniParams.h"
@@ -49,6 +54,9 @@ class TUniQuery : public TUniConnectionClient {
   void SetFetchRows(int rows) { FFetchRows = rows > 0 ? rows : 1; }
   int GetFetchRows() const { return FFetchRows; }
   void SetUniDirectional(bool value) { FUniDirectional = value; }
+  // Takes effect when a statement opens.
+  void SetReadAhead(bool value) { FReadAhead = value; }
+  bool GetReadAhead() const { return FReadAhead; }
   bool GetUniDirectional() const { return FUniDirectional; }
 
   void Prepare();
@@ -91,6 +99,9 @@ class TUniQuery : public TUniConnectionClient {
   void CountRecords(TDacConnection& session);
   bool FetchInto(TDacRow& row);
   void FillBlock();
+  // FillBlock from the read-ahead thread's next block.
+  void TakeBlock();
+  void StopReading();
   bool FetchMore();
   void EndCursor();
 
@@ -102,9 +113,13 @@ class TUniQuery : public TUniConnectionClient {
   TSpecificOptions FSpecificOptions;
   int FFetchRows = 25;
   bool FUniDirectional = false;
+  bool FReadAhead = false;
 
   std::unique_ptr<TDacPreparedStatement> FPrepared;
   std::unique_ptr<TDacCursor> FCursor;
+  std::unique_ptr<TRowReadAhead> FReading;  // while reading ahead
+  bool FReadingEnded = false;               // its last block has been taken
+  std::exception_ptr FReadingError;         // raised by the Next after the rows before it
   std::vector<std::unique_ptr<TUniField>> FFields;
   std::vector<TDacRow> FRows;  // the current fetch (UniDirectional) or every row read so far
   size_t FRowCount = 0;        // rows of FRows in use

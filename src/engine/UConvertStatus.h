@@ -10,6 +10,9 @@ class TConvertStatus {
   using TEvent = std::function<void()>;
 
   TEvent OnStart, OnEnd, OnError, OnStop, OnProgress;
+  // Something the user should know about how the item runs (Notice), neither a failure nor a
+  // stop: for example that its rows are written in a slower way than asked for, and why.
+  TEvent OnNotice;
 
   int Total = 0;  // rows the reader reports; -1 when unknown
   int Converted = 0;
@@ -20,6 +23,7 @@ class TConvertStatus {
   std::string LastError;
   std::string SourceDesc;
   std::string DestDesc;
+  std::string Notice;
 
   // Resets the counts and the failure texts, stamps the start, raises OnStart. Total and the
   // descriptions stay as they are.
@@ -32,6 +36,7 @@ class TConvertStatus {
   void DoError() { Raise(OnError); }
   void DoStop() { Raise(OnStop); }
   void DoProgress() { Raise(OnProgress); }
+  void DoNotice() { Raise(OnNotice); }
 
  private:
   static void Raise(const TEvent& event) {

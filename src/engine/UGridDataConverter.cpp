@@ -85,6 +85,11 @@ void TGridDataConverter::StartConvert() {
     FWriting = true;
     FBeginsSharedTarget = Item->IsSharedTarget() && !Item->ContinuesSharedTarget();
     Writer->BeforeWork();
+    for (const std::string& notice : Writer->TakeNotices()) {
+      Log().Info(notice);
+      Status.Notice = notice;
+      Status.DoNotice();
+    }
     Item->SetSharedTargetBegun();
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (!Reader->IsStreaming() && Reader->GetTotalRows() > 0) Reader->GotoIndex(1);
@@ -104,12 +109,15 @@ void TGridDataConverter::EndConvert() {
   std::exception_ptr failure;
   auto lastBatchRefused = [this](const ERowsRefused& refused) {
     HandleRefusedRows(refused);
-    int converted = Status.Converted - static_cast<int>(refused.Rows().size());
+    int converted = Status.Converted - static_cast<int>(refused.Rows().size()) - refused.LeftOut();
     Status.Converted = converted < 0 ? 0 : converted;
     if (BadFileCreator != nullptr) BadFileCreator->Flush();
+    // The last batch's refusals reached the limit: said as the loop says it.
+    ErrorLimitExceeded();
   };
   try {
     Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    Writer->SetRefusalsAllowed(RefusalsAllowed());
     try {
       Writer->FinishWork();
     } catch (const ERowsRefused& refused) {
@@ -144,6 +152,8 @@ void TGridDataConverter::FinishConvert() {
       if (FBeginsSharedTarget) Item->ResetSharedTarget();
     }
   }
+  // A large value of this item keeps no memory for the next one.
+  for (TValueSlot& slot : FValues) slot.ReleaseAbove(64 * 1024);
   if (BadFileCreator != nullptr) BadFileCreator->EndCreate();
   if (Reader != nullptr) Reader->Close();
 }
@@ -171,10 +181,11 @@ int TGridDataConverter::GetCurrentIndex() { return Reader != nullptr ? Reader->G
 
 void TGridDataConverter::ConvertOneRecord() {
   Writer->BeginRecord();
+  if (FValues.size() != static_cast<size_t>(ColCount)) FValues.resize(ColCount);
   for (int i = 0; i < ColCount; ++i) {
-    TValueText value;
+    TValueSlot& slot = FValues[i];
     try {
-      value = Reader->FilteredValue(i);
+      Reader->ReadFilteredValue(i, slot);
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(i) + ")");
@@ -183,16 +194,17 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
     try {
-      Writer->SetValue(i, value);
+      Writer->SetValue(i, slot.Value());
     } catch (const std::exception& e) {
       Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +
                   ")");
       FRowsNotWritten.push_back(GetCurrentIndex());
-      HandleSetValueFailure(i, value, e.what());
+      HandleSetValueFailure(i, slot.Value(), e.what());
       return;
     }
   }
   try {
+    Writer->SetRefusalsAllowed(RefusalsAllowed());
     Writer->Write();
   } catch (const ERowsRefused& refused) {
     HandleRefusedRows(refused);
@@ -249,7 +261,12 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
   ReportError(text, message);
 }
 
+int TGridDataConverter::RefusalsAllowed() const {
+  return MaxErrors > 0 ? std::max(0, MaxErrors - Status.ErrorCount) : -1;
+}
+
 void TGridDataConverter::HandleRefusedRows(const ERowsRefused& refused) {
+  RowsLeftOut += refused.LeftOut();
   // The batch's failed-rows text holds the refused records' values: the bad-record file takes it
   // once for all of them.
   if (BadFileCreator != nullptr && !refused.Rows().empty())

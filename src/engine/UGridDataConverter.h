@@ -48,8 +48,11 @@ class TGridDataConverter : public TIterativeConverter {
   // The row number of the writer's record index: rows that failed before Write never became
   // records.
   int RowOfRecord(int recordIndex) const;
+  // Refused records the error limit still allows (negative: no limit).
+  int RefusalsAllowed() const;
 
   std::vector<int> FRowsNotWritten;  // ascending row numbers of this item
   bool FWriting = false;             // between the writer's BeforeWork and its AfterWork
   bool FBeginsSharedTarget = false;  // this item began the shared destination
+  std::vector<TValueSlot> FValues;   // the current record's values, storage kept between records
 };

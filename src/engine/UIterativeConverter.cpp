@@ -36,6 +36,7 @@ void TIterativeConverter::StartConvert() {
   Stopped = false;
   LoggedErrors = 0;
   DataIndex = 0;
+  RowsLeftOut = 0;
   CalcTotalRows();
   Status.Start();
 }
@@ -55,7 +56,7 @@ void TIterativeConverter::Loop() {
     StepName = "ConvertOneRecord";
     ConvertOneRecord();
     StepName = "DoAfterConvertOneRecord";
-    int converted = GetCurrentIndex() - Status.ErrorCount;
+    int converted = GetCurrentIndex() - Status.ErrorCount - RowsLeftOut;
     Status.Converted = converted < 0 ? 0 : converted;
     Status.DoProgress();
     ProcessMessages();
@@ -67,14 +68,17 @@ void TIterativeConverter::Loop() {
 
 bool TIterativeConverter::ShouldStop() {
   if (Stopped) return true;
-  if (MaxErrors > 0 && Status.ErrorCount > MaxErrors) {
-    Status.StopReason = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
-    TLog::Global().Info(Status.StopReason);
-    Status.DoStop();
-    return true;
-  }
+  if (ErrorLimitExceeded()) return true;
   if (!IsTotalUnknown() && Status.Total != -1 && GetCurrentIndex() > Status.Total) return true;
   return false;
+}
+
+bool TIterativeConverter::ErrorLimitExceeded() {
+  if (MaxErrors <= 0 || Status.ErrorCount <= MaxErrors) return false;
+  Status.StopReason = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
+  TLog::Global().Info(Status.StopReason);
+  Status.DoStop();
+  return true;
 }
 
 void TIterativeConverter::ReportError(const std::string& text, const std::string& message) {

@@ -35,6 +35,9 @@ class TIterativeConverter {
 
   bool Stopped = false;
   int MaxErrors = 0;  // 0 or less: no limit
+  // Records a batch writer left out after the refusal that reached the error limit: taken by the
+  // loop but neither written nor failed.
+  int RowsLeftOut = 0;
   TConvertStatus Status;
   int LoggedErrors = 0;
   int DataIndex = 0;
@@ -44,6 +47,8 @@ class TIterativeConverter {
  protected:
   void Loop();
   bool ShouldStop();
+  // The error limit is exceeded: says so (log and stop event) and answers true.
+  bool ErrorLimitExceeded();
   // A failed record: LastError := text + CR LF + message; OnError; the first 5 reach the log.
   void ReportError(const std::string& text, const std::string& message);
   // A failure of the item rather than of a record; always logged.

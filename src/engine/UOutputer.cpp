@@ -21,7 +21,10 @@ void TConvertOutputer::Attach() {
   Status->OnStart = [this] { DoStart(); };
   Status->OnEnd = [this] { DoEnd(); };
   Status->OnProgress = [this] { DoProgress(); };
+  Status->OnNotice = [this] { DoNotice(); };
 }
+
+void TConvertOutputer::DoNotice() { Output(Status->Notice); }
 
 namespace {
 
@@ -63,6 +66,11 @@ void TLogConvertOutputer::DoError() {
   std::lock_guard<std::mutex> lock(FLock);
   if (FFirstError.empty()) FFirstError = OneLine(Status->LastError);
   Output(Status->LastError);
+}
+
+void TLogConvertOutputer::DoNotice() {
+  std::lock_guard<std::mutex> lock(FLock);
+  Output(Status->Notice);
 }
 
 void TLogConvertOutputer::DoStop() {

@@ -42,6 +42,8 @@ class TConvertOutputer : public TOutputer {
   virtual void DoItemStart(const std::string& name) {}
   virtual void DoItemResult(const std::string& name, const std::string& result,
                             const std::string& reason) {}
+  // A notice of the run (Status->Notice): a line of the output.
+  virtual void DoNotice();
 
   void SetStatus(TConvertStatus* status) { Status = status; }
   TConvertStatus* Status = nullptr;  // not owned
@@ -59,6 +61,7 @@ class TLogConvertOutputer : public TConvertOutputer {
   void DoStart() override;
   void DoEnd() override;
   void DoProgress() override;
+  void DoNotice() override;
   void DoItemStart(const std::string& name) override;
   void DoItemResult(const std::string& name, const std::string& result,
                     const std::string& reason) override;

@@ -77,16 +77,21 @@ void AppendOffsetText(std::string& out, int offsetMinutes) {
 std::string FormatFieldDateTime(TFieldType type, const TDateTimeParts& value) {
   std::string out;
   out.reserve(40);
+  AppendFieldDateTime(out, type, value);
+  return out;
+}
+
+void AppendFieldDateTime(std::string& out, TFieldType type, const TDateTimeParts& value) {
   int needed = DigitsNeeded(std::clamp(value.Nanosecond, 0, 999999999));
   int declared = ClampDigits(value.FractionDigits);
   switch (type) {
     case ftDate:
       AppendDateText(out, value.Year, value.Month, value.Day);
-      return out;
+      return;
     case ftTime:
       AppendTimeText(out, value.Hour, value.Minute, value.Second);
       AppendFractionText(out, value.Nanosecond, std::max(declared, needed));
-      return out;
+      return;
     case ftTimeStampOffset:
       AppendDateText(out, value.Year, value.Month, value.Day);
       out += ' ';
@@ -95,14 +100,14 @@ std::string FormatFieldDateTime(TFieldType type, const TDateTimeParts& value) {
       AppendFractionText(out, value.Nanosecond, 7);
       out += ' ';
       AppendOffsetText(out, value.OffsetMinutes);
-      return out;
+      return;
     default: {
       int digits = type == ftDateTime && declared == 0 ? 3 : declared;
       AppendDateText(out, value.Year, value.Month, value.Day);
       out += ' ';
       AppendTimeText(out, value.Hour, value.Minute, value.Second);
       AppendFractionText(out, value.Nanosecond, DetectableWidth(std::max(digits, needed)));
-      return out;
+      return;
     }
   }
 }

@@ -18,6 +18,8 @@
 // fractions than its column declares, the fraction is widened rather than cut. Other types get
 // the timestamp form.
 std::string FormatFieldDateTime(TFieldType type, const TDateTimeParts& value);
+// The same appended to a text (no allocation once the text has room).
+void AppendFieldDateTime(std::string& out, TFieldType type, const TDateTimeParts& value);
 
 // Appenders: "yyyy-mm-dd", "hh:nn:ss", "." and the first digits of the nanoseconds (nothing for
 // 0 digits), and a signed offset "+hh:mm".

@@ -11,7 +11,14 @@ char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32)
 char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-std::string TrimBlanks(std::string_view text) { return TrimRightBlanks(TrimLeftBlanks(text)); }
+std::string TrimBlanks(std::string_view text) { return std::string(TrimBlanksView(text)); }
+
+std::string_view TrimBlanksView(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsTrimmed(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && IsTrimmed(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
 
 std::string TrimLeftBlanks(std::string_view text) {
   size_t i = 0;

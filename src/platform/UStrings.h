@@ -7,6 +7,7 @@
 #include <vector>
 
 std::string TrimBlanks(std::string_view text);  // drops blanks and control characters at both ends
+std::string_view TrimBlanksView(std::string_view text);  // the same without a copy
 std::string TrimLeftBlanks(std::string_view text);
 std::string TrimRightBlanks(std::string_view text);
 std::string UpperCase(std::string_view text);

@@ -29,6 +29,11 @@ class TDataReader {
   virtual TValueText GetFieldValue(int column) = 0;
   // The value the record loop hands to the writer.
   virtual TValueText FilteredValue(int column) { return GetFieldValue(column); }
+  // FilteredValue into the caller's slot, whose storage is used again row after row (readers
+  // that can, write the text in place).
+  virtual void ReadFilteredValue(int column, TValueSlot& slot) {
+    slot.Assign(FilteredValue(column));
+  }
   virtual int GetTotalRows() = 0;
   // The number of rows the statement will deliver, counted without opening the reader (0 when
   // the reader cannot tell, -1 when counting failed); a row window checks its skip against it.

@@ -23,6 +23,9 @@ class TFilterDataReader : public TDataReader {
   std::string GetFieldName(int column) const override { return FInner->GetFieldName(column); }
   TValueText GetFieldValue(int column) override { return FInner->GetFieldValue(column); }
   TValueText FilteredValue(int column) override { return FInner->FilteredValue(column); }
+  void ReadFilteredValue(int column, TValueSlot& slot) override {
+    FInner->ReadFilteredValue(column, slot);
+  }
   int GetTotalRows() override { return FInner->GetTotalRows(); }
   int CountRowsBeforeOpen() override { return FInner->CountRowsBeforeOpen(); }
   int GetFieldCount() const override { return FInner->GetFieldCount(); }

@@ -38,6 +38,14 @@ TValueText TPartColumnDataReader::FilteredValue(int column) {
   return inner == -1 ? TValueText(std::string()) : FInner->FilteredValue(inner);
 }
 
+void TPartColumnDataReader::ReadFilteredValue(int column, TValueSlot& slot) {
+  int inner = InnerColumn(column);
+  if (inner == -1)
+    slot.Text();
+  else
+    FInner->ReadFilteredValue(inner, slot);
+}
+
 TPartColumnDataReader* TPartColumnDataReaderAdapter::GetReader(
     TDataReader* inner, const std::vector<std::string>& columnMap) {
   FReader.reset();

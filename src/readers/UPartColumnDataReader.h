@@ -18,6 +18,7 @@ class TPartColumnDataReader : public TFilterDataReader {
   std::string GetFieldName(int column) const override;
   TValueText GetFieldValue(int column) override;
   TValueText FilteredValue(int column) override;
+  void ReadFilteredValue(int column, TValueSlot& slot) override;
   std::string ClassName() const override { return "TPartColumnDataReader"; }
   // The inner position of each column (-1 for a missing one).
   const std::vector<int>& Columns() const { return FColumns; }

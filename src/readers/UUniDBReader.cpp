@@ -69,6 +69,9 @@ void TUniDBReader::Open() {
   // Every run starts from a fresh query: nothing of an earlier result or sample stays behind.
   auto fresh = std::make_unique<TUniQuery>(FQuery->GetConnection());
   ConfigureQuery(*fresh);
+  // The rows of a conversion are fetched by a thread of their own, ahead of the record loop, so
+  // that reading the source overlaps writing the target.
+  fresh->SetReadAhead(true);
   fresh->Options.QueryRecCount = FQuery->Options.QueryRecCount;
   FQuery = std::move(fresh);
   FScript->SetDataSet(FQuery.get());
@@ -211,6 +214,25 @@ TValueText TUniDBReader::FieldText(int column) const {
     return FormatFieldDateTime(type, field.AsDateTimeParts());
   return std::string(field.AsStringView());
 }
+
+void TUniDBReader::FieldTextInto(int column, TValueSlot& slot) const {
+  TUniField& field = FQuery->Fields(column);
+  if (field.IsNull()) {
+    slot.SetNull();
+    return;
+  }
+  TFieldType type = field.GetDataType();
+  if (IsBinaryValueType(type)) {
+    AppendHex(slot.Text(), field.AsStringView());
+  } else if (IsDateTimeType(type) && TReaderSettings::UseStandardDateTimeText()) {
+    TDateTimeParts parts = field.AsDateTimeParts();
+    AppendFieldDateTime(slot.Text(), type, parts);
+  } else {
+    slot.Assign(field.AsStringView());
+  }
+}
+
+void TUniDBReader::ReadFilteredValue(int column, TValueSlot& slot) { FieldTextInto(column, slot); }
 
 TValueText TUniDBReader::GetFieldValue(int column) { return FieldText(column); }
 

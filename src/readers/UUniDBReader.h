@@ -31,6 +31,8 @@ class TUniDBReader : public TDBReader {
   std::string GetFieldName(int column) const override;
   TValueText GetFieldValue(int column) override;
   TValueText FilteredValue(int column) override;
+  // The text written into the slot in place.
+  void ReadFilteredValue(int column, TValueSlot& slot) override;
   std::string ClassName() const override { return "TUniDBReader"; }
   void SetReadBuffer(int rows) override;
   int GetReadBuffer() const override;
@@ -49,6 +51,7 @@ class TUniDBReader : public TDBReader {
 
  private:
   TValueText FieldText(int column) const;
+  void FieldTextInto(int column, TValueSlot& slot) const;
   void FillFieldNames();
   // Whether the data-access layer counts the rows of the statement (its last statement is a
   // select) before reading them.

@@ -12,6 +12,14 @@
 #include "writers/UWriteFault.h"
 #include "writers/UWriteValueText.h"
 
+namespace {
+
+// A batch is sent early once its rows' values take this much, so that large values do not pile
+// up (bound, and kept for a retry) while a batch waits for its rows.
+constexpr size_t kBatchBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
 TBoundRowsExecutor::TBoundRowsExecutor() = default;
 TBoundRowsExecutor::~TBoundRowsExecutor() = default;
 
@@ -46,7 +54,7 @@ void TBoundRowsExecutor::StartBatches() {
   FRowQuery = std::make_unique<TUniQuery>(&Connection());
   FRowQuery->SetSQL(InsertOfRows(1));
   FInsert = Creator().InsertTemplate();
-  FPendingRows = 0;
+  FPending.SetWidth(static_cast<size_t>(Creator().FieldCount()));
   FStatementsSent = 0;
   FFailedRowText.clear();
   BeginRow();
@@ -66,7 +74,7 @@ void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueT
     throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   // Converted now, so that a value its field cannot take fails this record only.
   FCurrentSet[valueIndex] = 0;
-  BindValue(Slot(FPendingRows, valueIndex), valueIndex, text);
+  BindValue(Slot(FPending.Count(), valueIndex), valueIndex, text);
   FCurrent[valueIndex] = text;
   FCurrentSet[valueIndex] = 1;
 }
@@ -75,32 +83,29 @@ void TBoundRowsExecutor::Execute(int recordIndex) {
   // A value the reader did not give is NULL.
   for (size_t i = 0; i < FCurrent.size(); ++i)
     if (!FCurrentSet[i])
-      BindValue(Slot(FPendingRows, static_cast<int>(i)), static_cast<int>(i), std::nullopt);
-  if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
-  FRowValues[FPendingRows].swap(FCurrent);
-  if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
-  FRowRecords[FPendingRows] = recordIndex;
-  ++FPendingRows;
+      BindValue(Slot(FPending.Count(), static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+  FPending.Add(FCurrent, recordIndex);
   BeginRow();
-  if (FPendingRows == static_cast<size_t>(FBatchSize)) Send();
+  if (FPending.Count() == static_cast<size_t>(FBatchSize) || FPending.Bytes() >= kBatchBytes)
+    Send();
 }
 
 void TBoundRowsExecutor::Finish() {
-  if (FPendingRows > 0) Send();
+  if (!FPending.Empty()) Send();
   FBatchQuery.reset();
   FRowQuery.reset();
 }
 
 void TBoundRowsExecutor::Send() {
   struct TClearPending {
-    size_t& Rows;
-    ~TClearPending() { Rows = 0; }
-  } clearPending{FPendingRows};
+    TPendingRows& Rows;
+    ~TClearPending() { Rows.Clear(); }
+  } clearPending{FPending};
   FFailedRowText.clear();
   ++FStatementsSent;
   try {
     RunRefusable([this] {
-      if (FPendingRows == static_cast<size_t>(FBatchSize))
+      if (FPending.Count() == static_cast<size_t>(FBatchSize))
         FBatchQuery->ExecSQL();
       else
         SendShortBatch();
@@ -108,14 +113,26 @@ void TBoundRowsExecutor::Send() {
   } catch (const EWriteFault&) {
     throw;
   } catch (const std::exception&) {
-    FindRefusedRows();
+    FindRefusedRows(
+        FPending, [this](size_t first, size_t count) { SendRows(first, count); },
+        [this](size_t row) {
+          ++FStatementsSent;
+          std::vector<TValueText> values = FPending.Row(row);
+          try {
+            for (int i = 0; i < Creator().FieldCount(); ++i)
+              BindValue(FRowQuery->Params()[i], i, values[i]);
+            FRowQuery->ExecSQL();
+          } catch (const std::exception& e) {
+            throw EQuillmoorError(StatementWithValues(FInsert, values) + "\r\n" + e.what());
+          }
+        });
   }
 }
 
 // The last, shorter batch: its own statement, the values taken over from the batch's.
 void TBoundRowsExecutor::SendShortBatch() {
   TUniQuery rest(&Connection());
-  rest.SetSQL(InsertOfRows(FPendingRows));
+  rest.SetSQL(InsertOfRows(FPending.Count()));
   for (int i = 0; i < rest.Params().Count(); ++i) {
     const TUniParam& bound = FBatchQuery->Params()[i];
     TUniParam& param = rest.Params()[i];
@@ -141,35 +158,15 @@ void TBoundRowsExecutor::SendShortBatch() {
   rest.ExecSQL();
 }
 
-void TBoundRowsExecutor::FindRefusedRows() {
-  FFailedRowText.clear();
-  std::vector<TRefusedRow> refused;
+void TBoundRowsExecutor::SendRows(size_t first, size_t count) {
+  ++FStatementsSent;
   const int fields = Creator().FieldCount();
-  auto sendRows = [&](size_t first, size_t count) {
-    ++FStatementsSent;
-    RunRefusable([&] {
-      TUniQuery rows(&Connection());
-      rows.SetSQL(InsertOfRows(count));
-      for (size_t row = 0; row < count; ++row)
-        for (int i = 0; i < fields; ++i)
-          BindValue(rows.Params()[static_cast<int>(row) * fields + i], i,
-                    FRowValues[first + row][i]);
-      rows.ExecSQL();
-    });
-  };
-  auto sendRow = [&](size_t row) {
-    ++FStatementsSent;
-    RunRefusable([&] {
-      for (int i = 0; i < fields; ++i) BindValue(FRowQuery->Params()[i], i, FRowValues[row][i]);
-      FRowQuery->ExecSQL();
-    });
-  };
-  auto refusedRow = [&](size_t row, const std::string& message) {
-    if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-    FFailedRowText += BadFileLine(FRowValues[row]);
-    refused.push_back({FRowRecords[row], FRowValues[row],
-                       StatementWithValues(FInsert, FRowValues[row]) + "\r\n" + message});
-  };
-  SearchRefusedRows(FPendingRows, sendRows, sendRow, refusedRow);
-  if (!refused.empty()) throw ERowsRefused(std::move(refused));
+  TUniQuery rows(&Connection());
+  rows.SetSQL(InsertOfRows(count));
+  for (size_t row = 0; row < count; ++row) {
+    std::vector<TValueText> values = FPending.Row(first + row);
+    for (int i = 0; i < fields; ++i)
+      BindValue(rows.Params()[static_cast<int>(row) * fields + i], i, values[i]);
+  }
+  rows.ExecSQL();
 }

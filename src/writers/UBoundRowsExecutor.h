@@ -1,9 +1,10 @@
 // Multi-row inserts with bound parameters, shared by the values-array and the array strategies:
-// up to a batch of rows go into one prepared INSERT whose parameters carry the values (so the
-// server parses and plans the statement once per run, not once per batch, and no value is ever
-// read as SQL). A batch the server refuses is sent again in halves (URefusedRowSearch.h), so that
-// only the rows that fail on their own are lost; their values become the failed-rows text for the
-// bad-record file, and the send raises ERowsRefused naming each of them.
+// up to a batch of rows (fewer when their values pass 8 MB) go into one prepared INSERT whose
+// parameters carry the values (so the server parses and plans the statement once per run, not
+// once per batch, and no value is ever read as SQL). A batch the server refuses is sent again in
+// halves (URefusedRowSearch.h), so that only the rows that fail on their own are lost; their values
+// become the failed-rows text for the bad-record file, and the send raises ERowsRefused naming
+// each of them.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "writers/UDBWriteExecutor.h"
+#include "writers/UPendingRows.h"
 #include "writers/USqlTemplate.h"
 
 class TUniParam;
@@ -43,16 +45,14 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
   TUniParam& Slot(size_t row, int valueIndex);
   void Send();
   void SendShortBatch();
-  // The batch was refused: its rows are sent again in halves to find the refused ones.
-  void FindRefusedRows();
+  // Rows [first, first + count) of the pending batch in an insert of their own.
+  void SendRows(size_t first, size_t count);
 
-  std::unique_ptr<TUniQuery> FBatchQuery;           // prepared for a full batch
-  std::unique_ptr<TUniQuery> FRowQuery;             // one row, for retries
-  std::vector<std::vector<TValueText>> FRowValues;  // each pending row's values as they came
-  std::vector<int> FRowRecords;                     // each pending row's record index
-  TSqlTemplate FInsert;                             // one row with its values inline, for messages
+  std::unique_ptr<TUniQuery> FBatchQuery;  // prepared for a full batch
+  std::unique_ptr<TUniQuery> FRowQuery;    // one row, for retries
+  TPendingRows FPending;                   // the batch's rows as they came
+  TSqlTemplate FInsert;                    // one row with its values inline, for messages
   std::vector<TValueText> FCurrent;
   std::vector<char> FCurrentSet;
-  size_t FPendingRows = 0;
   int FStatementsSent = 0;
 };

@@ -3,6 +3,7 @@
 // by its write mode. This is the contract and what every strategy shares.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ class TUniConnection;
 class TUniQuery;
 class TSqlCreator;
 class TSqlTemplate;
+class TPendingRows;
 
 class TDBWriteExecutor {
  public:
@@ -38,6 +40,8 @@ class TDBWriteExecutor {
   void SetFieldNames(const std::vector<std::string>* fieldNames) { FFieldNames = fieldNames; }
   // The values of the rows a batch could not write, one bad-record line per row.
   const std::string& FailedRowText() const { return FFailedRowText; }
+  // Refused rows the item still allows (negative: no limit).
+  void SetRefusalsAllowed(int count) { FRefusalsAllowed = count; }
   int BatchSize() const { return FBatchSize; }
 
  protected:
@@ -52,6 +56,22 @@ class TDBWriteExecutor {
   // take inline is shown quoted as it came.
   std::string StatementWithValues(const TSqlTemplate& statement,
                                   const std::vector<TValueText>& values) const;
+  // Runs the statement with the row's values written inline; a refusal raises with that statement
+  // and the server's message.
+  void RunRowInline(const TSqlTemplate& statement, const std::vector<TValueText>& values) const;
+  // The one way a batch the target refused is taken apart: its rows are sent again in halves, a
+  // refused half in halves again, down to the rows the target refuses on their own
+  // (URefusedRowSearch.h), each send undone alone when refused (RunRefusable). sendRows(first,
+  // count) sends rows [first, first + count) of the batch; sendRow(row) sends one row by a
+  // statement of its own and raises with that statement and the server's message. The failed-rows
+  // text gets the values of the rows refused on their own, one line each; raises ERowsRefused
+  // naming each of them (a lost connection raises EWriteFault).
+  // stopAtLimit: the rows after the refusal that exceeds the refusals allowed are not sent (the
+  // exception counts them as left out), as one statement per row would have stopped there.
+  using TSendRows = std::function<void(size_t first, size_t count)>;
+  using TSendRow = std::function<void(size_t row)>;
+  void FindRefusedRows(const TPendingRows& rows, const TSendRows& sendRows, const TSendRow& sendRow,
+                       bool stopAtLimit = false);
 
   // Runs statements the destination may refuse: a refusal undoes them alone (savepoint) and is
   // raised again; a lost connection raises EWriteFault.
@@ -61,6 +81,7 @@ class TDBWriteExecutor {
   void Undo(const std::string& refusal) const;
 
   std::string FFailedRowText;
+  int FRefusalsAllowed = -1;
   TWriteTransaction* FTransaction = nullptr;  // not owned
   TUniQuery* FQuery = nullptr;                // not owned
   int FBatchSize = 1;

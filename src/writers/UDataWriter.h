@@ -37,6 +37,12 @@ class TDataWriter {
   virtual bool HasFailedRowText() const { return false; }
   virtual std::string GetFailedRowText() const { return {}; }
   virtual std::string GetDesc() const { return {}; }
+  // What the user should know about how the rows are written (for example a slower way than
+  // asked for, and why), taken once after BeforeWork.
+  virtual std::vector<std::string> TakeNotices() { return {}; }
+  // How many more refused records the item allows before it stops (negative: no limit); a
+  // writer that takes a refused batch apart row by row may stop where the limit is reached.
+  virtual void SetRefusalsAllowed(int count) {}
   virtual bool NeedInitBySourceTableStruct() const { return true; }
   virtual void InitBySourceTableStruct(TTableStruct& sourceStruct) {}
   // Raises when the destination cannot be written safely as configured (an update without a

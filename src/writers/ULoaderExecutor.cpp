@@ -3,8 +3,11 @@
 
 #include <stdexcept>
 
+#include "dac/UDacValueText.h"
 #include "dac/UUniConnection.h"
+#include "dac/UUniError.h"
 #include "dac/UUniLoader.h"
+#include "logging/ULogger.h"
 #include "parsing/UFieldTypes.h"
 #include "parsing/UNullTexts.h"
 #include "platform/UPlatformError.h"
@@ -20,6 +23,10 @@
 
 namespace {
 
+// A load ends early once its rows' values take this much, so that large values do not pile up
+// in memory while a load waits for its 2000 rows.
+constexpr size_t kLoadBytes = 8 * 1024 * 1024;
+
 bool IsNumberFieldType(TFieldType type) {
   return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
          type == ftShortint || type == ftFloat || type == ftCurrency || type == ftBCD ||
@@ -31,99 +38,119 @@ bool IsNumberFieldType(TFieldType type) {
 TLoaderExecutor::TLoaderExecutor() = default;
 TLoaderExecutor::~TLoaderExecutor() = default;
 
+std::string TLoaderExecutor::LoadTable() { return Creator().QualifiedTableName(); }
+
+std::vector<std::string> TLoaderExecutor::LoadColumns() {
+  std::vector<std::string> columns;
+  for (int i = 0; i < Creator().FieldCount(); ++i) columns.push_back(Creator().FieldName(i));
+  return columns;
+}
+
+TSqlTemplate TLoaderExecutor::RowStatement() { return Creator().InsertTemplate(); }
+
 void TLoaderExecutor::Start() {
   FBatchSize = 2000;
   Creator().Prepare();
-  FInsert = Creator().InsertTemplate();
+  FRowStatement = RowStatement();
   FLoader = std::make_unique<TUniLoader>(&Connection());
-  FLoader->SetTableName(Creator().QualifiedTableName());
-  std::vector<std::string> columns;
-  for (int i = 0; i < Creator().FieldCount(); ++i) columns.push_back(Creator().FieldName(i));
-  FLoader->SetColumns(columns);
-  FPendingRows = 0;
+  FLoader->SetTableName(LoadTable());
+  FLoader->SetColumns(LoadColumns());
+  FLoader->SetBinaryWhereExact(true);
+  size_t fields = static_cast<size_t>(Creator().FieldCount());
+  FPending.SetWidth(fields);
+  FCurrentValues.assign(fields, TValueSlot());
+  FCurrent.assign(LeadingColumns() + fields, TLoaderValue{});
   FLoadOpen = false;
   FLoadFailed = false;
+  FSentBinary = false;
   FLoadsSent = 0;
   FFailedRowText.clear();
   BeginRow();
 }
 
 void TLoaderExecutor::BeginRow() {
-  size_t count = static_cast<size_t>(Creator().FieldCount());
-  FCurrent.assign(count, TLoaderValue{});
-  FCurrentValues.assign(count, std::nullopt);
+  for (TValueSlot& value : FCurrentValues) value.SetNull();
+  for (TLoaderValue& value : FCurrent) value.IsNull = true;
 }
 
 void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderValue& out) {
   TSqlCreator& creator = Creator();
   out.IsNull = true;
   out.IsBytes = false;
-  out.Data.clear();
   const std::string& field = creator.FieldName(valueIndex);
   TFieldType type = creator.FieldType(valueIndex);
   if (!text || IsNullWordFor(type, *text) || creator.IsNullMarker(field, text)) return;
-  const std::string& value = *text;
+  std::string_view value = *text;
   if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsBinaryFieldType(type)) {
-    out.IsNull = false;
+    if (!HexDecode(value, out.Data)) out.Data.assign(value);
     out.IsBytes = true;
-    out.Data = BinaryValueBytes(value);
+    out.IsNull = false;
     return;
   }
   if (IsNumberFieldType(type)) {
-    std::string trimmed = TrimBlanks(value);
+    std::string_view trimmed = TrimBlanksView(value);
     if (IsNullLike(trimmed)) return;
-    out.Data = creator.ParseNumber(valueIndex, InsideBrackets(trimmed), "SQL");
+    creator.AssignNumber(valueIndex, InsideBrackets(trimmed), "SQL", out.Data);
     out.IsNull = false;
     return;
   }
   if (type == ftBoolean) {
-    std::string trimmed = TrimBlanks(value);
+    std::string_view trimmed = TrimBlanksView(value);
     if (trimmed.empty() || SameText(trimmed, "N/A")) return;
     bool truth = false;
     ReadBooleanText(creator.ParseNumber(valueIndex, trimmed, "SQL"), truth);
-    out.Data = truth ? "true" : "false";
+    out.Data.assign(truth ? "true" : "false");
     out.IsNull = false;
     return;
   }
   if (IsDateTimeType(type)) {
-    std::string trimmed = TrimBlanks(value);
+    std::string_view trimmed = TrimBlanksView(value);
     if (TSqlCreator::IsNullDateText(trimmed)) return;
     // ISO texts (every date/time the database reader gives) are read by the server exactly,
     // fractions and offsets included; other shapes are decoded by the field's format.
-    out.Data = creator.IsoDateText(valueIndex, trimmed);
+    creator.AssignIsoDateText(valueIndex, trimmed, out.Data);
     out.IsNull = false;
     return;
   }
-  out.Data = value;
+  out.Data.assign(value);
   out.IsNull = false;
 }
 
 void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
-  if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrent.size()))
+  if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrentValues.size()))
     throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   try {
-    Convert(valueIndex, text, FCurrent[valueIndex]);
-    FCurrentValues[valueIndex] = text;
+    Convert(valueIndex, text, FCurrent[LeadingColumns() + valueIndex]);
+    FCurrentValues[valueIndex].Assign(text);
   } catch (const std::exception& e) {
     throw EQuillmoorError("TLoaderExecutor.SetValue " + FieldName(valueIndex) + "\r\n" + e.what());
   }
 }
 
 void TLoaderExecutor::Execute(int recordIndex) {
-  if (FRowValues.size() <= FPendingRows) FRowValues.emplace_back();
-  FRowValues[FPendingRows].swap(FCurrentValues);
-  if (FRowRecords.size() <= FPendingRows) FRowRecords.emplace_back();
-  FRowRecords[FPendingRows] = recordIndex;
-  ++FPendingRows;
+  FPending.Add(FCurrentValues, recordIndex);
+  SetLeadingValues(FCurrent, recordIndex);
   SendCurrentRow();
   BeginRow();
-  if ((recordIndex + 1) % FBatchSize == 0) Load();
+  if (FPending.Count() >= static_cast<size_t>(FBatchSize) || FPending.Bytes() >= kLoadBytes) Load();
 }
 
 void TLoaderExecutor::Finish() {
-  if (FPendingRows > 0) Load();
+  if (!FPending.Empty()) Load();
   FLoader.reset();
+}
+
+void TLoaderExecutor::PostRow(std::vector<TLoaderValue>& row) {
+  if (!FLoadOpen) {
+    // The savepoint the load returns to when refused; none can be set once the load is open.
+    Protect();
+    BeforeLoadOpens();
+    FLoader->Open();
+    FLoadOpen = true;
+    if (FLoader->Binary()) FSentBinary = true;
+  }
+  FLoader->WriteRow(row);
 }
 
 // Rows stream into the open load as they come, so that the server stores them while the next
@@ -131,22 +158,34 @@ void TLoaderExecutor::Finish() {
 void TLoaderExecutor::SendCurrentRow() {
   if (FLoadFailed) return;
   try {
-    if (!FLoadOpen) {
-      // The savepoint the load returns to when refused; none can be set once the load is open.
-      Protect();
-      FLoader->Open();
-      FLoadOpen = true;
+    PostRow(FCurrent);
+  } catch (const EWriteFault&) {
+    throw;
+  } catch (const ELoaderFormatError& e) {
+    TLog::Global().Debug(std::string("TLoaderExecutor: loading in text from here on: ") + e.what());
+    ResendInText(e.what());
+  } catch (const std::exception& e) {
+    FLoadOpen = false;
+    FLoadFailed = true;
+    FLoadError = e.what();
+    FLoader->Abort();
+  }
+}
+
+void TLoaderExecutor::ResendInText(const std::string& reason) {
+  FLoader->Abort();
+  FLoadOpen = false;
+  // The aborted load failed the transaction: back to before it (a lost connection ends the item).
+  Undo(reason);
+  FLoader->SetBinaryWhereExact(false);
+  try {
+    for (size_t row = 0; row < FPending.Count(); ++row) {
+      std::vector<TValueText> values = FPending.Row(row);
+      for (size_t i = 0; i < values.size(); ++i)
+        Convert(static_cast<int>(i), values[i], FCurrent[LeadingColumns() + i]);
+      SetLeadingValues(FCurrent, FPending.RecordIndex(row));
+      PostRow(FCurrent);
     }
-    for (size_t column = 0; column < FCurrent.size(); ++column) {
-      TLoaderValue& value = FCurrent[column];
-      if (value.IsNull)
-        continue;
-      else if (value.IsBytes)
-        FLoader->PutColumnBytes(static_cast<int>(column), std::move(value.Data));
-      else
-        FLoader->PutColumnData(static_cast<int>(column), std::move(value.Data));
-    }
-    FLoader->PostRow();
   } catch (const EWriteFault&) {
     throw;
   } catch (const std::exception& e) {
@@ -157,82 +196,64 @@ void TLoaderExecutor::SendCurrentRow() {
   }
 }
 
-void TLoaderExecutor::Load() {
-  FFailedRowText.clear();
-  struct TEndLoad {
-    TLoaderExecutor& Executor;
-    ~TEndLoad() {
-      Executor.FPendingRows = 0;
-      Executor.FLoadOpen = false;
-      Executor.FLoadFailed = false;
-    }
-  } endLoad{*this};
+bool TLoaderExecutor::FinishLoad() {
   ++FLoadsSent;
-  if (FLoadOpen && !FLoadFailed) {
-    try {
-      FLoadOpen = false;
-      FLoader->Finish();
-      Kept();
-      return;
-    } catch (const std::exception& e) {
-      FLoadError = e.what();
-      FLoader->Abort();
-    }
+  if (!FLoadOpen || FLoadFailed) return false;
+  FLoadOpen = false;
+  try {
+    FLoader->Finish();
+    return true;
+  } catch (const std::exception& e) {
+    FLoadError = e.what();
+    FLoader->Abort();
+    return false;
   }
-  // Back to before the load (a lost connection ends the item here), then the rows are sought out.
-  Undo(FLoadError);
-  FindRefusedRows();
+}
+
+void TLoaderExecutor::ForgetPending() {
+  FPending.Clear();
+  FLoadOpen = false;
+  FLoadFailed = false;
+  FLoadError.clear();
 }
 
 void TLoaderExecutor::LoadRows(size_t first, size_t count) {
   auto abort = OnScopeFailure([this] { FLoader->Abort(); });
-  TLoaderValue value;
+  BeforeLoadOpens();
   FLoader->Open();
-  for (size_t row = first; row < first + count; ++row) {
-    const auto& values = FRowValues[row];
-    for (size_t column = 0; column < values.size(); ++column) {
-      Convert(static_cast<int>(column), values[column], value);
-      if (value.IsNull)
-        continue;
-      else if (value.IsBytes)
-        FLoader->PutColumnBytes(static_cast<int>(column), std::move(value.Data));
-      else
-        FLoader->PutColumnData(static_cast<int>(column), std::move(value.Data));
-    }
-    FLoader->PostRow();
+  std::vector<TLoaderValue> row(FCurrent.size());
+  for (size_t index = first; index < first + count; ++index) {
+    std::vector<TValueText> values = FPending.Row(index);
+    for (size_t i = 0; i < values.size(); ++i)
+      Convert(static_cast<int>(i), values[i], row[LeadingColumns() + i]);
+    SetLeadingValues(row, FPending.RecordIndex(index));
+    FLoader->WriteRow(row);
   }
   FLoader->Finish();
 }
 
-void TLoaderExecutor::FindRefusedRows() {
+void TLoaderExecutor::FindPendingRefused(const TSendRows& sendRows, bool stopAtLimit) {
+  FindRefusedRows(
+      FPending,
+      [&](size_t first, size_t count) {
+        ++FLoadsSent;
+        sendRows(first, count);
+      },
+      // A single row goes by a statement of its own, whose message shows the row's values.
+      [this](size_t row) { RunRowInline(FRowStatement, FPending.Row(row)); }, stopAtLimit);
+}
+
+void TLoaderExecutor::Load() {
   FFailedRowText.clear();
-  std::vector<TRefusedRow> refused;
-  std::vector<std::string> texts(Creator().FieldCount());
-  std::string statement;
-  auto sendRows = [&](size_t first, size_t count) {
-    ++FLoadsSent;
-    RunRefusable([&] { LoadRows(first, count); });
-  };
-  // A single row goes in as an insert of its own, whose message shows the row's values.
-  auto sendRow = [&](size_t row) {
-    const auto& values = FRowValues[row];
-    statement.clear();
-    RunRefusable([&] {
-      for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i].clear();
-        Creator().AppendValueSql(texts[i], static_cast<int>(i), values[i]);
-      }
-      statement = FInsert.Render(texts);
-      Connection().ExecSQL(statement);
-    });
-  };
-  auto refusedRow = [&](size_t row, const std::string& message) {
-    const auto& values = FRowValues[row];
-    if (!FFailedRowText.empty()) FFailedRowText += "\r\n";
-    FFailedRowText += BadFileLine(values);
-    if (statement.empty()) statement = StatementWithValues(FInsert, values);
-    refused.push_back({FRowRecords[row], values, statement + "\r\n" + message});
-  };
-  SearchRefusedRows(FPendingRows, sendRows, sendRow, refusedRow);
-  if (!refused.empty()) throw ERowsRefused(std::move(refused));
+  struct TForget {
+    TLoaderExecutor& Executor;
+    ~TForget() { Executor.ForgetPending(); }
+  } forget{*this};
+  if (FinishLoad()) {
+    Kept();
+    return;
+  }
+  // Back to before the load (a lost connection ends the item here), then the rows are sought out.
+  Undo(FLoadError);
+  FindPendingRefused([this](size_t first, size_t count) { LoadRows(first, count); });
 }

@@ -21,10 +21,13 @@ struct TRefusedRow {
 
 class ERowsRefused : public EQuillmoorError {
  public:
-  explicit ERowsRefused(std::vector<TRefusedRow> rows)
-      : EQuillmoorError(JoinedMessages(rows)), FRows(std::move(rows)) {}
+  explicit ERowsRefused(std::vector<TRefusedRow> rows, int leftOut = 0)
+      : EQuillmoorError(JoinedMessages(rows)), FRows(std::move(rows)), FLeftOut(leftOut) {}
 
   const std::vector<TRefusedRow>& Rows() const { return FRows; }
+  // Records of the batch after the refusal that reached the error limit: neither written nor
+  // refused, as a record loop stopping at that refusal would never have taken them.
+  int LeftOut() const { return FLeftOut; }
 
  private:
   static std::string JoinedMessages(const std::vector<TRefusedRow>& rows) {
@@ -34,4 +37,5 @@ class ERowsRefused : public EQuillmoorError {
   }
 
   std::vector<TRefusedRow> FRows;
+  int FLeftOut = 0;
 };

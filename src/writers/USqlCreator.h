@@ -74,6 +74,8 @@ class TSqlCreator {
 
   // The number text of a value; the first value of a column that reaches here fixes its kind.
   std::string ParseNumber(int index, std::string_view text, std::string_view target);
+  // The same into out, whose storage is used again (a plain number costs no allocation).
+  void AssignNumber(int index, std::string_view text, std::string_view target, std::string& out);
   // The date text to send for a value of the field, by its configured format.
   std::string PrepareDate(const std::string& fieldName, std::string_view text);
   // The same by value index, also cut to the microseconds the field's pattern reads.
@@ -86,6 +88,8 @@ class TSqlCreator {
   // exactly; any other shape is decoded by the field's format (or the one detected from the
   // value) and written in the shape of the field's type. Raises for a text that is no date.
   std::string IsoDateText(int index, std::string_view text);
+  // The same into out, whose storage is used again (an ISO text costs no allocation).
+  void AssignIsoDateText(int index, std::string_view text, std::string& out);
   // The parts of a date text: by the field's format, or the format detected from the first value.
   TDateTimeParts DecodeDate(int index, std::string_view text);
   // The field has a null text and the value equals it (letter case ignored).

@@ -78,6 +78,16 @@ std::string TSqlCreator::ParseNumber(int index, std::string_view text, std::stri
   return FNumberParser.ConvertNumberText(text, field.NumberKind, target);
 }
 
+void TSqlCreator::AssignNumber(int index, std::string_view text, std::string_view target,
+                               std::string& out) {
+  TWriteField& field = Field(index);
+  if (field.NumberKind == nfNormal && target != "DB" && IsPlainNumberText(text)) {
+    out.assign(text.data(), text.size());
+    return;
+  }
+  out = ParseNumber(index, text, target);
+}
+
 std::string TSqlCreator::PrepareDate(const std::string& fieldName, std::string_view text) {
   return FTableStruct->DateParser().PrepareDateText(text,
                                                     FTableStruct->DateFormats.Value(fieldName));
@@ -108,6 +118,17 @@ std::string TSqlCreator::IsoDateText(int index, std::string_view text) {
   // A value without an offset is read in the session's zone, as the server reads such texts.
   return FormatFieldDateTime(
       field.Type == ftTimeStampOffset && !parts.HasOffset ? ftTimeStamp : field.Type, parts);
+}
+
+void TSqlCreator::AssignIsoDateText(int index, std::string_view text, std::string& out) {
+  std::string_view trimmed = TrimBlanksView(text);
+  TDateTimeParts parts;
+  if (ParseDateTimeText(trimmed, parts)) {
+    out.assign(trimmed.data(), trimmed.size());
+    if (FIsPostgres && parts.FractionDigits > 6) CutFractionsToMicroseconds(out);
+    return;
+  }
+  out = IsoDateText(index, text);
 }
 
 TDateTimeParts TSqlCreator::DecodeDate(int index, std::string_view text) {

@@ -20,22 +20,28 @@
 #include "writers/UWriteFault.h"
 #include "writers/UWriteTransaction.h"
 
-namespace {
-
-std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode) {
-  if (writeMode == "loader") return std::make_unique<TLoaderExecutor>();
-  if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
-  if (writeMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
-  if (writeMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
-  return std::make_unique<TOneByOneExecutor>();
-}
-
-}  // namespace
-
 TUniDBWriter::TUniDBWriter()
     : FQuery(std::make_unique<TUniQuery>()), FTransaction(std::make_unique<TWriteTransaction>()) {}
 
 TUniDBWriter::~TUniDBWriter() = default;
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::NewExecutor() {
+  if (FWriteMode == "loader") return std::make_unique<TLoaderExecutor>();
+  if (FWriteMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  if (FWriteMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (FWriteMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+std::vector<std::string> TUniDBWriter::TakeNotices() {
+  std::vector<std::string> notices;
+  notices.swap(FNotices);
+  return notices;
+}
+
+void TUniDBWriter::SetRefusalsAllowed(int count) {
+  if (FExecutor) FExecutor->SetRefusalsAllowed(count);
+}
 
 void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
 
@@ -100,6 +106,7 @@ void TUniDBWriter::BeforeWork() {
   FTransaction->Rollback();
   FUndoable = false;
   FLastFailedRowText.clear();
+  FNotices.clear();
   if (GetFieldNames().empty()) throw EQuillmoorError("FieldNames is not init.");
   BeforeClear();
   if (FStop) return;
@@ -116,7 +123,7 @@ void TUniDBWriter::BeforeWork() {
   // A continued run adds to the rows the earlier runs of the conversion wrote.
   if (!Continuing()) ClearDestination();
   AfterClear();
-  auto executor = NewExecutor(FWriteMode);
+  auto executor = NewExecutor();
   executor->SetSqlCreator(FSqlCreator.get());
   executor->SetFieldNames(&FTableStruct->WriteFields);
   executor->SetQuery(FQuery.get());

@@ -37,6 +37,8 @@ class TUniDBWriter : public TDBWriter {
   std::string GetFailedRowText() const override;
   // "To Table: " + the qualified table name.
   std::string GetDesc() const override;
+  std::vector<std::string> TakeNotices() override;
+  void SetRefusalsAllowed(int count) override;
   std::string ClassName() const override { return "TUniDBWriter"; }
   void SetConnection(TUniConnection* connection) override;
 
@@ -46,6 +48,8 @@ class TUniDBWriter : public TDBWriter {
   virtual bool UsesItemTransaction() const { return false; }
   // Settings of the transaction, made right after it began.
   virtual void AfterBegin() {}
+  // The strategy of the write mode.
+  virtual std::unique_ptr<TDBWriteExecutor> NewExecutor();
   virtual void BeforeClear() {}
   virtual void AfterClear() {}
   virtual void AfterFinish() {}
@@ -70,4 +74,5 @@ class TUniDBWriter : public TDBWriter {
   std::unique_ptr<TWriteTransaction> FTransaction;
   bool FUndoable = false;          // this work began a transaction that has not committed
   std::string FLastFailedRowText;  // of a last batch that failed in AfterWork
+  std::vector<std::string> FNotices;
 };

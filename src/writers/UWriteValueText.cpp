@@ -29,12 +29,12 @@ std::string BinaryValueBytes(std::string_view text) {
   return std::string(text);
 }
 
-std::string InsideBrackets(const std::string& text) {
+std::string_view InsideBrackets(std::string_view text) {
   size_t open = text.find('(');
-  if (open == std::string::npos) return text;
+  if (open == std::string_view::npos) return text;
   size_t close = text.find(')', open + 1);
-  return TrimBlanks(
-      text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+  return TrimBlanksView(text.substr(
+      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 void CheckNoNulCharacter(const std::string& fieldName, std::string_view text) {

@@ -24,8 +24,8 @@ bool IsBinaryFieldType(TFieldType type);
 std::string BinaryValueBytes(std::string_view text);
 
 // The part between the first "(" and the next ")", blanks trimmed, as numbers in brackets are
-// written; the whole text when it has no "(".
-std::string InsideBrackets(const std::string& text);
+// written; the whole text when it has no "(". A view into the text.
+std::string_view InsideBrackets(std::string_view text);
 
 // Raises EConvertError when a value for a text column holds U+0000: PostgreSQL cannot store the
 // character in text, and the layers below would cut the value there without a word. The row is

@@ -1,6 +1,7 @@
 // COPY FROM STDIN loading.
 #include "dac/postgres/UPostgreSQLLoader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,15 @@ TPostgreSQLLoader::TPostgreSQLLoader(TPostgreSQLConnection& connection,
                                      const TLoaderSettings& settings)
     : FConnection(connection), FBinary(settings.BinaryFormat) {
   ReadColumns(settings);
+  if (settings.BinaryWhereExact && !FBinary) {
+    const char* zone = PQparameterStatus(FConnection.Handle(), "TimeZone");
+    std::string zoneName = zone ? zone : "";
+    bool utc =
+        zoneName == "UTC" || zoneName == "Etc/UTC" || zoneName == "GMT" || zoneName == "Etc/GMT";
+    FBinary = !FColumns.empty();
+    for (const auto& column : FColumns)
+      if (!CanEncodeBinaryExactly(column.Type, utc)) FBinary = false;
+  }
   std::string columns;
   for (const auto& column : FColumns)
     columns += (columns.empty() ? "" : ", ") + QuoteIdent(column.Name);
@@ -101,26 +111,37 @@ void TPostgreSQLLoader::AppendTextValue(const TLoaderValue& value, Oid type) {
   }
   if (value.IsBytes && type == pgoid::Bytea) {
     FBuffer.append("\\\\x");
-    FBuffer.append(HexEncode(value.Data));
+    AppendHex(FBuffer, value.Data);
     return;
   }
-  for (char c : value.Data) {
-    switch (c) {
-      case '\\':
-        FBuffer.append("\\\\");
-        break;
-      case '\t':
-        FBuffer.append("\\t");
-        break;
-      case '\n':
-        FBuffer.append("\\n");
-        break;
-      case '\r':
-        FBuffer.append("\\r");
-        break;
-      default:
-        FBuffer.push_back(c);
+  // Runs without a character to escape go in one piece.
+  const std::string& data = value.Data;
+  size_t start = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c != '\\' && c != '\t' && c != '\n' && c != '\r') continue;
+    FBuffer.append(data, start, i - start);
+    FBuffer.push_back('\\');
+    FBuffer.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
+    start = i + 1;
+  }
+  FBuffer.append(data, start, std::string::npos);
+}
+
+void TPostgreSQLLoader::AppendBinaryRow(const std::vector<TLoaderValue>& values) {
+  AppendInt16(FBuffer, static_cast<int>(FColumns.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i].IsNull) {
+      AppendInt32(FBuffer, -1);
+      continue;
     }
+    size_t lengthAt = FBuffer.size();
+    AppendInt32(FBuffer, 0);
+    AppendBinaryValue(FBuffer, FColumns[i].Type, values[i].Data, values[i].IsBytes,
+                      FColumns[i].Name);
+    std::uint32_t length = static_cast<std::uint32_t>(FBuffer.size() - lengthAt - 4);
+    for (int b = 0; b < 4; ++b)
+      FBuffer[lengthAt + b] = static_cast<char>((length >> (24 - 8 * b)) & 0xff);
   }
 }
 
@@ -130,19 +151,13 @@ void TPostgreSQLLoader::WriteRow(const std::vector<TLoaderValue>& values) {
     throw EUniError("Loader row has " + std::to_string(values.size()) + " values for " +
                     std::to_string(FColumns.size()) + " columns");
   if (FBinary) {
-    AppendInt16(FBuffer, static_cast<int>(FColumns.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-      if (values[i].IsNull) {
-        AppendInt32(FBuffer, -1);
-        continue;
-      }
-      size_t lengthAt = FBuffer.size();
-      AppendInt32(FBuffer, 0);
-      AppendBinaryValue(FBuffer, FColumns[i].Type, values[i].Data, values[i].IsBytes,
-                        FColumns[i].Name);
-      std::string length;
-      AppendInt32(length, static_cast<int>(FBuffer.size() - lengthAt - 4));
-      FBuffer.replace(lengthAt, 4, length);
+    // A value that fails leaves nothing of its row behind.
+    size_t rowStart = FBuffer.size();
+    try {
+      AppendBinaryRow(values);
+    } catch (...) {
+      FBuffer.resize(rowStart);
+      throw;
     }
   } else {
     for (size_t i = 0; i < values.size(); ++i) {

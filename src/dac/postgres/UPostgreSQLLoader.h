@@ -20,6 +20,7 @@ class TPostgreSQLLoader : public TDacLoader {
   void WriteRow(const std::vector<TLoaderValue>& values) override;
   long long Finish() override;
   void Abort() override;
+  bool IsBinary() const override { return FBinary; }
 
  private:
   struct TColumn {
@@ -29,6 +30,7 @@ class TPostgreSQLLoader : public TDacLoader {
   void ReadColumns(const TLoaderSettings& settings);
   void Send(bool force);
   void AppendTextValue(const TLoaderValue& value, Oid type);
+  void AppendBinaryRow(const std::vector<TLoaderValue>& values);
 
   TPostgreSQLConnection& FConnection;
   std::vector<TColumn> FColumns;

@@ -254,6 +254,71 @@ TEST_P(ProviderBehaviourTest, ACutConnectionMidReadIsReportedAsLost) {
   EXPECT_FALSE(viaRelay->Connected());
 }
 
+// Read ahead by a thread of its own: the same rows in the same order, memory as flat as reading in
+// fetches; a cut connection reaches the reader once, after the rows fetched before it; closing
+// mid-result ends the thread and leaves the connection usable.
+TEST_P(ProviderBehaviourTest, ReadingAheadKeepsTheRowsTheirOrderAndItsErrors) {
+  CreateNumbered(Table, 100000);
+  auto openReadingAhead = [this](TUniConnection& connection, const std::string& sql) {
+    auto query = std::make_unique<TUniQuery>(&connection);
+    query->SpecificOptions().SetValue("FetchAll", "False");
+    query->SetUniDirectional(true);
+    query->SetFetchRows(50);
+    query->SetReadAhead(true);
+    query->SetSQL(sql);
+    query->Open();
+    return query;
+  };
+  ResetPeakRss();
+  long before = PeakRssKb();
+  auto query = openReadingAhead(*Connection, "select id, pad from " + Table + " order by id");
+  long expected = 1;
+  bool inOrder = true;
+  while (!query->Eof()) {
+    inOrder = inOrder && query->Fields(0).AsLargeInt() == expected &&
+              query->Fields(1).AsStringView().size() == 200;
+    ++expected;
+    query->Next();
+  }
+  long growthKb = PeakRssKb() - before;
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected - 1, 100000);
+  EXPECT_LT(growthKb, 16 * 1024) << "peak memory grew by " << growthKb << " KB";
+
+  // Closed after a few rows: the connection runs the next statement.
+  query = openReadingAhead(*Connection, "select id, pad from " + Table + " order by id");
+  for (int i = 0; i < 10; ++i) query->Next();
+  EXPECT_EQ(query->Fields(0).AsLargeInt(), 11);
+  query->Close();
+  query = openReadingAhead(*Connection, "select count(*) from " + Table);
+  EXPECT_EQ(query->Fields(0).AsLargeInt(), 100000);
+  query->Close();
+
+  TTcpRelay relay(TestServicePort(GetParam()));
+  auto viaRelay = OpenTestConnection(GetParam(), relay.Port());
+  ASSERT_TRUE(viaRelay);
+  query = openReadingAhead(*viaRelay, "select id, pad from " + Table + " order by id");
+  relay.Cut();
+  long rows = 0;
+  int errors = 0;
+  bool consecutive = true;
+  try {
+    while (!query->Eof()) {
+      ++rows;
+      consecutive = consecutive && query->Fields(0).AsLargeInt() == rows;
+      query->Next();
+    }
+  } catch (const EUniError& error) {
+    ++errors;
+    EXPECT_TRUE(error.ConnectionLost) << error.what();
+  }
+  EXPECT_EQ(errors, 1) << "the cut connection read as the end of the data after " << rows;
+  EXPECT_TRUE(consecutive) << "no row lost or repeated before the error";
+  EXPECT_LT(rows, 100000);
+  // After the error the result is over: no row comes again.
+  EXPECT_NO_THROW(query->Close());
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ProviderBehaviourTest,
                          ::testing::Values("PostgreSQL", "SQL Server"), [](const auto& info) {
                            return info.param == "SQL Server" ? "SqlServer" : "PostgreSQL";

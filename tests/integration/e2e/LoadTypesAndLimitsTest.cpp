@@ -31,6 +31,24 @@ class LoadTest : public E2eTest {
 
 }  // namespace
 
+// Upsert into a table without a primary key or unique index on its key writes row by row, with
+// the same result, and the log says why.
+TEST_F(LoadTest, UpsertWithoutAKeyIndexGoesRowByRowAndSaysSo) {
+  TargetExec("drop table people");
+  TargetExec("create table public.people (id integer, name varchar(40), age integer)");
+  TargetExec("insert into people values (1, 'old', 1), (9, 'keep', 9)");
+  TQuillmoorRun run = Run({"session=" + WriteSession("upsert.uld", PeopleSession("3", ""))});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_NE(run.Log.find("Upsert into \"public\".\"people\" writes one row at a time: the table "
+                         "has no primary key or unique index on its key id alone."),
+            std::string::npos)
+      << run.Log;
+  EXPECT_EQ(
+      TargetRows("select id, name from people order by id"),
+      (TTextRows{
+          {"1", "Ann"}, {"2", "Bob"}, {"3", "Cas"}, {"4", "Dee"}, {"5", "Eve"}, {"9", "keep"}}));
+}
+
 TEST_F(LoadTest, UpdateChangesExistingRowsOnlyAndUpsertAlsoInserts) {
   TargetExec("insert into people values (1, 'old', 1), (3, 'old', 3), (9, 'keep', 9)");
   TQuillmoorRun run = Run({"session=" + WriteSession("update.uld", PeopleSession("2", ""))});

@@ -53,6 +53,38 @@ TEST_P(InterruptedLoadTest, TargetBackendTerminatedMidLoad) {
   }
 }
 
+// Update and Upsert stage each batch in a temporary table of the item's transaction: a lost
+// connection while staging or applying ends the item as a fault (every row as it was, nothing
+// counted as refused), not as a batch of refused rows.
+TEST_P(InterruptedLoadTest, SetBasedUpdateTargetBackendTerminatedMidLoad) {
+  CreateTables(BigRows);
+  TargetExec("insert into public.big select g, 'old', -g from generate_series(1, " +
+             std::to_string(BigRows) + ") g");
+  // Upsert is set-based on a key with a unique index.
+  TargetExec("create unique index on public.big (id)");
+  for (const std::string loadType : {"2", "3"}) {
+    SCOPED_TRACE("LoadType=" + loadType);
+    std::filesystem::remove(BadFile());
+    TRunningQuillmoor running = Start({"session=" + BigSession("update.uld", loadType)});
+    ASSERT_TRUE(WaitUntilWriting(running, *Target));
+    TargetExec("select pg_terminate_backend(pid) from pg_stat_activity where datname = '" +
+               TargetDB + "' and pid <> pg_backend_pid() and application_name = 'Quillmoor'");
+    TQuillmoorRun run = Wait(running);
+    EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
+    EXPECT_NE(run.Log.find("Lost connection to the PostgreSQL server"), std::string::npos)
+        << run.Log;
+    EXPECT_NE(run.Log.find("Rolled back"), std::string::npos) << run.Log;
+    EXPECT_EQ(LoggedTotal(run.Log), 0) << run.Log;
+    EXPECT_EQ(run.Log.find("rows can not convert"), std::string::npos) << run.Log;
+    EXPECT_FALSE(std::filesystem::exists(BadFile())) << run.Log;
+    TTextRows rows = TargetRows(
+        "select count(*), count(*) filter (where amount < 0 and name = 'old') from public.big");
+    EXPECT_EQ(rows.at(0),
+              (std::vector<std::string>{std::to_string(BigRows + 3), std::to_string(BigRows + 3)}))
+        << run.Log;
+  }
+}
+
 TEST_P(InterruptedLoadTest, PostgresStoppedMidLoad) {
   CreateTables(BigRows);
   TPrivateServer postgres("postgres");

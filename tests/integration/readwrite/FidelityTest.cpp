@@ -184,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         TModeCase{
             "ReplaceValuesArray", "Replace", "values_array", false, "", "values_array", {7, 8}},
         TModeCase{"ReplaceLoader", "Replace", "loader", true, "", "loader", {7}},
-        TModeCase{"Update", "Update", "values_array", true, "", "one_by_one", {1, 2, 3}},
-        TModeCase{"Upsert", "Upsert", "values_array", true, "", "one_by_one", {2}},
+        TModeCase{"Update", "Update", "values_array", true, "", "staged", {1, 2, 3}},
+        TModeCase{"Upsert", "Upsert", "values_array", true, "", "staged", {2}},
+        TModeCase{"UpdateOneByOne", "Update", "", true, "one_by_one", "one_by_one", {1, 2, 3}},
+        TModeCase{"UpsertOneByOne", "Upsert", "", true, "one_by_one", "one_by_one", {2}},
         TModeCase{"BatchOperate", "Append", "", true, "batch_operate", "batch_operate", {}},
         TModeCase{"SimpleUpsert", "Upsert", "", true, "simple_upsert", "simple_upsert", {3}}),
     [](const auto& info) { return info.param.Name; });

@@ -31,9 +31,14 @@ TEST(PostgresWriter, WriteModeFollowsTheLoadType) {
     std::string mode;
   };
   const Case cases[] = {
-      {"Append", ftInteger, "", "values_array"},  {"REPLACE", ftInteger, "", "values_array"},
-      {"Update", ftInteger, "", "one_by_one"},    {"Upsert", ftInteger, "loader", "one_by_one"},
-      {"Append", ftBlob, "", "one_by_one"},       {"Append", ftBlob, "loader", "loader"},
+      {"Append", ftInteger, "", "values_array"},
+      {"REPLACE", ftInteger, "", "values_array"},
+      {"Update", ftInteger, "", "staged"},
+      {"Update", ftBlob, "loader", "staged"},
+      // Whether a table takes Upsert set-based is asked of the target; without one, row by row.
+      {"Upsert", ftInteger, "loader", "one_by_one"},
+      {"Append", ftBlob, "", "one_by_one"},
+      {"Append", ftBlob, "loader", "loader"},
       {"Replace", ftInteger, "LOADER", "loader"},
   };
   for (const Case& c : cases) {

@@ -76,3 +76,40 @@ TEST(RefusedRowSearchTest, AFaultOfTheItemEndsTheSearch) {
                EWriteFault);
   EXPECT_EQ(sends, 1);
 }
+
+// Stopped at the refusal that reaches a limit, the search keeps exactly the rows before that row
+// (as one statement per row would have) and leaves every row after it unsent.
+TEST(RefusedRowSearchTest, StopsAtTheRefusalThatReachesTheLimit) {
+  struct Case {
+    size_t count;
+    std::set<size_t> bad;
+    size_t stopAfter;  // refusals
+  };
+  const Case cases[] = {{16, {3, 7, 9}, 2},
+                        {2000, {0, 1999}, 1},
+                        {100, {50, 51, 52}, 3},
+                        {9, {8}, 1},
+                        {2001, {5, 1000}, 2}};
+  for (const Case& c : cases) {
+    std::set<size_t> kept;
+    std::vector<size_t> refused;
+    auto sendRows = [&](size_t first, size_t rows) {
+      for (size_t row = first; row < first + rows; ++row)
+        if (c.bad.count(row)) throw std::runtime_error("batch refused");
+      for (size_t row = first; row < first + rows; ++row) kept.insert(row);
+    };
+    auto sendRow = [&](size_t row) { sendRows(row, 1); };
+    size_t leftOut = SearchRefusedRows(
+        c.count, sendRows, sendRow, [&](size_t row, const std::string&) { refused.push_back(row); },
+        [&] { return refused.size() >= c.stopAfter; });
+    std::vector<size_t> expectedRefused(c.bad.begin(), c.bad.end());
+    expectedRefused.resize(c.stopAfter);
+    size_t last = expectedRefused.back();
+    std::set<size_t> expectedKept;
+    for (size_t row = 0; row < last; ++row)
+      if (!c.bad.count(row)) expectedKept.insert(row);
+    EXPECT_EQ(refused, expectedRefused) << c.count;
+    EXPECT_EQ(kept, expectedKept) << c.count;
+    EXPECT_EQ(leftOut, c.count - last - 1) << c.count;
+  }
+}
