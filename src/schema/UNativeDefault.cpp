@@ -2,30 +2,10 @@
 #include "schema/UNativeDefault.h"
 
 #include "platform/UStrings.h"
+#include "schema/UDefaultExpression.h"
 #include "schema/UPostgresDefaultValue.h"
 
 namespace {
-
-// The position of the bracket closing the one at `open`, outside string literals; npos if none.
-size_t ClosingBracket(const std::string& text, size_t open) {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = open; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '(') ++depth;
-    if (c == ')' && --depth == 0) return i;
-  }
-  return std::string::npos;
-}
-
-std::string WithoutEnclosingBrackets(std::string v) {
-  v = TrimBlanks(v);
-  while (v.size() >= 2 && v.front() == '(' && ClosingBracket(v, 0) == v.size() - 1)
-    v = TrimBlanks(v.substr(1, v.size() - 2));
-  return v;
-}
 
 // 'text' or N'text' as a whole, with doubled quotes inside; the text without its quotes.
 bool ReadStringLiteral(const std::string& v, std::string& text) {

@@ -7,23 +7,9 @@
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "schema/UDefaultExpression.h"
 
 namespace {
-
-// The position of the bracket that closes the one at `open`, ignoring brackets inside quoted
-// literals; npos when it is not closed.
-size_t ClosingBracket(const std::string& text, size_t open) {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = open; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '(') ++depth;
-    if (c == ')' && --depth == 0) return i;
-  }
-  return std::string::npos;
-}
 
 size_t FindOutsideQuotes(const std::string& text, const std::string& part) {
   bool quoted = false;
@@ -83,11 +69,7 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::MapTableInfo(std::unique_ptr<TTabl
 }
 
 std::string TTableInfoMapper::SimplifyDefaultValue(const std::string& value) {
-  std::string v = TrimBlanks(value);
-  // Brackets around the whole expression: ((0)) and (getdate()) and ('a(b)c'); brackets that
-  // belong to a function call or a string literal stay.
-  while (v.size() >= 2 && v.front() == '(' && ClosingBracket(v, 0) == v.size() - 1)
-    v = TrimBlanks(v.substr(1, v.size() - 2));
+  std::string v = WithoutEnclosingBrackets(value);
   // A type cast such as 'abc'::character varying; a sequence default leaves no value.
   size_t cast = FindOutsideQuotes(v, "::");
   if (cast != std::string::npos)
