@@ -20,8 +20,6 @@
 
 extern char** environ;
 
-namespace {
-
 std::unique_ptr<TUniConnection> OpenConnection(const std::string& kind,
                                                const TServiceAddress& address,
                                                const std::string& database) {
@@ -35,6 +33,8 @@ std::unique_ptr<TUniConnection> OpenConnection(const std::string& kind,
   connection->Open();
   return connection;
 }
+
+namespace {
 
 TTextRows Rows(TUniConnection& connection, const std::string& sql) {
   TUniQuery query(&connection);

@@ -19,6 +19,11 @@ struct TQuillmoorRun {
   std::string Output;  // what it printed
 };
 
+// Connects to a database of a test server.
+std::unique_ptr<TUniConnection> OpenConnection(const std::string& kind,
+                                               const TServiceAddress& address,
+                                               const std::string& database);
+
 // Rows as texts: NULL is "<NULL>".
 using TTextRows = std::vector<std::vector<std::string>>;
 

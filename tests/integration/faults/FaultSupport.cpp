@@ -36,19 +36,6 @@ std::vector<long long> IdsOfRows(const TTextRows& rows) {
 
 const std::vector<long long> FaultTest::OldIds = {-3, -2, -1};
 
-std::unique_ptr<TUniConnection> ConnectTo(const std::string& kind, const TServiceAddress& address,
-                                          const std::string& database) {
-  auto connection = TDBObjectFactory::NewConnection(kind);
-  connection->SetServer(address.Host);
-  connection->SetPort(address.Port);
-  connection->SetUsername(address.User);
-  connection->SetPassword(address.Password);
-  connection->SetDatabase(database);
-  connection->SpecificOptions().SetValue("Authentication", "auServer");
-  connection->Open();
-  return connection;
-}
-
 TPrivateServer::TPrivateServer(const std::string& kind) : FKind(kind) {
   FRunDir = MakeTestFolder("server-" + kind);
   FEnvironment = Shell("start_" + kind + " >/dev/null && cat \"$QM_SERVICES_ENV\"");

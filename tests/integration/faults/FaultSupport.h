@@ -74,7 +74,3 @@ class FaultTest : public E2eTest {
   static const std::vector<long long> OldIds;
   std::string WriteMode = "values_array";
 };
-
-// Connects to a database of a server.
-std::unique_ptr<TUniConnection> ConnectTo(const std::string& kind, const TServiceAddress& address,
-                                          const std::string& database);

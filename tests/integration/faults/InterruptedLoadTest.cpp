@@ -90,8 +90,8 @@ TEST_P(InterruptedLoadTest, PostgresStoppedMidLoad) {
   TPrivateServer postgres("postgres");
   TServiceAddress sharedPg = Pg;
   Pg = postgres.Address();
-  ConnectTo("Postgres", Pg, "postgres")->ExecSQL("create database " + TargetDB);
-  auto target = ConnectTo("Postgres", Pg, TargetDB);
+  OpenConnection("Postgres", Pg, "postgres")->ExecSQL("create database " + TargetDB);
+  auto target = OpenConnection("Postgres", Pg, TargetDB);
   target->ExecSQL("create table public.big (id integer, name varchar(40), amount integer)");
   target->ExecSQL(
       "insert into public.big values (-1, 'old', -1), (-2, 'old', -2), (-3, 'old', -3)");
@@ -103,7 +103,7 @@ TEST_P(InterruptedLoadTest, PostgresStoppedMidLoad) {
   postgres.StopPostgres();
   TQuillmoorRun run = Wait(running);
   postgres.StartPostgresAgain();
-  target = ConnectTo("Postgres", Pg, TargetDB);
+  target = OpenConnection("Postgres", Pg, TargetDB);
   Pg = sharedPg;
   ASSERT_TRUE(writing);
   EXPECT_EQ(run.ExitCode, 5) << run.Output << run.Log;
@@ -116,9 +116,9 @@ TEST_P(InterruptedLoadTest, SourceServerKilledMidLoad) {
   TPrivateServer tds("tds");
   TServiceAddress sharedTds = Tds;
   Tds = tds.Address();
-  ConnectTo("MsSql", Tds, "master")->ExecSQL("CREATE DATABASE [" + SourceDB + "]");
+  OpenConnection("MsSql", Tds, "master")->ExecSQL("CREATE DATABASE [" + SourceDB + "]");
   std::unique_ptr<TUniConnection> sharedSource = std::move(Source);
-  Source = ConnectTo("MsSql", Tds, SourceDB);
+  Source = OpenConnection("MsSql", Tds, SourceDB);
   CreateTables(BigRows);
   std::string session = BigSession("replace.uld");
   Source.reset();
