@@ -238,6 +238,7 @@ void Executor::BindVariables(sqlite3_stmt* stmt) {
 
 int64_t Executor::Exec(const std::string& sql) {
   SqliteStatement st(state_.Db, sql);
+  if (!sqlite3_stmt_readonly(st.Get())) TakeWriteLockInUserTransaction(state_.Db);
   BindVariables(st.Get());
   st.Run();
   return sqlite3_changes64(state_.Db);

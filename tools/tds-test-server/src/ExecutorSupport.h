@@ -25,12 +25,26 @@ inline std::string ValueText(const Value& v) {
   }
 }
 
+// Before the first write of a user transaction: the transaction holds nothing but a read snapshot
+// (its statements read the catalog first), and a snapshot older than another connection's commit
+// cannot be turned into a write lock, so SQLite would fail at once and the client would see a
+// deadlock victim. SQL Server's read committed keeps no snapshot across statements either, so the
+// transaction starts afresh holding the write lock, waiting for the other writer if need be.
+inline void TakeWriteLockInUserTransaction(sqlite3* db) {
+  if (sqlite3_get_autocommit(db) || sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) return;
+  for (const char* sql : {"ROLLBACK", "BEGIN IMMEDIATE"}) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
+  }
+}
+
 // One statement's changes, all or nothing. Outside a user transaction the statement takes the
 // write lock before it reads (BEGIN IMMEDIATE): a deferred transaction that reads first and then
 // writes cannot wait for another writer and would fail at once as a deadlock victim.
 class Savepoint {
  public:
   explicit Savepoint(sqlite3* db) : db_(db), ownsTransaction_(sqlite3_get_autocommit(db) != 0) {
+    TakeWriteLockInUserTransaction(db);
     Exec(ownsTransaction_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_statement");
   }
   ~Savepoint() {
