@@ -31,6 +31,11 @@ const std::vector<TCmdLineParam> Params = {
      "after each item compare the copy with its source: row counts and every value (default: "
      "the session's Verify key, else [DBImport] Verify of config.ini)",
      YesNo},
+    {"resume", "0|1", TParamGroup::Run,
+     "skip the items that ended \"Success\" in the previous run of the same session, workspace "
+     "or migrate= (its state file: the log file's name + \".state\", else in "
+     "$XDG_STATE_HOME/Quillmoor); the others run with their load type",
+     YesNo},
     {"quiet", "0|1", TParamGroup::Run, "show no progress on the terminal", YesNo},
     {"dryrun", "0|1", TParamGroup::Run,
      "report what the run would do (the statements, the rows it would copy) and write nothing",

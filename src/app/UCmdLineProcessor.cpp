@@ -5,6 +5,7 @@
 
 #include "app/UCmdLineParams.h"
 #include "logging/ULogger.h"
+#include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 
 namespace {
@@ -111,6 +112,7 @@ int TCmdLineProcessor::Run() {
     Process();
   } catch (const std::exception& e) {
     Fail(ecUnexpected);
+    if (TStopRequest::Requested()) return StoppedBySignal();
     try {
       CmdLog.Error(e.what());
     } catch (const std::exception& logFailure) {
@@ -120,5 +122,18 @@ int TCmdLineProcessor::Run() {
         UnloggedFailure += std::string("; ") + logFailure.what();
     }
   }
+  if (TStopRequest::Requested()) return StoppedBySignal();
+  return ExitCode;
+}
+
+int TCmdLineProcessor::StoppedBySignal() {
+  ExitCode = static_cast<TExitCode>(TStopRequest::ExitCode());
+  std::string line = "Stopped by signal (" + TStopRequest::SignalName() +
+                     "): the run ended early; resume=1 runs what did not finish";
+  try {
+    CmdLog.Log(llWarn, line);
+  } catch (const std::exception&) {
+  }
+  std::fprintf(stderr, "%s: %s\n", ProgramName.c_str(), line.c_str());
   return ExitCode;
 }

@@ -63,6 +63,8 @@ class TCmdLineProcessor {
   virtual void CheckUsage() {}
 
  private:
+  // A signal stopped the run: says so and gives the signal's exit code (128 + the signal).
+  int StoppedBySignal();
   // Prints the help, the version or the completion script when an argument asks for one.
   bool PrintRequestedText() const;
 

@@ -28,6 +28,9 @@ TSessionRunResult TConvertSessionCmdHandler::Run(TConvertSession& session,
   executor->SharedRun = settings.SharedRun;
   executor->OnReport = settings.OnReport;
   executor->VerifyOverride = settings.Verify;
+  executor->ResumeState = settings.ResumeState;
+  executor->Resume = settings.Resume;
+  executor->ResumeSession = settings.ResumeSession;
   TSessionRunResult result;
   result.Ran = executor->Execute();
   result.ItemCount = executor->ItemCount;
@@ -35,5 +38,6 @@ TSessionRunResult TConvertSessionCmdHandler::Run(TConvertSession& session,
   result.Records = executor->TotalRecords;
   result.DryRunRows = executor->DryRunRows;
   result.VerifyDifferences = executor->VerifyDifferences;
+  result.SkippedItems = executor->SkippedItems;
   return result;
 }

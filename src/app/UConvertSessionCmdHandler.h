@@ -14,6 +14,7 @@
 class TConvertSession;
 class TConvertSessionObjectFactory;
 class TSchemaRun;
+class TResumeState;
 
 // How a session is run beyond its own options.
 struct TSessionRunSettings {
@@ -23,6 +24,11 @@ struct TSessionRunSettings {
   std::optional<bool> Verify;  // the command line's verify=, over the session's own choice
   bool Quiet = false;          // no progress on the terminal
   std::string ProgramName = "quillmoor";  // what the lines on stderr start with
+  // The run's state file (not owned, optional): successes are noted in it; with Resume the items
+  // it lists as finished are skipped. ResumeSession names the session among the run's sessions.
+  TResumeState* ResumeState = nullptr;
+  bool Resume = false;
+  std::string ResumeSession;
 };
 
 // What a session run did.
@@ -33,6 +39,7 @@ struct TSessionRunResult {
   long long Records = 0;  // rows written
   long long DryRunRows = 0;
   int VerifyDifferences = 0;  // items that verification alone made "Partly"
+  int SkippedItems = 0;       // finished in the previous run (resume=1)
   bool Succeeded() const { return Ran && FailedItems == 0; }
   // ecSuccess when every item ended "Success"; ecVerifyFailed when verification found a copy that
   // differs from its source; ecItemsIncomplete when an item ended "Partly" or "Failed" otherwise.

@@ -12,6 +12,7 @@
 #include "database/UDBLogonOption.h"
 #include "database/UDBObjectFactory.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 #include "writers/UConvertFactoryStore.h"
 #include "writers/UDBConvertObjectFactory.h"
@@ -113,13 +114,16 @@ bool TDBConvertApp::RunCommandLine() {
   processor.SourceDBFactory = SourceDBFactory;
   processor.TargetDBFactory = TargetDBFactory;
   processor.SessionObjectFactory = SessionObjectFactory.get();
+  // SIGINT and SIGTERM stop the run cleanly: the running items end at their next row.
+  TStopRequest::InstallSignalHandlers();
   CommandLineExitCode = processor.Run();
   // The log file has the details; a caller watching the terminal learns at least that and where.
   if (CommandLineExitCode != ecSuccess && !processor.UnloggedFailure.empty())
     std::fprintf(stderr, "%s: %s (exit code %d): %s\n", AppName.c_str(),
                  ExitCodeText(CommandLineExitCode), CommandLineExitCode,
                  processor.UnloggedFailure.c_str());
-  else if (CommandLineExitCode != ecSuccess && CommandLineExitCode != ecUsage)
+  else if (CommandLineExitCode != ecSuccess && CommandLineExitCode != ecUsage &&
+           !TStopRequest::Requested())
     std::fprintf(stderr, "%s: %s (exit code %d)%s%s\n", AppName.c_str(),
                  ExitCodeText(CommandLineExitCode), CommandLineExitCode,
                  processor.LogFile.empty() ? "" : ", see ", processor.LogFile.c_str());

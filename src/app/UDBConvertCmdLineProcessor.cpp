@@ -14,9 +14,11 @@
 #include "database/UDBObjectFactory.h"
 #include "database/USqlExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
+#include "engine/UResumeState.h"
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "schema/UDeferredTableWork.h"
@@ -45,6 +47,8 @@ const std::pair<const char*, const char*> PasswordParams[] = {
     {"mssql_password", "mssql_password_file"}, {"postgres_password", "postgres_password_file"}};
 
 }  // namespace
+
+TDBConvertCmdLineProcessor::~TDBConvertCmdLineProcessor() = default;
 
 bool TDBConvertCmdLineProcessor::HasLogonParams() const {
   for (const auto& [name, value] : ParamList()) {
@@ -90,6 +94,16 @@ TSessionRunSettings TDBConvertCmdLineProcessor::SessionRunSettings() const {
   if (!verify.empty()) settings.Verify = IsYesValue(verify);
   settings.Quiet = IsYesValue(ParamValue("quiet"));
   settings.ProgramName = ProgramName;
+  settings.ResumeState = FResumeState.get();
+  settings.Resume = FResume;
+  // Within a workspace each session file is known by its path and content.
+  if (FResumeState && ParamValue("migrate").empty()) {
+    try {
+      settings.ResumeSession = TResumeState::FileIdentity("session", SessionFile);
+    } catch (const std::exception&) {
+      settings.ResumeSession = TResumeState::FileIdentityKey("session", SessionFile);
+    }
+  }
   return settings;
 }
 
@@ -114,6 +128,7 @@ bool TDBConvertCmdLineProcessor::Process() {
     return false;
   }
   std::string migrate = ParamValue("migrate");
+  if (!migrate.empty() || !WorkspaceFile.empty() || !SessionFile.empty()) OpenResumeState(migrate);
   if (!migrate.empty())
     RunMigration(migrate);
   else if (!WorkspaceFile.empty())
@@ -122,7 +137,60 @@ bool TDBConvertCmdLineProcessor::Process() {
     RunSession();
   else if (!SqlFile.empty())
     RunSqlFile();
+  CloseResumeState();
   return loggedOn;
+}
+
+void TDBConvertCmdLineProcessor::Warn(const std::string& warning) {
+  CmdLog.Log(llWarn, warning);
+  std::fprintf(stderr, "%s: %s\n", ProgramName.c_str(), warning.c_str());
+}
+
+void TDBConvertCmdLineProcessor::OpenResumeState(const std::string& migrate) {
+  FResume = IsYesValue(ParamValue("resume"));
+  if (DryRun) {
+    if (FResume) Warn("warning: resume=1 has no effect in a dry run");
+    return;
+  }
+  std::string key, identity;
+  if (!migrate.empty()) {
+    key = "migrate " + migrate;
+    identity =
+        key + " if_exists=" + ParamValue("if_exists") + " table_style=" + ParamValue("table_style");
+  } else {
+    std::string kind = WorkspaceFile.empty() ? "session" : "workspace";
+    const std::string& file = WorkspaceFile.empty() ? SessionFile : WorkspaceFile;
+    key = TResumeState::FileIdentityKey(kind, file);
+    identity = TResumeState::FileIdentity(kind, file);
+  }
+  FResumeState = std::make_unique<TResumeState>(TResumeState::PathFor(LogFile, key), identity);
+  if (FResume) {
+    std::string warning;
+    if (FResumeState->TakePrevious(warning)) {
+      CmdLog.Info("Resuming from " + FResumeState->Path() + ": " +
+                  std::to_string(FResumeState->FinishedCount()) +
+                  " items finished in the previous run");
+      if (FResumeState->PreviousComplete())
+        Print("Nothing to resume: every item finished in the previous run (" +
+              FResumeState->Path() + ")");
+    } else if (!warning.empty()) {
+      Warn("warning: " + warning);
+    }
+  }
+  try {
+    FResumeState->Save();
+  } catch (const std::exception& e) {
+    Warn(std::string("warning: the state file can not be written, resume=1 will not know this "
+                     "run: ") +
+         e.what());
+  }
+}
+
+void TDBConvertCmdLineProcessor::CloseResumeState() {
+  if (!FResumeState) return;
+  bool complete = ExitCode == ecSuccess && !TStopRequest::Requested();
+  std::string problem = FResumeState->RunEnded(complete);
+  if (!problem.empty()) Warn(problem);
 }
 
 bool TDBConvertCmdLineProcessor::CheckFiles() {
@@ -265,6 +333,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   FSharedRun = &run;
   try {
     for (const std::string& line : lines) {
+      // A stopped run starts no further session.
+      if (TStopRequest::Requested()) break;
       SessionFile = line;
       if (!CheckSessionFile(SessionFile)) {
         Fail(ecBadFile);
@@ -318,6 +388,7 @@ void TDBConvertCmdLineProcessor::RunMigration(const std::string& schemas) {
       ParamValue("table_style").empty() ? TTableStyle::Native : TTableStyleSetting::Default();
   options.LogFile = LogFile;
   options.RunSettings = SessionRunSettings();
+  options.Resume = FResume && FResumeState != nullptr;
   TMigration migration(*SessionObjectFactory, *SourceDBFactory, *TargetDBFactory, options);
   TMigrationOutcome outcome = migration.Run(CmdLog, Print);
   if (outcome.Kind == TMigrationOutcome::kBadRequest)

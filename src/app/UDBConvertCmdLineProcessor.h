@@ -6,8 +6,11 @@
 // would do and writes nothing, "verify=1" compares each copied table with its source.
 #pragma once
 
+#include <memory>
+
 #include "app/UCmdLineProcessor.h"
 #include "app/UConvertSessionCmdHandler.h"
+#include "engine/UResumeState.h"
 
 class TDBObjectFactory;
 class TSchemaRun;
@@ -15,6 +18,7 @@ class TSchemaRun;
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
  public:
   using TCmdLineProcessor::TCmdLineProcessor;
+  ~TDBConvertCmdLineProcessor() override;
 
   // True when logging on succeeded.
   bool Process() override;
@@ -58,5 +62,14 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   // How each session runs: dryrun=, verify=, quiet=, the workspace's shared run.
   TSessionRunSettings SessionRunSettings() const;
 
+  // The state file of the run (not of a dry run): made before the action runs, taken over from
+  // the previous run with resume=1 when it is of the same run, marked complete at the end.
+  void OpenResumeState(const std::string& migrate);
+  void CloseResumeState();
+  // Says a warning in the log and on stderr.
+  void Warn(const std::string& warning);
+
   TSchemaRun* FSharedRun = nullptr;  // the workspace's run while it runs
+  std::unique_ptr<TResumeState> FResumeState;
+  bool FResume = false;
 };

@@ -14,8 +14,10 @@
 #include "database/UDBObjectFactory.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
+#include "engine/UResumeState.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "schema/UDeferredTableWork.h"
@@ -107,6 +109,10 @@ std::vector<TSchemaPair> TMigration::SchemaPairs(const std::string& text,
   return pairs;
 }
 
+std::string TMigration::ResumeSessionOf(const TSchemaPair& pair) {
+  return "schema " + pair.Source + " -> " + pair.Target;
+}
+
 TMigrationOutcome TMigration::Run(TLogger& log,
                                   const std::function<void(const std::string&)>& print) {
   TMigrationOutcome outcome;
@@ -121,7 +127,9 @@ TMigrationOutcome TMigration::Run(TLogger& log,
     return outcome;
   };
   std::string ifExists = LowerCase(TrimBlanks(FOptions.IfExists));
-  if (ifExists.empty()) ifExists = "fail";
+  // A resumed migration meets the tables its previous run made: they are loaded again.
+  if (ifExists.empty()) ifExists = FOptions.Resume ? "replace" : "fail";
+  TResumeState* resume = FOptions.Resume ? FOptions.RunSettings.ResumeState : nullptr;
   if (ifExists != "fail" && ifExists != "replace" && ifExists != "recreate")
     return refuse(TMigrationOutcome::kBadRequest,
                   "if_exists must be fail, replace or recreate, not \"" + FOptions.IfExists + "\"");
@@ -155,10 +163,19 @@ TMigrationOutcome TMigration::Run(TLogger& log,
     bool schemaExists =
         std::find(targetSchemas.begin(), targetSchemas.end(), pair.Target) != targetSchemas.end();
     if (schemaExists) present = target.GetTables(pair.Target);
-    for (const std::string& table : planned.Tables) {
+    std::vector<std::string> keys;
+    for (const std::string& table : planned.Tables)
+      keys.push_back(TResumeState::ItemKey(table, TNToNItemMapOptions::ToBeCreated));
+    std::vector<bool> finished = resume != nullptr
+                                     ? resume->ItemsToSkip(ResumeSessionOf(pair), keys, false)
+                                     : std::vector<bool>(keys.size(), false);
+    for (size_t t = 0; t < planned.Tables.size(); ++t) {
+      const std::string& table = planned.Tables[t];
       std::string name = native ? run.NativeTableName(pair.Target, pair.Source, table)
                                 : ReplaceAll(ReplaceAll(table, "\\", "_"), "/", "_");
       planned.TargetTables.push_back(name);
+      // A table finished in the previous run is skipped: it is neither in the way nor dropped.
+      if (finished[t]) continue;
       bool there = native ? std::find(present.begin(), present.end(), name) != present.end()
                           : IndexOfText(present, name) >= 0;
       if (there) {
@@ -254,6 +271,8 @@ TMigrationOutcome TMigration::Run(TLogger& log,
   long long rows = 0, dryRunRows = 0;
   for (const TPlannedSchema& planned : plan) {
     if (planned.Tables.empty()) continue;
+    // A stopped run starts no further schema.
+    if (TStopRequest::Requested()) break;
     auto types = TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet");
     std::unique_ptr<TConvertSession> session = FSessions.NewSession(std::move(types));
     auto& sources = dynamic_cast<TNItemSourceSetOptions&>(*session->SourceSetOptions());
@@ -285,6 +304,7 @@ TMigrationOutcome TMigration::Run(TLogger& log,
       say("Session file: " + file);
     }
     say("Schema " + planned.Pair.Source + " -> " + planned.Pair.Target);
+    settings.ResumeSession = ResumeSessionOf(planned.Pair);
     TSessionRunResult result = handler.Run(*session, FOptions.LogFile, settings);
     outcome.Tables += result.ItemCount;
     outcome.FailedItems += result.Ran ? result.FailedItems : result.ItemCount;
@@ -302,8 +322,12 @@ TMigrationOutcome TMigration::Run(TLogger& log,
     say("Workspace file: " + workspace);
   }
 
-  // Every table is loaded: the foreign keys join them now.
-  CreatePendingForeignKeys(run, FTarget);
+  // Every table is loaded: the foreign keys join them now; a stopped run leaves tables half way,
+  // so it makes none.
+  if (TStopRequest::Requested())
+    say("Foreign keys not created: the run was stopped by a signal");
+  else
+    CreatePendingForeignKeys(run, FTarget);
   for (const TRunNote& note : run.TakeNotes()) {
     std::string line = (note.Failure ? "Error: " : "Warning: ") + note.Text;
     if (note.Failure)

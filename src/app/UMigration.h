@@ -28,6 +28,9 @@ struct TMigrationOptions {
   std::string LogFile;
   // verify=, quiet= and the program's name, for the session of each schema.
   TSessionRunSettings RunSettings;
+  // resume=1: the tables that ended "Success" in the previous run (RunSettings.ResumeState) are
+  // skipped and not counted as present; without an if_exists= the others are emptied and loaded.
+  bool Resume = false;
 };
 
 // A source schema and the target schema it goes to.
@@ -66,6 +69,9 @@ class TMigration {
                                               TTableStyle style);
 
  private:
+  // How the state file of a resumable run names the session of a schema.
+  static std::string ResumeSessionOf(const TSchemaPair& pair);
+
   TConvertSessionObjectFactory& FSessions;
   TDBObjectFactory& FSource;
   TDBObjectFactory& FTarget;

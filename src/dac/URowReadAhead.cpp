@@ -1,7 +1,10 @@
 // The read-ahead thread and its bounded queue of row blocks.
 #include "dac/URowReadAhead.h"
 
+#include <chrono>
+
 #include "dac/UDacConnection.h"
+#include "platform/UStopRequest.h"
 
 TRowReadAhead::TRowReadAhead(TDacCursor& cursor, TReadAheadLimits limits)
     : FCursor(cursor), FLimits(limits) {
@@ -28,6 +31,11 @@ void TRowReadAhead::Fill(TRowBlock& block) {
   block.End = false;
   size_t bytes = 0;
   while (block.Count < FLimits.BlockRows && bytes < FLimits.BlockBytes && !FStopping) {
+    // A stopped run reads no further: the rows fetched so far are the last it hands out.
+    if (TStopRequest::Requested()) {
+      block.End = true;
+      return;
+    }
     if (block.Rows.size() <= block.Count) block.Rows.emplace_back();
     TDacRow& row = block.Rows[block.Count];
     try {
@@ -78,7 +86,11 @@ TRowBlock& TRowReadAhead::Next() {
     FFree.push_back(std::move(FCurrent));
     FChanged.notify_all();
   }
-  FChanged.wait(lock, [this] { return !FReady.empty() || FFinished; });
+  // A fetch the driver holds up must not hide a stop request: the wait looks at it now and then.
+  while (!FChanged.wait_for(lock, std::chrono::milliseconds(100),
+                            [this] { return !FReady.empty() || FFinished; })) {
+    if (TStopRequest::Requested()) break;
+  }
   if (FReady.empty()) {
     // Stopped, or asked again after the end: nothing more comes.
     FCurrent = std::make_unique<TRowBlock>();

@@ -44,7 +44,8 @@ class TRowReadAhead {
   TRowReadAhead& operator=(const TRowReadAhead&) = delete;
 
   // Waits for the next block; the block handed out before goes back to the thread for reuse (its
-  // rows must no longer be used). After a block with End an empty block with End follows.
+  // rows must no longer be used). After a block with End an empty block with End follows. A
+  // stop request of the run ends the rows early: the wait gives up with an End block.
   TRowBlock& Next();
   // Ends the reading and waits for the thread to end; the cursor is the caller's again. Never
   // raises.

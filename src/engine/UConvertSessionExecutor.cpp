@@ -1,6 +1,7 @@
 // The session executor.
 #include "engine/UConvertSessionExecutor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -10,10 +11,12 @@
 #include "engine/UConvertSession.h"
 #include "engine/UItemVerifier.h"
 #include "engine/UOutputer.h"
+#include "engine/UResumeState.h"
 #include "engine/URunMode.h"
 #include "logging/UExceptionStat.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
@@ -124,7 +127,7 @@ void TConvertSessionExecutor::ExecuteItems() {
   run->OnStatement = [this](const std::string& sql) { Report(sql + ";"); };
   ConvertSession->SetSchemaRun(run);
 
-  enum TResult { rNotRun, rSuccess, rPartly, rFailed };
+  enum TResult { rNotRun, rSuccess, rPartly, rFailed, rSkipped, rStopped };
   std::vector<std::string> names(ItemCount);
   std::vector<std::string> targets(ItemCount);  // schema.table of each configured item
   std::vector<TResult> results(ItemCount, rNotRun);
@@ -143,8 +146,20 @@ void TConvertSessionExecutor::ExecuteItems() {
     }
   } hook{FVerifier ? item : nullptr};
   if (FVerifier) item->OnPrepared = [this, item] { FVerifier->BeforeWrite(*item); };
+  std::vector<std::string> keys;
+  std::vector<bool> skip;
+  if (ResumeState != nullptr) keys = TResumeState::ItemKeys(*ConvertSession);
+  if (ResumeState != nullptr && Resume)
+    skip = ResumeState->ItemsToSkip(ResumeSession, keys,
+                                    TResumeState::ItemsShareTarget(*ConvertSession));
   int entered = 0;
-  for (int i = 0; i < ItemCount && !Stopped; ++i) {
+  for (int i = 0; i < ItemCount && !Stopped && !TStopRequest::Requested(); ++i) {
+    if (i < static_cast<int>(skip.size()) && skip[i]) {
+      names[i] = keys[i];
+      results[i] = rSkipped;
+      Output("Skipped: finished in the previous run: " + keys[i]);
+      continue;
+    }
     ++entered;
     run->CurrentItem = i;
     std::string name;
@@ -183,6 +198,12 @@ void TConvertSessionExecutor::ExecuteItems() {
         Converter->Execute();
         converterRan = true;
       } catch (const std::exception& e) {
+        if (TStopRequest::Requested()) {
+          ReportStoppedItem(label);
+          results[i] = rStopped;
+          FConvertOutputer->DoItemResult(label, "Stopped", "Stopped by signal");
+          continue;
+        }
         std::string step = Converter->StepName.empty() ? e.what() : Converter->StepName;
         TLog::Global().Debug("MaybeExceptReason: " + step +
                              " , DataIndex: " + std::to_string(Converter->DataIndex) + ". ");
@@ -221,6 +242,7 @@ void TConvertSessionExecutor::ExecuteItems() {
     results[i] = partly ? rPartly : rSuccess;
     GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
     FConvertOutputer->DoItemResult(label, result, reason);
+    if (i < static_cast<int>(keys.size())) NoteItemEnded(keys[i], !partly);
   }
   Stopped = false;
   run->CurrentItem = -1;
@@ -231,14 +253,17 @@ void TConvertSessionExecutor::ExecuteItems() {
     CreatePendingForeignKeys(*run, *TargetDBFactory());
     for (const TRunNote& note : run->TakeNotes()) {
       OutputNote(note);
-      if (note.Failure && note.Item >= 0 && note.Item < ItemCount && results[note.Item] == rSuccess)
+      if (note.Failure && note.Item >= 0 && note.Item < ItemCount &&
+          results[note.Item] == rSuccess) {
         results[note.Item] = rPartly;
+        if (note.Item < static_cast<int>(keys.size())) NoteItemEnded(keys[note.Item], false);
+      }
     }
   }
 
   std::vector<std::string> failed;
   for (int i = 0; i < ItemCount; ++i) {
-    if (results[i] != rPartly && results[i] != rFailed) continue;
+    if (results[i] != rPartly && results[i] != rFailed && results[i] != rStopped) continue;
     failed.push_back(names[i]);
     run->MarkPartly(targets[i].empty() ? "item " + std::to_string(i) + " of " + names[i]
                                        : targets[i]);
@@ -247,6 +272,11 @@ void TConvertSessionExecutor::ExecuteItems() {
   for (int i = 0; i < ItemCount; ++i)
     if (results[i] == rSuccess) succeeded.push_back(names[i]);
   FailedItems = static_cast<int>(failed.size());
+  SkippedItems = static_cast<int>(std::count(results.begin(), results.end(), rSkipped));
+  NotRunItems = static_cast<int>(std::count(results.begin(), results.end(), rNotRun));
+  if (TStopRequest::Requested() && NotRunItems > 0)
+    Output("Stopped by signal (" + TStopRequest::SignalName() +
+           "): " + std::to_string(NotRunItems) + " items not run");
   Output("Total Convert Records: " + std::to_string(TotalRecords));
   if (DryRun) Report("Dry run: " + std::to_string(DryRunRows) + " rows would be copied in all.");
   Output("End Convert");
@@ -254,6 +284,9 @@ void TConvertSessionExecutor::ExecuteItems() {
     std::string noun = ItemNoun();
     int f = static_cast<int>(failed.size());
     Output("Total " + std::to_string(ItemCount) + " " + noun);
+    if (SkippedItems > 0)
+      Output("Skipped " + std::to_string(SkippedItems) + " " + noun +
+             " (finished in the previous run)");
     Output("Converted " + std::to_string(entered) + " " + noun);
     Output("Succeeded " + std::to_string(entered - f) + " " + noun);
     Output("Failed (partly) " + std::to_string(f) + " " + noun);
@@ -261,6 +294,7 @@ void TConvertSessionExecutor::ExecuteItems() {
       Output("Failed (partly) " + noun + ":");
       for (const auto& name : failed) Output(name);
     }
+    if (NotRunItems > 0) Output("Not run " + std::to_string(NotRunItems) + " " + noun);
   }
   if (ownRun && (run->NativeWork || DryRun))
     Output(std::string(DryRun ? "Would create: " : "Created: ") +
@@ -294,6 +328,27 @@ bool TConvertSessionExecutor::OutputNotes(TSchemaRun& run) {
     failure = failure || note.Failure;
   }
   return failure;
+}
+
+void TConvertSessionExecutor::ReportStoppedItem(const std::string& label) {
+  std::string line = "Stopped by signal (" + TStopRequest::SignalName() + "): " + label + ": " +
+                     std::to_string(Converter->Status.Converted) + " rows taken before the stop";
+  line += Converter->RollbackNote.empty() ? "" : ", none of them kept (rolled back)";
+  Outputer->Output(line);
+  if (!Converter->RollbackNote.empty()) Outputer->Output(Converter->RollbackNote);
+  GiveBatchResult("Failed", 0);
+  TLog::Global().Info(line);
+  if (!IsWindowedRun())
+    std::fprintf(stderr, "%s\n%s%s", line.c_str(), Converter->RollbackNote.c_str(),
+                 Converter->RollbackNote.empty() ? "" : "\n");
+}
+
+void TConvertSessionExecutor::NoteItemEnded(const std::string& key, bool success) {
+  if (ResumeState == nullptr) return;
+  std::string problem = ResumeState->ItemEnded(ResumeSession, key, success);
+  if (problem.empty()) return;
+  Outputer->Output(problem);
+  if (!IsWindowedRun()) std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
 void TConvertSessionExecutor::ReportItemException(const std::string& place,

@@ -18,6 +18,7 @@ class TBatchOutputer;
 class TSchemaRun;
 struct TRunNote;
 class TItemVerifier;
+class TResumeState;
 
 class TSessionExecutor {
  public:
@@ -65,6 +66,15 @@ class TConvertSessionExecutor : public TSessionExecutor {
   std::optional<bool> VerifyOverride;
   // Items of the last run that verification alone made "Partly".
   int VerifyDifferences = 0;
+  // The state file of the run (not owned, optional): each item that ends "Success" is noted in
+  // it; with Resume the items it lists as finished are skipped. ResumeSession names this session
+  // among the sessions of the run.
+  TResumeState* ResumeState = nullptr;
+  bool Resume = false;
+  std::string ResumeSession;
+  // Items of the last run skipped as finished before, and items a signal kept from starting.
+  int SkippedItems = 0;
+  int NotRunItems = 0;
   TConvertSession* ConvertSession = nullptr;  // not owned
   std::unique_ptr<TGridDataConverter> Converter;
   TBatchOutputer* BatchOutputer = nullptr;  // not owned, optional
@@ -75,6 +85,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   // schema.table of the session's current destination table, empty for other destinations.
   static std::string TargetTableOf(TConvertSession& session);
   void OutputNote(const TRunNote& note);
+  // A signal ended the running item: says so with its rows, in the log and on stderr.
+  void ReportStoppedItem(const std::string& label);
+  // Notes an item's end in the run's state file (a failure to write it is reported once).
+  void NoteItemEnded(const std::string& key, bool success);
   // The run's notes since the last call; true when one of them is a failure.
   bool OutputNotes(TSchemaRun& run);
   void ReportItemException(const std::string& place, const std::string& message);

@@ -3,6 +3,7 @@
 
 #include "engine/UProcessMessages.h"
 #include "logging/ULogger.h"
+#include "platform/UStopRequest.h"
 
 std::string ExceptionMessage(const std::exception_ptr& error) {
   try {
@@ -64,10 +65,16 @@ void TIterativeConverter::Loop() {
     Next();
     ++DataIndex;
   }
+  // A signal stops the whole run: the item ends as at a fault, so that its writer undoes what it
+  // wrote, whether the loop saw the request or the reader ended early because of it.
+  if (TStopRequest::Requested()) {
+    Stopped = true;
+    throw EStopRequested();
+  }
 }
 
 bool TIterativeConverter::ShouldStop() {
-  if (Stopped) return true;
+  if (Stopped || TStopRequest::Requested()) return true;
   if (ErrorLimitExceeded()) return true;
   if (!IsTotalUnknown() && Status.Total != -1 && GetCurrentIndex() > Status.Total) return true;
   return false;

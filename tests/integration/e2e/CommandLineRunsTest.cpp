@@ -109,10 +109,10 @@ TEST_F(CommandLineRun, AUserNameMeansASqlServerLoginAndPgpasswordGivesThePasswor
       arguments.push_back(a);
   arguments.push_back("session=" + PortsSession("plain.uld", "ports", false));
   arguments.push_back("logfile=" + Folder + "/plain.log");
-  TQuillmoorRun run =
-      RunProgram(std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
-                 {"XDG_CONFIG_HOME=" + Folder + "/config",
-                  "XDG_DOCUMENTS_DIR=" + Folder + "/documents", "PGPASSWORD=" + Pg.Password});
+  TQuillmoorRun run = RunProgram(
+      std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
+      {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
+       "XDG_STATE_HOME=" + Folder + "/state", "PGPASSWORD=" + Pg.Password});
   ASSERT_EQ(run.ExitCode, 0) << run.Output << ReadTextFile(Folder + "/plain.log");
   EXPECT_EQ(TargetCount("ports"), 3);
 }
@@ -219,7 +219,8 @@ TEST_F(CommandLineRun, ABatchFileRunsTheSessionWithTheLogonsItStored) {
 
   TQuillmoorRun run = RunProgram(
       batch.BatchFile, {},
-      {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents"});
+      {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
+       "XDG_STATE_HOME=" + Folder + "/state"});
   std::string log = ReadTextFile(batch.LogFile);
   ASSERT_EQ(run.ExitCode, 0) << run.Output << log;
   EXPECT_NE(log.find("End Convert"), std::string::npos) << log;

@@ -206,7 +206,7 @@ TQuillmoorRun E2eTest::Run(std::vector<std::string> arguments, unsigned long lon
   TQuillmoorRun run = RunProgram(
       std::string(QM_BUILD_DIR) + "/quillmoor", arguments,
       {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
-       "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"},
+       "XDG_STATE_HOME=" + Folder + "/state", "QUILLMOOR_SSH_TRUST_NEW_HOST_KEYS=1"},
       fileSizeLimit);
   try {
     run.Log = ReadTextFile(RunLog);

@@ -59,7 +59,8 @@ class Progress : public E2eTest {
                            "DestTable=harbours\nLoadType=1\nDestFields=id;;;|name;;;\n");
   }
   std::vector<std::string> Environment() const {
-    return {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents"};
+    return {"XDG_CONFIG_HOME=" + Folder + "/config", "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
+            "XDG_STATE_HOME=" + Folder + "/state"};
   }
   std::string Session;
 };

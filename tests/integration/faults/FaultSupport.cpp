@@ -125,7 +125,8 @@ TRunningQuillmoor FaultTest::Start(std::vector<std::string> arguments, const std
   arguments.push_back("logfile=" + run.LogFile);
   run.OutputFile = MakeTestFolder("run") + "/output.txt";
   std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + Folder + "/config",
-                                          "XDG_DOCUMENTS_DIR=" + Folder + "/documents"};
+                                          "XDG_DOCUMENTS_DIR=" + Folder + "/documents",
+                                          "XDG_STATE_HOME=" + Folder + "/state"};
   std::string program = std::string(QM_BUILD_DIR) + "/quillmoor";
   run.Pid = fork();
   if (run.Pid == 0) {
@@ -142,7 +143,8 @@ TRunningQuillmoor FaultTest::Start(std::vector<std::string> arguments, const std
   return run;
 }
 
-bool FaultTest::WaitUntilWriting(const TRunningQuillmoor& run, TUniConnection& target) {
+bool FaultTest::WaitUntilWriting(const TRunningQuillmoor& run, TUniConnection& target,
+                                 const std::string& table) {
   // The run's session on the target has sent rows once its last statement is an insert, an
   // update, a load or a savepoint around one (the emptying of a Replace comes before them).
   const std::string sql =
@@ -150,7 +152,8 @@ bool FaultTest::WaitUntilWriting(const TRunningQuillmoor& run, TUniConnection& t
       TargetDB +
       "' and application_name = 'Quillmoor' and (query ilike 'insert%' or query ilike 'update%' "
       "or query ilike 'copy%' "
-      "or query ilike '%savepoint%')";
+      "or query ilike '%savepoint%')" +
+      (table.empty() ? std::string() : " and query ilike '%" + table + "%'");
   for (int i = 0; i < 6000; ++i) {
     int status = 0;
     if (waitpid(run.Pid, &status, WNOHANG) == run.Pid) {

@@ -57,8 +57,10 @@ class FaultTest : public E2eTest {
   // Starts quillmoor with the arguments (its log is logFile, or the test's run.log).
   TRunningQuillmoor Start(std::vector<std::string> arguments, const std::string& logFile = "");
   // Waits until the background run writes rows into the target database (a statement that adds
-  // rows is running or has run in its transaction); false when it ended first.
-  bool WaitUntilWriting(const TRunningQuillmoor& run, TUniConnection& target);
+  // rows is running or has run in its transaction), into the table named when one is; false when
+  // it ended first.
+  bool WaitUntilWriting(const TRunningQuillmoor& run, TUniConnection& target,
+                        const std::string& table = "");
   // Waits for the run to end; a run ended by a signal has exit code 128 + the signal.
   TQuillmoorRun Wait(TRunningQuillmoor& run);
 

@@ -135,11 +135,10 @@ TEST_P(InterruptedLoadTest, SourceServerKilledMidLoad) {
   EXPECT_NE(run.Log.find("Read Data Error"), std::string::npos) << run.Log;
 }
 
-// A signal ends quillmoor in the middle of a load: the target keeps its old rows (the server
-// rolls back the transaction of a session that ends without a commit).
-// TODO(signals): once quillmoor handles SIGINT and SIGTERM itself, also expect its exit code,
-// the log line of the rollback and the message on stderr here.
-TEST_P(InterruptedLoadTest, SignalsEndTheRunMidLoad) {
+// A signal stops quillmoor in the middle of a load: the item ends as at a fault (its transaction
+// rolled back, the target keeps its old rows), the log and stderr say so, and the exit code is
+// 128 + the signal.
+TEST_P(InterruptedLoadTest, SignalsStopTheRunMidLoad) {
   CreateTables(BigRows);
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
@@ -147,7 +146,13 @@ TEST_P(InterruptedLoadTest, SignalsEndTheRunMidLoad) {
     ASSERT_TRUE(WaitUntilWriting(running, *Target));
     kill(running.Pid, signal);
     TQuillmoorRun run = Wait(running);
-    ExpectRolledBack(run, *Target, false);
+    EXPECT_EQ(run.ExitCode, 128 + signal) << run.Output << run.Log;
+    ExpectRolledBack(run, *Target);
+    std::string said =
+        std::string("Stopped by signal (") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
+    EXPECT_NE(run.Log.find(said), std::string::npos) << run.Log;
+    EXPECT_NE(run.Output.find(said), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Log.find("Read Data Error"), std::string::npos) << run.Log;
   }
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "EngineFakes.h"
 #include "engine/UGridDataConverter.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
+#include "platform/UStopRequest.h"
 
 namespace {
 
@@ -174,6 +176,24 @@ TEST_F(RecordConverter, StopEndsBeforeTheNextRecordWithoutAdjustingTheTotal) {
   EXPECT_EQ(Converter.Status.Converted, 3);
   EXPECT_EQ(Converter.Status.Total, 10);
   EXPECT_EQ(Recorder.Events.back(), "End");
+}
+
+// A signal's stop request reaches the loop without anyone calling Stop: the item ends at the next
+// row as at a fault, so that its writer undoes what it wrote and nothing is finished as complete.
+TEST_F(RecordConverter, AStopRequestEndsTheItemAsAFaultThatUndoesItsWork) {
+  Item.MemoryReader.Rows = NumberedRows(10);
+  Item.MemoryWriter.UndoesOnAbort = true;
+  Converter.Status.OnProgress = [&] {
+    if (Converter.Status.Converted == 3) TStopRequest::Request(SIGTERM);
+  };
+  EXPECT_THROW(Converter.Execute(), EStopRequested);
+  TStopRequest::Reset();
+  EXPECT_TRUE(Converter.IsStopped());
+  EXPECT_EQ(Converter.Status.Converted, 3);
+  EXPECT_EQ(Item.MemoryWriter.AfterWorkCalls, 0);
+  EXPECT_EQ(Item.MemoryWriter.AbortWorkCalls, 1);
+  EXPECT_FALSE(Converter.RollbackNote.empty());
+  EXPECT_NE(Recorder.Events.back(), "End");
 }
 
 TEST_F(RecordConverter, EmptySourceIsNotPositionedAndStillEnds) {
