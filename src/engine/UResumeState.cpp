@@ -55,8 +55,8 @@ std::string Unescaped(const std::string& text) {
 
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base = state != nullptr && *state == '/' ? std::string(state)
-                                                       : UserHomeFolder() + "/.local/state";
+  std::string base =
+      state != nullptr && *state == '/' ? std::string(state) : UserHomeFolder() + "/.local/state";
   return base + "/Quillmoor";
 }
 
@@ -128,8 +128,8 @@ bool TResumeState::TakePrevious(std::string& warning) {
   }
   if (identity != FIdentity) {
     warning = "the state file " + FPath + " is of another run (" +
-              (identity.empty() ? std::string("no run named") : identity) +
-              "), not of this one (" + FIdentity + "); it is ignored and every item runs";
+              (identity.empty() ? std::string("no run named") : identity) + "), not of this one (" +
+              FIdentity + "); it is ignored and every item runs";
     return false;
   }
   FFinished = std::move(finished);
@@ -163,8 +163,9 @@ std::string TResumeState::SaveReporting() {
   } catch (const std::exception& e) {
     if (FWriteFailed) return {};
     FWriteFailed = true;
-    return std::string("warning: the state file can not be written, resume=1 will not know this "
-                       "run: ") +
+    return std::string(
+               "warning: the state file can not be written, resume=1 will not know this "
+               "run: ") +
            e.what();
   }
 }

@@ -105,19 +105,21 @@ TEST_P(SignalResumeTest, StoppedRunResumesWhereItStopped) {
     EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), 2) << resumed.Log;
     EXPECT_NE(resumed.Log.find("Skipped 2 tables"), std::string::npos) << resumed.Log;
     std::string report;
-    EXPECT_TRUE(CopyMatches({"dbo.A1=public.a1", "dbo.A2=public.a2", "dbo.Big=public.big",
-                             "dbo.Z4=public.z4"},
-                            &report))
+    EXPECT_TRUE(CopyMatches(
+        {"dbo.A1=public.a1", "dbo.A2=public.a2", "dbo.Big=public.big", "dbo.Z4=public.z4"},
+        &report))
         << report << resumed.Log;
     // Each small table's rows were written once over both runs.
-    for (const std::string& table : {"a1", "a2", "z4"}) EXPECT_EQ(Inserted(table), SmallRows) << table;
+    for (const std::string& table : {"a1", "a2", "z4"})
+      EXPECT_EQ(Inserted(table), SmallRows) << table;
 
     // Everything finished: a further resume skips all four and succeeds.
     TQuillmoorRun again = Run({"session=" + session, "resume=1"});
     EXPECT_EQ(again.ExitCode, 0) << again.Output << again.Log;
     EXPECT_EQ(Count(again.Log, "Skipped: finished in the previous run"), 4) << again.Log;
     EXPECT_NE(again.Output.find("Nothing to resume"), std::string::npos) << again.Output;
-    for (const std::string& table : {"a1", "a2", "z4"}) EXPECT_EQ(Inserted(table), SmallRows) << table;
+    for (const std::string& table : {"a1", "a2", "z4"})
+      EXPECT_EQ(Inserted(table), SmallRows) << table;
     EXPECT_EQ(TargetCount("big"), BigRows);
   }
 }
@@ -180,11 +182,9 @@ TEST_P(SignalResumeTest, MigrationResumes) {
   // The two tables sorted before Big finished first.
   EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), 2) << resumed.Log;
   std::string report;
-  EXPECT_TRUE(CopyMatches({"dbo.A1=public.a1", "dbo.A2=public.a2", "dbo.Big=public.big",
-                           "dbo.Z4=public.z4"},
-                          &report))
+  EXPECT_TRUE(CopyMatches(
+      {"dbo.A1=public.a1", "dbo.A2=public.a2", "dbo.Big=public.big", "dbo.Z4=public.z4"}, &report))
       << report << resumed.Log;
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteModes, SignalResumeTest,
-                         ::testing::Values("values_array", "loader"));
+INSTANTIATE_TEST_SUITE_P(WriteModes, SignalResumeTest, ::testing::Values("values_array", "loader"));
