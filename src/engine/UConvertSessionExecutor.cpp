@@ -294,7 +294,9 @@ void TConvertSessionExecutor::ExecuteItems() {
       Output("Failed (partly) " + noun + ":");
       for (const auto& name : failed) Output(name);
     }
-    if (NotRunItems > 0) Output("Not run " + std::to_string(NotRunItems) + " " + noun);
+    // Only a signal's stop adds the line: the summary of the windowed Stop stays as it was.
+    if (NotRunItems > 0 && TStopRequest::Requested())
+      Output("Not run " + std::to_string(NotRunItems) + " " + noun);
   }
   if (ownRun && (run->NativeWork || DryRun))
     Output(std::string(DryRun ? "Would create: " : "Created: ") +
