@@ -207,6 +207,7 @@ void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) con
   columns->SetSQL(sql);
   columns->Open();
   TUniField* datetimePrecision = columns->FindField("DATETIME_PRECISION");
+  TUniField* collation = columns->FindField("COLLATION_NAME");
   for (; !columns->Eof(); columns->Next()) {
     std::string name = columns->FieldByName("COLUMN_NAME").AsString();
     info.FieldNames.push_back(name);
@@ -220,6 +221,8 @@ void TUniDBDictionary::ReadColumns(const std::string& sql, TTableInfo& info) con
     info.NotNull.SetBoolValue(name, columns->FieldByName("IS_NULLABLE").AsString() == "NO");
     TUniField& defaultValue = columns->FieldByName("COLUMN_DEFAULT");
     if (!defaultValue.IsNull()) info.Defaults.SetValue(name, defaultValue.AsString());
+    if (collation != nullptr && !collation->IsNull())
+      info.Collations.SetValue(name, collation->AsString());
   }
   columns->Close();
 }

@@ -17,6 +17,15 @@ class TUniConnection;
 class TUniQuery;
 class TDBHelper;
 
+// A view, procedure, function or trigger: code of the database that a copy of its tables does not
+// carry, with its source text as the database keeps it.
+struct TSqlModuleInfo {
+  std::string Schema;
+  std::string Name;
+  std::string Kind;        // "view", "procedure", "function" or "trigger"
+  std::string Definition;  // the CREATE statement; empty when the database does not show it
+};
+
 class TDBDictionary {
  public:
   TDBDictionary();
@@ -48,6 +57,8 @@ class TDBDictionary {
   // Every name of the schema's namespace of tables (tables and views here; PostgreSQL adds its
   // indexes and sequences, which share that namespace).
   virtual std::vector<std::string> GetRelationNames(const std::string& schema);
+  // The views, procedures, functions and triggers of a schema, by kind and name; base: none.
+  virtual std::vector<TSqlModuleInfo> GetSqlModules(const std::string& schema) { return {}; }
 
   // Binds the dictionary to a connection (not owned) and creates the dialect helper of its
   // provider.
@@ -113,7 +124,7 @@ class TUniDBDictionary : public TDBDictionary {
   // carry fractions of a second, DATETIME_PRECISION).
   TNameValueList ReadFieldTypes(const std::string& sql) const;
   // Names, types, nullability and defaults from a statement that also has COLUMN_DEFAULT and
-  // IS_NULLABLE.
+  // IS_NULLABLE (and, where the kind has them, the collations from COLLATION_NAME).
   void ReadColumns(const std::string& sql, TTableInfo& info) const;
   // Index key columns in key order: the primary key's go to PrimaryKey, the others to
   // IndexColumns and IndexKinds. The names are the statement's columns for index, column and

@@ -1,6 +1,7 @@
 // The program's shared table description, as read from a database's catalog and as written into
 // CREATE TABLE and CREATE INDEX statements: columns with type texts, nullability, defaults,
-// primary key and identity columns, the secondary indexes, and the foreign keys.
+// primary key and identity columns, the secondary indexes, the foreign keys and the CHECK
+// constraints.
 #pragma once
 
 #include <string>
@@ -21,6 +22,18 @@ struct TForeignKeyInfo {
   std::string OnDelete = "NO ACTION";
   std::string OnUpdate = "NO ACTION";
   bool Disabled = false;  // switched off in the source: it checks nothing there
+};
+
+// A CHECK constraint. From the SQL Server dictionary, Expression is the definition as the catalog
+// stores it (([qty]>(0))); in a native description, the PostgreSQL expression over the created
+// columns.
+struct TCheckConstraintInfo {
+  std::string Name;
+  std::string SourceName;  // the name in the database it was read from, when it was renamed
+  std::string Expression;
+  std::string Column;        // the column of a column constraint, empty for a table constraint
+  bool SystemNamed = false;  // the database made the name up (CK__plants__sku__1A2B3C4D)
+  bool Disabled = false;     // switched off in the source: it checks nothing there
 };
 
 class TTableInfo {
@@ -44,6 +57,8 @@ class TTableInfo {
   TNameValueList IndexIncludes;      // index -> included (non-key) columns joined by ","
   TNameValueList IndexFilters;  // index -> the WHERE of a filtered index, as the catalog has it
   std::vector<TForeignKeyInfo> ForeignKeys;
+  std::vector<TCheckConstraintInfo> CheckConstraints;
+  TNameValueList Collations;  // text column -> its collation (SQL_Latin1_General_CP1_CI_AS)
 };
 
 // One column, filled from a table description.

@@ -65,8 +65,8 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
 
   ReadColumns(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, "
-      "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, DATETIME_PRECISION FROM INFORMATION_SCHEMA.COLUMNS "
-      "WHERE "
+      "NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, DATETIME_PRECISION, COLLATION_NAME FROM "
+      "INFORMATION_SCHEMA.COLUMNS WHERE "
       "TABLE_SCHEMA=" +
           NameLiteral(schema) + " and TABLE_NAME =" + NameLiteral(table) +
           " ORDER BY ORDINAL_POSITION",
@@ -97,6 +97,7 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
   ReadIdentitySteps(schema, table, *info);
   ReadIndexDetails(schema, table, *info);
   ReadForeignKeys(schema, table, *info);
+  ReadCheckConstraints(schema, table, *info);
   return info;
 }
 
@@ -198,4 +199,55 @@ void TMsSqlDBDictionary::ReadForeignKeys(const std::string& schema, const std::s
     info.ForeignKeys.back().RefColumns.push_back(query->FieldByName("RefColumn").AsString());
   }
   query->Close();
+}
+
+void TMsSqlDBDictionary::ReadCheckConstraints(const std::string& schema, const std::string& table,
+                                              TTableInfo& info) const {
+  auto query = NewQuery();
+  query->SetSQL(
+      "select k.name as ConstraintName, k.definition, c.name as ColumnName, k.is_system_named, "
+      "k.is_disabled from sys.check_constraints k join sys.objects o on o.object_id = "
+      "k.parent_object_id join sys.schemas s on s.schema_id = o.schema_id left join sys.columns c "
+      "on c.object_id = k.parent_object_id and c.column_id = k.parent_column_id where s.name=" +
+      NameLiteral(schema) + " and o.name=" + NameLiteral(table) + " order by k.name");
+  query->Open();
+  for (; !query->Eof(); query->Next()) {
+    TCheckConstraintInfo check;
+    check.Name = query->FieldByName("ConstraintName").AsString();
+    check.Expression = query->FieldByName("definition").AsString();
+    if (!query->FieldByName("ColumnName").IsNull())
+      check.Column = query->FieldByName("ColumnName").AsString();
+    check.SystemNamed = query->FieldByName("is_system_named").AsBoolean();
+    check.Disabled = query->FieldByName("is_disabled").AsBoolean();
+    info.CheckConstraints.push_back(check);
+  }
+  query->Close();
+}
+
+std::vector<TSqlModuleInfo> TMsSqlDBDictionary::GetSqlModules(const std::string& schema) {
+  auto query = NewQuery();
+  query->SetSQL(
+      "select o.name as ObjectName, o.type as ObjectType, m.definition from sys.objects o join "
+      "sys.schemas s on s.schema_id = o.schema_id left join sys.sql_modules m on m.object_id = "
+      "o.object_id where o.type in ('V', 'P', 'FN', 'IF', 'TF', 'TR') and o.is_ms_shipped = 0 and "
+      "s.name=" +
+      NameLiteral(schema) +
+      " order by case o.type when 'V' then 1 when 'P' then 2 when 'TR' then 4 else 3 end, o.name");
+  query->Open();
+  std::vector<TSqlModuleInfo> modules;
+  for (; !query->Eof(); query->Next()) {
+    TSqlModuleInfo module;
+    module.Schema = schema;
+    module.Name = query->FieldByName("ObjectName").AsString();
+    std::string type = UpperCase(TrimBlanks(query->FieldByName("ObjectType").AsString()));
+    module.Kind = type == "V"    ? "view"
+                  : type == "P"  ? "procedure"
+                  : type == "TR" ? "trigger"
+                                 : "function";
+    if (!query->FieldByName("definition").IsNull())
+      module.Definition = query->FieldByName("definition").AsString();
+    modules.push_back(module);
+  }
+  query->Close();
+  return modules;
 }

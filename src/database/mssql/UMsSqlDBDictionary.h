@@ -1,6 +1,8 @@
 // The SQL Server dictionary: INFORMATION_SCHEMA for columns, schemas and types, the sys catalog
 // views for indexes (with sort order, included columns and filters), identity columns (with seed
-// and increment) and foreign keys, master.dbo.sysdatabases for the databases.
+// and increment), foreign keys and CHECK constraints, master.dbo.sysdatabases for the databases.
+// Columns of an alias type (sp_addtype, CREATE TYPE ... FROM) are described by their base type,
+// length, precision, scale and nullability, as INFORMATION_SCHEMA gives them.
 #pragma once
 
 #include "database/UDBDictionary.h"
@@ -18,6 +20,8 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
                                            const std::string& table) override;
   std::vector<std::string> GetDatabases() override;
+  // From sys.objects and sys.sql_modules, leaving out what SQL Server ships itself.
+  std::vector<TSqlModuleInfo> GetSqlModules(const std::string& schema) override;
 
   // The type text of a catalog row: decimal and numeric with precision and scale, varchar,
   // nvarchar and varbinary with their length ("MAX" for -1), char and nchar with their length,
@@ -46,4 +50,7 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
   void ReadIndexDetails(const std::string& schema, const std::string& table,
                         TTableInfo& info) const;
   void ReadForeignKeys(const std::string& schema, const std::string& table, TTableInfo& info) const;
+  // The CHECK constraints with their definitions as the catalog stores them.
+  void ReadCheckConstraints(const std::string& schema, const std::string& table,
+                            TTableInfo& info) const;
 };
