@@ -301,7 +301,8 @@ void TConvertSessionExecutor::ExecuteItems() {
   if (ownRun && (run->NativeWork || DryRun))
     Output(std::string(DryRun ? "Would create: " : "Created: ") +
            std::to_string(run->TablesCreated) + " tables, " + std::to_string(run->IndexesCreated) +
-           " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys; " +
+           " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys, " +
+           std::to_string(run->CheckConstraintsCreated) + " CHECK constraints; " +
            std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
   ConvertSession->SetSucceededItems(succeeded);

@@ -227,6 +227,46 @@ void RestoreDetachedForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
 
 }  // namespace
 
+void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTableInfo& created) {
+  const TDBHelper& helper = target.GetDBDictionary().GetDBHelper();
+  std::string table = created.Schema + "." + created.TableName;
+  std::string qualified = helper.GetQualifiedTableName(created.Schema, created.TableName);
+  for (const TCheckConstraintInfo& check : created.CheckConstraints) {
+    std::string named = "CHECK constraint " + check.Name + " of table " + table +
+                        (check.SourceName.empty() || check.SourceName == check.Name
+                             ? std::string()
+                             : " (" + check.SourceName + " in the source)");
+    try {
+      run.Executor(target).Execute("ALTER TABLE " + qualified + " ADD CONSTRAINT " +
+                                   helper.QuoteName(check.Name) + " CHECK (" + check.Expression +
+                                   ")");
+      ++run.CheckConstraintsCreated;
+    } catch (const EUniError& e) {
+      std::string reason = TrimBlanks(e.what());
+      if (e.SqlState != "23514") {
+        run.Fail(run.CurrentItem, named + " was not created: " + reason, table);
+        continue;
+      }
+      // Rows for which the expression is false (NULL passes a CHECK).
+      std::string broken = "?";
+      try {
+        auto rows = Rows(
+            target, "select count(*) from " + qualified + " where not (" + check.Expression + ")");
+        if (!rows.empty()) broken = rows[0][0];
+      } catch (const std::exception&) {
+      }
+      bool one = broken == "1";
+      run.Fail(run.CurrentItem,
+               named + " was not created: " + broken + (one ? " row" : " rows") + " of " + table +
+                   (one ? " does" : " do") + " not satisfy " + check.Expression + " (" + reason +
+                   ")",
+               table);
+    } catch (const std::exception& e) {
+      run.Fail(run.CurrentItem, named + " was not created: " + TrimBlanks(e.what()), table);
+    }
+  }
+}
+
 void CreatePendingForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
   const TDBHelper& helper = target.GetDBDictionary().GetDBHelper();
   for (const TPendingForeignKey& pending : run.TakeForeignKeys()) {

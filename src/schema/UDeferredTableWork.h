@@ -1,5 +1,6 @@
 // The work on created tables that waits for their rows: restarting identity columns after the
-// largest loaded value, and creating the run's foreign keys once every table is loaded. Failures
+// largest loaded value, adding the CHECK constraints once the table's rows are in, and creating
+// the run's foreign keys once every table is loaded. Failures
 // become notes of the run (a foreign key that orphan rows refuse names the table, the constraint
 // and the number of orphans); nothing here raises for a statement the database refuses.
 #pragma once
@@ -17,6 +18,11 @@ class TSchemaRun;
 // run did not create it).
 void RestartIdentityColumns(TSchemaRun& run, TDBObjectFactory& target, const std::string& schema,
                             const std::string& table, const TTableInfo* created);
+
+// Adds the CHECK constraints of a table the run created and loaded (created: its description).
+// A constraint that loaded rows break is reported with the table, the constraint and the number
+// of those rows, and the table counts as partly; the rows stay.
+void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTableInfo& created);
 
 // Takes off the foreign keys of the table and those that reference it, so that the table can be
 // emptied and loaded in any order with the other tables; the run keeps them to put them back.

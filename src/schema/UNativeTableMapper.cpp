@@ -3,9 +3,9 @@
 
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
-#include "schema/UIndexFilter.h"
 #include "schema/UNativeDefault.h"
 #include "schema/UNativeTypeMap.h"
+#include "schema/USqlServerCondition.h"
 
 std::vector<std::string> TNativeTableMapper::ColumnNames(
     const std::vector<std::string>& sourceColumns) {
@@ -44,6 +44,23 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
     int i = sourceIndex(sourceName);
     return i >= 0 && NativePostgresType(source.FieldTypes.Value(source.FieldNames[i])) == "boolean";
   };
+  // A LIKE compares letters as the column's collation does: without case unless the collation
+  // says CS or BIN; a column that holds no text has no LIKE in PostgreSQL.
+  auto likeOperator = [&](const std::string& sourceName) -> std::string {
+    int i = sourceIndex(sourceName);
+    if (i < 0) return {};
+    const std::string& column = source.FieldNames[i];
+    std::string type = LowerCase(source.FieldTypes.Value(column));
+    bool text = false;
+    for (const char* base : {"char", "varchar", "nchar", "nvarchar", "text", "ntext"})
+      text = text || type == base || StartsText(std::string(base) + "(", type);
+    if (!text) return {};
+    std::string collation = UpperCase(source.Collations.Value(column));
+    bool withCase =
+        collation.find("_CS") != std::string::npos || collation.find("_BIN") != std::string::npos;
+    return withCase ? "~" : "~*";
+  };
+  const TConditionColumns conditionColumns{nativeColumn, createdBoolean, likeOperator};
 
   std::vector<std::string> refused;
   for (size_t i = 0; i < source.FieldNames.size(); ++i) {
@@ -118,8 +135,7 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
     std::string filter = source.IndexFilters.Value(index);
     std::string where;
     if (!TrimBlanks(filter).empty()) {
-      std::optional<std::string> translated =
-          TranslateIndexFilter(filter, nativeColumn, createdBoolean);
+      std::optional<std::string> translated = TranslateCondition(filter, conditionColumns);
       if (!translated) {
         warn("the filtered index " + index + " is left out: its filter " + filter +
              " has no PostgreSQL translation");
@@ -157,6 +173,35 @@ TNativeTable TNativeTableMapper::Map(const TTableInfo& source, const std::string
     }
     mapped.Name = constraintNames.TakeLabelled(NativeObjectBase(destTable, mapped.Columns), "fkey");
     info.ForeignKeys.push_back(mapped);
+  }
+
+  // CHECK constraints whose expression PostgreSQL can state; the others are left out, named.
+  for (const TCheckConstraintInfo& check : source.CheckConstraints) {
+    if (check.Disabled) {
+      warn("CHECK constraint " + check.Name + " is left out: it is disabled in the source");
+      continue;
+    }
+    std::optional<std::string> expression = TranslateCondition(check.Expression, conditionColumns);
+    if (!expression) {
+      warn("CHECK constraint " + check.Name + " is left out: its expression " + check.Expression +
+           " has no PostgreSQL translation");
+      continue;
+    }
+    TCheckConstraintInfo mapped = check;
+    mapped.SourceName = check.Name;
+    mapped.Expression = *expression;
+    mapped.Column = check.Column.empty() ? std::string() : nativeColumn(check.Column);
+    // A name SQL Server made up (CK__plants__sku__3B75D760) becomes the one PostgreSQL would
+    // make (plants_sku_check); a name someone chose keeps its native form.
+    if (check.SystemNamed || TrimBlanks(check.Name).empty())
+      mapped.Name = constraintNames.TakeLabelled(
+          NativeObjectBase(destTable, mapped.Column.empty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{mapped.Column}),
+          "check");
+    else
+      mapped.Name = constraintNames.Take(CutNameBytes(NativeName(check.Name), NativeNameMaxBytes));
+    info.CheckConstraints.push_back(mapped);
   }
   return result;
 }

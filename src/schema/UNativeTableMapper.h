@@ -3,7 +3,8 @@
 // as the source says; defaults translated; identity columns with their seed and increment; indexes
 // with sort order, INCLUDE columns and (when it translates) their filter; the foreign keys with
 // their columns renamed, the referenced table still under its source name (it is resolved when
-// the keys are created, after every table of the run is loaded).
+// the keys are created, after every table of the run is loaded); the CHECK constraints whose
+// expression translates (LIKE patterns as regular expressions), the others left out with a warning.
 #pragma once
 
 #include <memory>
@@ -19,7 +20,8 @@ struct TNativeTable {
   std::vector<std::string> SourceColumns;
   // What the description leaves out of the source, one sentence each (a default without
   // translation, a filtered index whose filter does not translate, an identity PostgreSQL cannot
-  // keep); each names the table and the column or index.
+  // keep, a CHECK constraint whose expression does not translate); each names the table and the
+  // column, index or constraint.
   std::vector<std::string> Warnings;
 };
 

@@ -120,6 +120,7 @@ class TSchemaRun {
   int TablesCreated = 0;
   int IndexesCreated = 0;
   int ForeignKeysCreated = 0;
+  int CheckConstraintsCreated = 0;
   int Warnings = 0;
   int Failures = 0;
 

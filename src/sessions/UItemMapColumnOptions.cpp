@@ -354,6 +354,9 @@ void TTableItemMapDestColumnOptions::AfterNativeItem() {
       }
     }
   }
+  // CHECK constraints, like the indexes, once the rows are in: a row that breaks one costs the
+  // constraint (reported with the number of such rows), never the rows.
+  if (FCreated && FNativeInfo) CreateCheckConstraints(run, target, *FNativeInfo);
   RestartIdentityColumns(run, target, schema, FDestName, FCreated ? FNativeInfo.get() : nullptr);
 
   // The foreign keys wait for every table of the run.

@@ -148,9 +148,10 @@ TEST_F(NativeMigrationTest, TheDemoDatabaseMigratesInOneCommand) {
   EXPECT_THROW(TargetExec("insert into sales.orders (customerid, orderdate) values (99, now())"),
                std::exception);
 
-  EXPECT_NE(run.Log.find("Migration summary: 6 tables (6 created, 0 failed or partly), 100024 "
-                         "rows, 5 indexes, 3 foreign keys, 0 warnings, 0 errors"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Log.find("Migration summary: 6 tables (6 created, 0 failed or partly), 100024 "
+                   "rows, 5 indexes, 3 foreign keys, 0 CHECK constraints, 0 warnings, 0 errors"),
+      std::string::npos)
       << run.Log;
   // The saved sessions and their workspace run the same migration again.
   std::string workspace = ReadTextFile(saved + "/migration.workspace");
@@ -195,7 +196,7 @@ TEST_F(NativeMigrationTest, OrphanRowsKeepTheirForeignKeyOutAndAreReported) {
             std::string::npos)
       << run.Log;
   EXPECT_NE(run.Log.find("2 tables (2 created, 1 failed or partly), 6 rows, 0 indexes, 1 "
-                         "foreign keys, 0 warnings, 1 errors"),
+                         "foreign keys, 0 CHECK constraints, 0 warnings, 1 errors"),
             std::string::npos)
       << run.Log;
   EXPECT_EQ(TargetCount("public.child"), 4) << "the rows are loaded all the same";

@@ -291,7 +291,8 @@ TEST_F(TableSetWizardTest, TheTableStyleIsChosenOnTheTargetPageAndViewSqlShowsTh
     ASSERT_EQ(PageName(window), "SimpleSummaryDlg") << LastMessage();
     Click(window, "btnNext");
     std::string output = OutputText(window);
-    EXPECT_NE(output.find("Created: 1 tables, 0 indexes, 0 foreign keys; 0 warnings"),
+    EXPECT_NE(output.find(
+                  "Created: 1 tables, 0 indexes, 0 foreign keys, 0 CHECK constraints; 0 warnings"),
               std::string::npos)
         << output;
     Ui->Answers = {false};

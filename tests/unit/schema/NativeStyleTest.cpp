@@ -1,14 +1,16 @@
 // The native table style's rules that need no database: names and their collisions, translated
-// index filters, the description mapped from a SQL Server table (renamed columns, refused types,
-// identity, indexes and foreign keys) and the statements made from it.
+// index filters and CHECK expressions (LIKE patterns as regular expressions), the description
+// mapped from a SQL Server table (renamed columns, refused types, identity, indexes and foreign
+// keys) and the statements made from it.
 #include <gtest/gtest.h>
 
 #include "database/UTableInfo.h"
 #include "platform/UPlatformError.h"
-#include "schema/UIndexFilter.h"
+#include "schema/ULikePattern.h"
 #include "schema/UNativeNames.h"
 #include "schema/UNativeTableMapper.h"
 #include "schema/UPostgresNativeTableCreator.h"
+#include "schema/USqlServerCondition.h"
 
 namespace {
 
@@ -56,13 +58,18 @@ TEST(NativeNames, CollisionsGetANumber) {
   EXPECT_EQ(relations.TakeLabelled(base, "key"), std::string(59, 'b') + "_key");
 }
 
-TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
+TEST(SqlServerCondition, TranslatesComparisonsAndRefusesFunctions) {
   auto column = [](const std::string& name) -> std::string {
     if (name == "Status") return "status";
     if (name == "Depot ID") return "depot_id";
     if (name == "Tag") return "tag";
     if (name == "Is Open") return "is_open";
+    if (name == "Code") return "code";
     return {};
+  };
+  auto like = [](const std::string& name) -> std::string {
+    if (name == "Code") return "~";
+    return name == "Depot ID" || name == "Is Open" ? "" : "~*";
   };
   // bit columns become boolean, which PostgreSQL does not compare with 0 and 1.
   auto boolean = [](const std::string& name) { return name == "Is Open"; };
@@ -77,7 +84,17 @@ TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
       {"([Depot ID]>=(-5) OR NOT [Depot ID] BETWEEN 1 AND 2)",
        "(\"depot_id\" >= (-5) OR NOT \"depot_id\" BETWEEN 1 AND 2)"},
       {"([Status]!='X')", "(\"status\" <> 'X')"},
-      {"([Status] LIKE 'A%')", "(\"status\" LIKE 'A%')"},
+      // SQL Server's default collations compare letters without case; so does ~*.
+      {"([Status] LIKE 'A%')", "(\"status\" ~* '^A.*$')"},
+      {"(NOT [Status] like '[0-9]_')", "(NOT \"status\" ~* '^(?:[0-9].)(?:(?<! ) +)?$')"},
+      {"([Status] not like 'x!%%' escape '!')", "(\"status\" !~* '^x%.*$')"},
+      {"([Code] like 'AB[0-9]')", "(\"code\" ~ '^AB[0-9] *$')"},  // a _CS collation
+      {"([Depot ID] like '1%')", std::nullopt},                   // no text: no LIKE in PostgreSQL
+      {"([Status] like '[0-9')", std::nullopt},
+      {"('A' like [Status])", std::nullopt},
+      {"([Status] like 'a' escape)", std::nullopt},
+      {"([Depot ID]=0x1F)", std::nullopt},
+      {"([Depot ID]+(1)>(2))", std::nullopt},
       {"([Unknown]=(1))", std::nullopt},
       {"(upper([Status])='A')", std::nullopt},
       {"([Status]='unclosed)", std::nullopt},
@@ -88,7 +105,42 @@ TEST(IndexFilter, TranslatesComparisonsAndRefusesFunctions) {
       {"([Is Open]=(2))", std::nullopt},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(TranslateIndexFilter(c.Filter, column, boolean), c.Where) << c.Filter;
+    EXPECT_EQ(TranslateCondition(c.Filter, TConditionColumns{column, boolean, like}), c.Where)
+        << c.Filter;
+}
+
+// The regular expression of each LIKE pattern; what the expressions match is held against
+// PostgreSQL and the TDS test server in the integration tests.
+TEST(LikePattern, BecomesAnAnchoredRegularExpression) {
+  struct TCase {
+    std::string Pattern, Escape;
+    std::optional<std::string> Regex;
+  };
+  const TCase cases[] = {
+      {"99[0-9][0-9]", "", "^99[0-9][0-9] *$"},
+      {"%_@_%._%", "", "^.*.@..*\\...*$"},
+      {"[A-Z][A-Z]-[0-9][0-9]", "", "^[A-Z][A-Z]-[0-9][0-9] *$"},
+      {"[^a-c]x", "", "^[^a-c]x *$"},
+      // Regular-expression characters are literals in LIKE, inside classes too.
+      {"a.b(c)+$", "", "^a\\.b\\(c\\)\\+\\$ *$"},
+      {"[[]x]", "", "^[\\[]x\\] *$"},
+      {"back\\slash[\\]", "", "^back\\\\slash[\\\\] *$"},
+      {"[^^]", "", "^(?:[^\\^])(?:(?<! ) +)?$"},
+      {"a[%]b[_]", "", "^a[%]b[_] *$"},
+      {"50!%", "!", "^50% *$"},
+      {"a!_b%", "!", "^a_b.*$"},
+      // Where the last character may be a blank, only blanks after the matched text are ignored.
+      {"abc ", "", "^(?:abc )(?:(?<! ) +)?$"},
+      {"a_", "", "^(?:a.)(?:(?<! ) +)?$"},
+      {"[ a]", "", "^(?:[ a])(?:(?<! ) +)?$"},
+      {"", "", "^(?:)(?:(?<! ) +)?$"},
+      {"é_ü", "", "^é.ü *$"},
+      {"[abc", "", std::nullopt},
+      {"[]", "", std::nullopt},
+      {"ab!", "!", std::nullopt},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(LikePatternToRegex(c.Pattern, c.Escape), c.Regex) << c.Pattern;
 }
 
 namespace {
@@ -229,4 +281,42 @@ TEST(NativeTableMapper, IdentityOnATypePostgresCannotNumber) {
   bool warned = false;
   for (const std::string& w : wide.Warnings) warned |= w.find("orderid") != std::string::npos;
   EXPECT_TRUE(warned);
+}
+
+TEST(NativeTableMapper, CarriesTheCheckConstraintsThatTranslate) {
+  TTableInfo source = OrdersTable();
+  source.Collations.SetValue("Customer-ID", "Latin1_General_CS_AS");
+  auto check = [&](const std::string& name, const std::string& expression,
+                   const std::string& column, bool systemNamed, bool disabled = false) {
+    source.CheckConstraints.push_back(
+        TCheckConstraintInfo{name, "", expression, column, systemNamed, disabled});
+  };
+  check("CK__Orders__Custo__1A2B3C4D", "([Customer-ID] like 'C[0-9][0-9]%')", "Customer-ID", true);
+  check("CK_Orders Total", "([Total]>=(0) AND [Total]<(1000000) OR [Note] IS NULL)", "", false);
+  check("CK_Orders_Note", "(len([Note])>(0))", "Note", false);
+  check("CK_Orders_Old", "([Total]>(5))", "", false, true);
+  check("CK__Orders__Custo__5E6F7A8B", "([Customer ID]<>(0))", "Customer ID", true);
+
+  TNativeNameSet names;
+  TNativeTable table = TNativeTableMapper::Map(source, "public", "orders", names);
+  const std::vector<TCheckConstraintInfo>& checks = table.Info->CheckConstraints;
+  ASSERT_EQ(checks.size(), 3u);
+  // Names SQL Server made up become PostgreSQL's; chosen names keep their native form.
+  EXPECT_EQ(checks[0].Name, "orders_customer_id_2_check");
+  EXPECT_EQ(checks[0].SourceName, "CK__Orders__Custo__1A2B3C4D");
+  EXPECT_EQ(checks[0].Expression, "(\"customer_id_2\" ~ '^C[0-9][0-9].*$')") << "a _CS collation";
+  EXPECT_EQ(checks[1].Name, "ck_orders_total");
+  EXPECT_EQ(checks[1].Expression,
+            "(\"total\" >= (0) AND \"total\" < (1000000) OR \"note\" IS NULL)");
+  EXPECT_EQ(checks[2].Name, "orders_customer_id_check");
+  EXPECT_EQ(checks[2].Expression, "(\"customer_id\" <> (0))");
+
+  std::vector<std::string> about;
+  for (const std::string& warning : table.Warnings)
+    if (warning.find("CHECK") != std::string::npos) about.push_back(warning);
+  EXPECT_EQ(about, (std::vector<std::string>{
+                       "table public.orders: CHECK constraint CK_Orders_Note is left out: its "
+                       "expression (len([Note])>(0)) has no PostgreSQL translation",
+                       "table public.orders: CHECK constraint CK_Orders_Old is left out: it is "
+                       "disabled in the source"}));
 }
