@@ -46,16 +46,37 @@ bool IsSystemSchema(const std::string& schema) {
 
 std::string Literal(const std::string& text) { return "'" + ReplaceAll(text, "'", "''") + "'"; }
 
-// A file name for a schema's session: characters that cannot stand in a file name become "_".
-std::string SessionFileName(const std::string& schema) {
+// A text as part of a file name: characters that cannot stand in a file name become "_".
+std::string FileNamePart(const std::string& text) {
   std::string name;
-  for (char c : schema) {
+  for (char c : text) {
     bool bad = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
                c == '>' || c == '|' || static_cast<unsigned char>(c) < 0x20;
     name += bad ? '_' : c;
   }
   if (name.empty() || name == "." || name == "..") name = "_" + name;
-  return name + ".ula";
+  return name;
+}
+
+// A file name for a schema's session.
+std::string SessionFileName(const std::string& schema) { return FileNamePart(schema) + ".ula"; }
+
+// The folder beside the session files that gets the source texts of what was not copied.
+const char* const kNotCopiedFolder = "not-copied";
+
+// Where each module's source text goes: schema.name.kind.sql, with a number when two names meet
+// once made safe (also where only letter case tells them apart).
+std::vector<std::string> ModuleFileNames(const std::vector<TSqlModuleInfo>& modules) {
+  std::vector<std::string> names, taken;
+  for (const TSqlModuleInfo& module : modules) {
+    std::string base = FileNamePart(module.Schema + "." + module.Name + "." + module.Kind);
+    std::string name = base + ".sql";
+    for (int n = 2; IndexOfText(taken, name) >= 0; ++n)
+      name = base + "_" + std::to_string(n) + ".sql";
+    taken.push_back(name);
+    names.push_back(name);
+  }
+  return names;
 }
 
 struct TPlannedSchema {
@@ -337,13 +358,53 @@ TMigrationOutcome TMigration::Run(TLogger& log,
     if (print) print(line);
   }
   outcome.Failures = run.Failures;
+
+  // Code of the database is not copied: the summary names it, and with save_sessions= its source
+  // texts wait beside the session files to be ported by hand.
+  std::vector<TSqlModuleInfo> modules;
+  for (const TPlannedSchema& planned : plan) {
+    try {
+      std::vector<TSqlModuleInfo> found = source.GetSqlModules(planned.Pair.Source);
+      modules.insert(modules.end(), found.begin(), found.end());
+    } catch (const std::exception& e) {
+      std::string line = "Warning: the views, procedures, functions and triggers of schema " +
+                         planned.Pair.Source + " could not be listed: " + TrimBlanks(e.what());
+      log.Log(llWarn, line);
+      if (print) print(line);
+    }
+  }
+  std::string modulesFolder;
+  if (saving && !modules.empty()) {
+    modulesFolder = (std::filesystem::path(folder) / kNotCopiedFolder).string();
+    std::filesystem::create_directories(modulesFolder);
+    std::vector<std::string> names = ModuleFileNames(modules);
+    for (size_t i = 0; i < modules.size(); ++i) {
+      std::string text = modules[i].Definition;
+      if (text.empty())
+        text = "-- The source database does not show the text of " + modules[i].Kind + " " +
+               modules[i].Schema + "." + modules[i].Name + " (WITH ENCRYPTION?).";
+      if (text.back() != '\n') text += "\n";
+      WriteTextFile((std::filesystem::path(modulesFolder) / names[i]).string(), text,
+                    TTextEncoding::Utf8, false);
+    }
+  }
+
   say(std::string(FOptions.DryRun ? "Dry run summary: " : "Migration summary: ") +
       std::to_string(outcome.Tables) + " tables (" + std::to_string(run.TablesCreated) +
       (FOptions.DryRun ? " to create, " : " created, ") + std::to_string(run.PartlyTables()) +
       " failed or partly), " + std::to_string(FOptions.DryRun ? dryRunRows : rows) +
       (FOptions.DryRun ? " rows to copy, " : " rows, ") + std::to_string(run.IndexesCreated) +
       " indexes, " + std::to_string(run.ForeignKeysCreated) + " foreign keys, " +
+      std::to_string(run.CheckConstraintsCreated) + " CHECK constraints, " +
       std::to_string(run.Warnings) + " warnings, " + std::to_string(run.Failures) + " errors");
+  if (!modules.empty()) {
+    say("Not copied (views, procedures, functions and triggers are not migrated; port them by "
+        "hand): " +
+        std::to_string(modules.size()) + (modules.size() == 1 ? " object" : " objects"));
+    for (const TSqlModuleInfo& module : modules)
+      say("  " + module.Kind + " " + module.Schema + "." + module.Name);
+    if (!modulesFolder.empty()) say("Their source texts: " + modulesFolder);
+  }
   if (!FOptions.DryRun)
     say(std::string("Migration result: ") +
         (run.PartlyTables() > 0 || run.Failures > 0 ? "Partly" : "Success"));

@@ -5,7 +5,9 @@
 // written the target schemas are made and the tables the target has already are handled as
 // if_exists says: "fail" stops and names them, "replace" empties and loads them, "recreate" drops
 // them (with their indexes and keys) and creates them again. The sessions can also be saved as
-// session files with a workspace listing them, to be run again or edited in the windows.
+// session files with a workspace listing them, to be run again or edited in the windows. Only
+// base tables are copied: the summary lists the views, procedures, functions and triggers of the
+// schemas, and with saved sessions their source texts go into the folder "not-copied" beside them.
 #pragma once
 
 #include <functional>
