@@ -55,10 +55,11 @@ class ClassicDatabase : public E2eTest {
   // primary key) in a target schema, sorted.
   std::vector<std::string> TargetConstraints(const std::string& schema, const std::string& kind) {
     std::vector<std::string> lines;
-    for (const auto& row : TargetRows(
-             "select c.conrelid::regclass || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid) "
-             "from pg_constraint c join pg_namespace n on n.oid = c.connamespace where n.nspname = '" +
-             schema + "' and c.contype = '" + kind + "' order by 1"))
+    for (const auto& row : TargetRows("select c.conrelid::regclass || ' ' || c.conname || ' ' || "
+                                      "pg_get_constraintdef(c.oid) "
+                                      "from pg_constraint c join pg_namespace n on n.oid = "
+                                      "c.connamespace where n.nspname = '" +
+                                      schema + "' and c.contype = '" + kind + "' order by 1"))
       lines.push_back(row[0]);
     return lines;
   }
@@ -93,9 +94,9 @@ TEST_F(ClassicDatabase, TheDictionaryDescribesAliasTypesChecksAndCode) {
   const TColumnCase columns[] = {
       {"plants", "sku", "varchar(9)", true},  // sku: 'varchar(9)', 'NOT NULL'
       {"plant_sheets", "sku", "varchar(9)", true},
-      {"suppliers", "phone", "char(12)", false},  // phone_no: 'char(12)', 'NULL'
-      {"customers", "phone", "char(12)", true},   // NOT NULL on the column wins
-      {"suppliers", "state", "char(2)", false},   // region: 'char(2)'
+      {"suppliers", "phone", "char(12)", false},             // phone_no: 'char(12)', 'NULL'
+      {"customers", "phone", "char(12)", true},              // NOT NULL on the column wins
+      {"suppliers", "state", "char(2)", false},              // region: 'char(2)'
       {"order_lines", "unit_price", "decimal(10,2)", true},  // CREATE TYPE money_amt FROM ...
       {"plants", "notes", "ntext", false},
   };
@@ -130,11 +131,11 @@ TEST_F(ClassicDatabase, TheDictionaryDescribesAliasTypesChecksAndCode) {
     modules.push_back(module.Kind + " " + module.Schema + "." + module.Name);
     EXPECT_TRUE(StartsText("CREATE", TrimBlanks(module.Definition))) << module.Name;
   }
-  EXPECT_EQ(modules, (std::vector<std::string>{
-                         "view dbo.open_orders", "view dbo.plant_list",
-                         "procedure dbo.close_shipped", "procedure dbo.customer_orders",
-                         "procedure dbo.reprice", "function dbo.line_total",
-                         "function dbo.plants_of", "trigger dbo.order_lines_price"}));
+  EXPECT_EQ(modules,
+            (std::vector<std::string>{
+                "view dbo.open_orders", "view dbo.plant_list", "procedure dbo.close_shipped",
+                "procedure dbo.customer_orders", "procedure dbo.reprice", "function dbo.line_total",
+                "function dbo.plants_of", "trigger dbo.order_lines_price"}));
 }
 
 TEST_F(ClassicDatabase, MigratesNativelyWithItsChecksKeysAndVerifiedValues) {
@@ -144,13 +145,12 @@ TEST_F(ClassicDatabase, MigratesNativelyWithItsChecksKeysAndVerifiedValues) {
   TQuillmoorRun run = Migrate({"migrate=dbo", "verify=1", "save_sessions=" + saved});
   ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
 
-  for (const auto& [table, rows] : std::vector<std::pair<std::string, int>>{
-           {"suppliers", 5},
-           {"plants", 6},
-           {"customers", 3},
-           {"plant_sheets", 3},
-           {"orders", 4},
-           {"order_lines", 5}})
+  for (const auto& [table, rows] : std::vector<std::pair<std::string, int>>{{"suppliers", 5},
+                                                                            {"plants", 6},
+                                                                            {"customers", 3},
+                                                                            {"plant_sheets", 3},
+                                                                            {"orders", 4},
+                                                                            {"order_lines", 5}})
     EXPECT_NE(run.Log.find("public." + table + " verified: " + std::to_string(rows) +
                            " rows, every value equal"),
               std::string::npos)
@@ -161,16 +161,16 @@ TEST_F(ClassicDatabase, MigratesNativelyWithItsChecksKeysAndVerifiedValues) {
       << report;
 
   // Alias types as their base types, with their nullability.
-  EXPECT_EQ(TargetColumns("public.order_lines"),
-            (std::vector<std::string>{"order_no integer not null",
-                                      "sku character varying(9) not null",
-                                      "qty smallint not null", "unit_price numeric(10,2) not null",
-                                      "discount real not null"}));
-  EXPECT_EQ(TargetColumns("public.suppliers"),
-            (std::vector<std::string>{
-                "supplier_id character(4) not null", "name character varying(40)",
-                "city character varying(20)", "state character(2)", "phone character(12)",
-                "country character varying(30)"}));
+  EXPECT_EQ(
+      TargetColumns("public.order_lines"),
+      (std::vector<std::string>{"order_no integer not null", "sku character varying(9) not null",
+                                "qty smallint not null", "unit_price numeric(10,2) not null",
+                                "discount real not null"}));
+  EXPECT_EQ(
+      TargetColumns("public.suppliers"),
+      (std::vector<std::string>{"supplier_id character(4) not null", "name character varying(40)",
+                                "city character varying(20)", "state character(2)",
+                                "phone character(12)", "country character varying(30)"}));
 
   EXPECT_EQ(
       TargetConstraints("public", "c"),
@@ -292,8 +292,7 @@ TEST_F(ClassicDatabase, ACheckTheLoadedRowsBreakIsReportedAndTheTableEndsPartly)
                          "public.orders do not satisfy (\"ord_date\" >= '20040101')"),
             std::string::npos)
       << run.Log;
-  EXPECT_NE(run.Log.find("6 tables (6 created, 1 failed or partly)"), std::string::npos)
-      << run.Log;
+  EXPECT_NE(run.Log.find("6 tables (6 created, 1 failed or partly)"), std::string::npos) << run.Log;
   EXPECT_NE(run.Log.find("Migration result: Partly"), std::string::npos) << run.Log;
   EXPECT_EQ(TargetCount("public.orders"), 4) << "the rows are loaded all the same";
   EXPECT_EQ(TargetRows("select count(*) from pg_constraint where conrelid = "
@@ -305,13 +304,13 @@ TEST_F(ClassicDatabase, AViewIsTheSourceOfAQueryConversion) {
   TargetExec(
       "create table plant_list (sku varchar(9), common_name varchar(60), price numeric(19,4), "
       "supplier varchar(40))");
-  std::string session = WriteSession(
-      "view.ulq",
-      "ConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSourceStoreType=\n"
-      "Columns=\nSelectedColumnNames=\nMapColumns=0\n"
-      "Sql=select sku, common_name, price, supplier from dbo.plant_list\n"
-      "DestSchema=public\nDestTable=plant_list\nLoadType=1\n"
-      "DestFields=sku;;;|common_name;;;|price;;;|supplier;;;\nErrorsToAllow=50\n");
+  std::string session =
+      WriteSession("view.ulq",
+                   "ConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSourceStoreType=\n"
+                   "Columns=\nSelectedColumnNames=\nMapColumns=0\n"
+                   "Sql=select sku, common_name, price, supplier from dbo.plant_list\n"
+                   "DestSchema=public\nDestTable=plant_list\nLoadType=1\n"
+                   "DestFields=sku;;;|common_name;;;|price;;;|supplier;;;\nErrorsToAllow=50\n");
   TQuillmoorRun run = Run({"session=" + session, "verify=1"});
   ASSERT_EQ(run.ExitCode, 0) << run.Log;
   EXPECT_NE(run.Log.find("verified: 6 rows, every value equal"), std::string::npos) << run.Log;
@@ -319,4 +318,23 @@ TEST_F(ClassicDatabase, AViewIsTheSourceOfAQueryConversion) {
                        "('BE-0522', 'SA-0630') order by sku"),
             (TTextRows{{"BE-0522", "Bergenie 'Ölberg' ☼", "12.0000", "Nordic Seeds"},
                        {"SA-0630", "Sage", "<NULL>", "Coastal Perennials"}}));
+}
+
+// Names that a file system cannot hold, or that meet once made safe, still give one file each.
+TEST_F(ClassicDatabase, EverySavedSourceTextGetsAFileOfItsOwn) {
+  SourceExec("CREATE VIEW [dbo].[price/list] AS SELECT sku, price FROM plants");
+  SourceExec("CREATE VIEW [dbo].[price:list] AS SELECT sku FROM plants WHERE price > 10");
+  std::string saved = Folder + "/sessions";
+  TQuillmoorRun run = Migrate({"migrate=dbo", "save_sessions=" + saved});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log;
+  EXPECT_NE(run.Output.find("\n  view dbo.price/list\n"), std::string::npos) << run.Output;
+  std::string folder = saved + "/not-copied";
+  EXPECT_EQ(ReadTextFile(folder + "/dbo.price_list.view.sql"),
+            "CREATE VIEW [dbo].[price/list] AS SELECT sku, price FROM plants\n");
+  EXPECT_EQ(ReadTextFile(folder + "/dbo.price_list.view_2.sql"),
+            "CREATE VIEW [dbo].[price:list] AS SELECT sku FROM plants WHERE price > 10\n");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 10);
 }

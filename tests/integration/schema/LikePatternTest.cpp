@@ -1,7 +1,7 @@
 // SQL Server LIKE conditions as the native style writes them for PostgreSQL (CHECK constraints,
 // index filters), held against both servers: each value matches the translated condition in
-// PostgreSQL exactly when it matches the LIKE in the TDS test server, and both give the expected answer; padded into
-// a char(20) column the value matches on both sides alike.
+// PostgreSQL exactly when it matches the LIKE in the TDS test server, and both give the expected
+// answer; padded into a char(20) column the value matches on both sides alike.
 #include <gtest/gtest.h>
 
 #include "PgTestDatabase.h"
