@@ -227,6 +227,12 @@ void RestoreDetachedForeignKeys(TSchemaRun& run, TDBObjectFactory& target) {
 
 }  // namespace
 
+std::string AddCheckConstraintSql(const TDBHelper& helper, const TTableInfo& table,
+                                  const TCheckConstraintInfo& check) {
+  return "ALTER TABLE " + helper.GetQualifiedTableName(table.Schema, table.TableName) +
+         " ADD CONSTRAINT " + helper.QuoteName(check.Name) + " CHECK (" + check.Expression + ")";
+}
+
 void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTableInfo& created) {
   const TDBHelper& helper = target.GetDBDictionary().GetDBHelper();
   std::string table = created.Schema + "." + created.TableName;
@@ -237,9 +243,7 @@ void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTa
                              ? std::string()
                              : " (" + check.SourceName + " in the source)");
     try {
-      run.Executor(target).Execute("ALTER TABLE " + qualified + " ADD CONSTRAINT " +
-                                   helper.QuoteName(check.Name) + " CHECK (" + check.Expression +
-                                   ")");
+      run.Executor(target).Execute(AddCheckConstraintSql(helper, created, check));
       ++run.CheckConstraintsCreated;
     } catch (const EUniError& e) {
       std::string reason = TrimBlanks(e.what());

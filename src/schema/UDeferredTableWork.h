@@ -19,6 +19,12 @@ class TSchemaRun;
 void RestartIdentityColumns(TSchemaRun& run, TDBObjectFactory& target, const std::string& schema,
                             const std::string& table, const TTableInfo* created);
 
+class TDBHelper;
+
+// The statement that adds a CHECK constraint of the described table.
+std::string AddCheckConstraintSql(const TDBHelper& helper, const TTableInfo& table,
+                                  const TCheckConstraintInfo& check);
+
 // Adds the CHECK constraints of a table the run created and loaded (created: its description).
 // A constraint that loaded rows break is reported with the table, the constraint and the number
 // of those rows, and the table counts as partly; the rows stay.

@@ -95,7 +95,8 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   // True when the session creates its tables in the native style.
   bool NativeStyle() const;
   // The statements that would create the destination table of a source table in the session's
-  // style (CREATE TABLE and its indexes), without running anything; raises what describing or
+  // style (CREATE TABLE, its indexes and, in the native style, its CHECK constraints), without
+  // running anything; raises what describing or
   // mapping the source raises.
   std::string CreateTableSqlFor(const std::string& sourceItem);
 

@@ -338,3 +338,22 @@ TEST_F(ClassicDatabase, EverySavedSourceTextGetsAFileOfItsOwn) {
     files += entry.is_regular_file();
   EXPECT_EQ(files, 10);
 }
+
+// A dry run shows the CHECK constraints it would add and the code it would leave, and writes
+// nothing: no table, no saved source text.
+TEST_F(ClassicDatabase, ADryRunShowsTheChecksAndWritesNothing) {
+  std::string saved = Folder + "/sessions";
+  TQuillmoorRun run = Migrate({"migrate=dbo", "dryrun=1", "save_sessions=" + saved});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
+  EXPECT_NE(run.Output.find("ALTER TABLE \"public\".\"plants\" ADD CONSTRAINT \"plants_sku_check\" "
+                            "CHECK ((\"sku\" ~* '^[A-Z][A-Z]-[0-9][0-9][0-9][0-9] *$'));\n"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_NE(run.Output.find("8 objects\n  view dbo.open_orders\n"), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(run.Output.find("Their source texts"), std::string::npos) << run.Output;
+  EXPECT_FALSE(std::filesystem::exists(saved + "/not-copied"));
+  EXPECT_EQ(TargetRows("select count(*) from information_schema.tables where table_schema = "
+                       "'public'"),
+            (TTextRows{{"0"}}));
+}

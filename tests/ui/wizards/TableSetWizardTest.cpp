@@ -244,7 +244,8 @@ TEST_F(TableSetWizardTest, SimilarTablesGoIntoOneTable) {
 TEST_F(TableSetWizardTest, TheTableStyleIsChosenOnTheTargetPageAndViewSqlShowsTheTable) {
   std::string source = SourceTable("qm_NativeItems",
                                    "ItemID int IDENTITY(5,5) NOT NULL PRIMARY KEY, "
-                                   "Label nvarchar(20) NOT NULL DEFAULT N'none', Cost money NULL",
+                                   "Label nvarchar(20) NOT NULL DEFAULT N'none', Cost money NULL "
+                                   "CONSTRAINT CK_Cost CHECK (Cost >= 0)",
                                    "(N'bolt', 1.5)");
   std::string target = LowerCase(source);
   TNToNWizard wizard;
@@ -287,12 +288,16 @@ TEST_F(TableSetWizardTest, TheTableStyleIsChosenOnTheTargetPageAndViewSqlShowsTh
     EXPECT_NE(shown.find("\"label\" varchar(20) DEFAULT 'none' NOT NULL"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("\"cost\" numeric(19,4)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ALTER TABLE \"" + Schema + "\".\"" + target +
+                         "\" ADD CONSTRAINT \"ck_cost\" CHECK ((\"cost\" >= (0)))"),
+              std::string::npos)
+        << shown;
     Click(window, "btnNext");
     ASSERT_EQ(PageName(window), "SimpleSummaryDlg") << LastMessage();
     Click(window, "btnNext");
     std::string output = OutputText(window);
     EXPECT_NE(output.find(
-                  "Created: 1 tables, 0 indexes, 0 foreign keys, 0 CHECK constraints; 0 warnings"),
+                  "Created: 1 tables, 0 indexes, 0 foreign keys, 1 CHECK constraints; 0 warnings"),
               std::string::npos)
         << output;
     Ui->Answers = {false};
