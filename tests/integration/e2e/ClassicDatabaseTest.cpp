@@ -357,3 +357,25 @@ TEST_F(ClassicDatabase, ADryRunShowsTheChecksAndWritesNothing) {
                        "'public'"),
             (TTextRows{{"0"}}));
 }
+
+// The classic style takes the alias types' base types through its type map as well.
+TEST_F(ClassicDatabase, TheClassicStyleResolvesAliasTypesToo) {
+  TQuillmoorRun run = Migrate({"migrate=dbo:legacy", "table_style=classic", "verify=1"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Log << run.Output;
+  EXPECT_EQ(TargetRows("select table_name || '.' || column_name || ' ' || data_type || "
+                       "coalesce('(' || character_maximum_length || ')', '') || coalesce('(' || "
+                       "numeric_precision || ',' || numeric_scale || ')', '') from "
+                       "information_schema.columns where table_schema = 'legacy' and column_name "
+                       "in ('sku', 'phone', 'state', 'unit_price') order by 1"),
+            (TTextRows{{"customers.phone character(12)"},
+                       {"order_lines.sku character varying(9)"},
+                       {"order_lines.unit_price numeric(10,2)"},
+                       {"plant_sheets.sku character varying(9)"},
+                       {"plants.sku character varying(9)"},
+                       {"suppliers.phone character(12)"},
+                       {"suppliers.state character(2)"}}));
+  EXPECT_EQ(TargetRows("select count(*) from pg_constraint c join pg_namespace n on n.oid = "
+                       "c.connamespace where n.nspname = 'legacy' and c.contype = 'c'"),
+            (TTextRows{{"0"}}))
+      << "the classic style carries no CHECK constraints";
+}
