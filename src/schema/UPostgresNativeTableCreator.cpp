@@ -2,6 +2,7 @@
 #include "schema/UPostgresNativeTableCreator.h"
 
 #include "platform/UStrings.h"
+#include "schema/UDeferredTableWork.h"
 #include "schema/UNativeNames.h"
 
 TPostgresNativeTableCreator::TPostgresNativeTableCreator() { Initialize(); }
@@ -97,4 +98,14 @@ void TPostgresNativeTableCreator::BuildCreateIndexes() {
     names.push_back(index);
   }
   SetIndexSqls(sqls, names);
+}
+
+void TPostgresNativeTableCreator::BuildCheckConstraints() {
+  const TTableInfo& info = *GetTableInfo();
+  std::vector<std::string> sqls, names;
+  for (const TCheckConstraintInfo& check : info.CheckConstraints) {
+    sqls.push_back(AddCheckConstraintSql(DBHelper(), info, check));
+    names.push_back(check.Name);
+  }
+  SetCheckSqls(sqls, names);
 }

@@ -125,6 +125,12 @@ void TTableCreator::SetCreateTableSql(const std::string& sql,
   FLeftOutNotes.clear();
 }
 
+void TTableCreator::SetCheckSqls(const std::vector<std::string>& sqls,
+                                 const std::vector<std::string>& names) {
+  FCheckSqls = sqls;
+  FCheckNames = names;
+}
+
 void TTableCreator::SetIndexSqls(const std::vector<std::string>& sqls,
                                  const std::vector<std::string>& names) {
   FIndexSqls = sqls;
@@ -198,6 +204,7 @@ void TTableCreator::BuildSql() {
   PrepareNotNull();
   BuildCreateTable();
   BuildCreateIndexes();
+  BuildCheckConstraints();
 }
 
 // Primary-key columns are NOT NULL. So is the single column of a unique index when the
@@ -342,8 +349,10 @@ bool TTableCreator::RunSql(const std::string& sql) {
 bool TTableCreator::ExecuteSql() {
   BeforeExecute();
   bool created = RunSql(FCreateTableSql);
-  if (created)
+  if (created) {
     for (const std::string& sql : FIndexSqls) RunSql(sql);
+    for (const std::string& sql : FCheckSqls) RunSql(sql);
+  }
   AfterExecute();
   return created;
 }
@@ -372,8 +381,16 @@ bool TTableCreator::ExecuteIndexSql(size_t index) {
   return RunSql(FIndexSqls[index]);
 }
 
+bool TTableCreator::ExecuteCheckSql(size_t index) {
+  if (index >= FCheckSqls.size())
+    throw std::logic_error("TTableCreator.ExecuteCheckSql: no CHECK constraint " +
+                           std::to_string(index));
+  return RunSql(FCheckSqls[index]);
+}
+
 std::string TTableCreator::GetSqlText() const {
   std::string text = FCreateTableSql + kCrLf;
   for (const std::string& sql : FIndexSqls) text += sql + kCrLf;
+  for (const std::string& sql : FCheckSqls) text += sql + kCrLf;
   return text;
 }

@@ -66,8 +66,8 @@ class TTableCreator {
 
   // Builds CreateTableSql and IndexSqls from the description.
   void BuildSql();
-  // Runs CREATE TABLE and, when it succeeded, every index statement; a statement the database
-  // refuses raises with its message (a table created before a failing index stays).
+  // Runs CREATE TABLE and, when it succeeded, every index and CHECK statement; a statement the
+  // database refuses raises with its message (a table created before a failing index stays).
   bool ExecuteSql();
   bool Execute();
   // Builds everything, runs only CREATE TABLE; ExecuteIndexSqls runs the kept index statements.
@@ -75,13 +75,18 @@ class TTableCreator {
   bool ExecuteIndexSqls();
   // Runs the kept index statement at this position (raises with the database's message).
   bool ExecuteIndexSql(size_t index);
-  // CreateTableSql + CR LF + every index statement followed by CR LF.
+  // Runs the kept CHECK constraint statement at this position (raises likewise).
+  bool ExecuteCheckSql(size_t index);
+  // CreateTableSql + CR LF + every index and CHECK constraint statement followed by CR LF.
   std::string GetSqlText() const;
 
   const std::string& GetCreateTableSql() const { return FCreateTableSql; }
   const std::vector<std::string>& GetIndexSqls() const { return FIndexSqls; }
   // The index names of the last build, one per index statement.
   const std::vector<std::string>& GetIndexNames() const { return FIndexNames; }
+  // The statements that add the description's CHECK constraints, and their names.
+  const std::vector<std::string>& GetCheckSqls() const { return FCheckSqls; }
+  const std::vector<std::string>& GetCheckNames() const { return FCheckNames; }
   // What the last build left out of the description, one sentence each (a default value the
   // column type cannot take); empty when the statements hold all of it.
   const std::vector<std::string>& GetLeftOutNotes() const { return FLeftOutNotes; }
@@ -110,15 +115,18 @@ class TTableCreator {
   std::vector<std::string> FNonKeyTypes;
   std::string FDefaultFieldType;
 
-  // The three steps of BuildSql; a kind or style with its own statements replaces them.
+  // The steps of BuildSql; a kind or style with its own statements replaces them.
   virtual void PrepareNotNull();
   virtual void BuildCreateTable();
   virtual void BuildCreateIndexes();
+  // None here: only a style that translates the source's CHECK constraints makes them.
+  virtual void BuildCheckConstraints() { SetCheckSqls({}, {}); }
   // The last step of cleaning a name, after NormalizeName; unchanged here.
   virtual std::string FinishCleanName(const std::string& name) const { return name; }
   // Statements and names of a build made by a derived BuildCreateTable / BuildCreateIndexes.
   void SetCreateTableSql(const std::string& sql, const std::vector<std::string>& fieldNames);
   void SetIndexSqls(const std::vector<std::string>& sqls, const std::vector<std::string>& names);
+  void SetCheckSqls(const std::vector<std::string>& sqls, const std::vector<std::string>& names);
 
  private:
   bool RunSql(const std::string& sql);
@@ -130,6 +138,8 @@ class TTableCreator {
   std::string FCreateTableSql;
   std::vector<std::string> FIndexSqls;
   std::vector<std::string> FIndexNames;
+  std::vector<std::string> FCheckSqls;
+  std::vector<std::string> FCheckNames;
   mutable std::vector<std::string> FLeftOutNotes;  // filled by the const clause builders
   std::vector<std::string> FQuoteChars, FRemovedChars, FUnderscoreChars, FFullWidthChars;
   TTableInfo* FTableInfo = nullptr;

@@ -57,6 +57,8 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::MapTableInfo(std::unique_ptr<TTabl
   FDestSelector = DBTypeSelector(destDBType);
   info->Schema = destSchema;
   info->TableName = destTable;
+  // The classic style carries no CHECK constraint: their text is the source's dialect.
+  info->CheckConstraints.clear();
 
   ConvertDefaultValuesBySourceDBType(*info);
   FFieldTypeMap->SetSourceDBType(sourceDBType);

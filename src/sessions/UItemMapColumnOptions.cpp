@@ -230,10 +230,6 @@ std::string TTableItemMapDestColumnOptions::CreateTableSqlFor(const std::string&
   creator->BuildSql();
   std::string text = creator->GetSqlText();
   creator->SetTableInfo(nullptr);
-  // The CHECK constraints come after the rows, as the run adds them.
-  for (const TCheckConstraintInfo& check : info->CheckConstraints)
-    text +=
-        AddCheckConstraintSql(targetFactory.GetDBDictionary().GetDBHelper(), *info, check) + "\r\n";
   return text;
 }
 

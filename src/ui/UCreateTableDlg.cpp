@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "database/UDBDictionary.h"
@@ -538,6 +539,13 @@ std::unique_ptr<TTableInfo> TCreateTableDlg::CollectTableInfo() const {
       if (shown.IndexFilters.Contains(index))
         info->IndexFilters.SetValue(index, shown.IndexFilters.Value(index));
     }
+    // The CHECK constraints are written over the proposed columns: they come along while those
+    // columns are there under their names.
+    bool columnsKept = true;
+    for (const std::string& name : shown.FieldNames)
+      columnsKept = columnsKept && std::find(info->FieldNames.begin(), info->FieldNames.end(),
+                                             name) != info->FieldNames.end();
+    if (columnsKept) info->CheckConstraints = shown.CheckConstraints;
   }
   return info;
 }
@@ -668,6 +676,18 @@ void TCreateTableDlg::OkClicked() {
         notes.push_back("Index " + FCreator->GetIndexNames()[i] + " was not created: " + e.what());
       }
     }
+  if (created)
+    for (size_t i = 0; i < FCreator->GetCheckSqls().size(); ++i) {
+      try {
+        FCreator->ExecuteCheckSql(i);
+      } catch (const std::exception& e) {
+        notes.push_back("CHECK constraint " + FCreator->GetCheckNames()[i] +
+                        " was not created: " + e.what());
+      }
+    }
+  if (FShownInfo && !FShownInfo->CheckConstraints.empty() && info->CheckConstraints.empty())
+    notes.push_back(
+        "The CHECK constraints of the source are left out: the columns they name were changed.");
   std::string message = created ? "Table created." : "Table create failed.";
   for (const std::string& note : notes) message += "\n" + note;
   FSqlMessageForm->SetMessage(DisplayText(message), !notes.empty());

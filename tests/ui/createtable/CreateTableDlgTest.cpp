@@ -454,7 +454,8 @@ TEST_F(CreateTableDlgTest, TheNativeStyleProposesAndCreatesAPostgresTable) {
   std::string table = UniqueTestName("qm_Parts");
   ExecSql(*sqlServer, "create table dbo." + table +
                           " (PartID int identity(100, 10) primary key, Title nvarchar(40) not "
-                          "null default N'?', Price money null, Code varchar(8) null)");
+                          "null default N'?', Price money null check (Price >= 0), Code "
+                          "varchar(8) null constraint CK_Code check (Code like '[A-Z]%'))");
   ExecSql(*sqlServer, "create index IX_Price on dbo." + table +
                           " (Price desc) include (Title) where Code is not null");
   TDestTableCreator creator(Source(), Target());
@@ -503,6 +504,14 @@ TEST_F(CreateTableDlgTest, TheNativeStyleProposesAndCreatesAPostgresTable) {
                 " USING btree (price DESC) INCLUDE (title) WHERE (code IS NOT NULL)");
   ExecSql(*postgres, "insert into public." + native + " (price) values (1)");
   EXPECT_EQ(QueryText(*postgres, "select partid || ' ' || title from public." + native), "100 ?");
+  // The source's CHECK constraints hold on the new table.
+  EXPECT_EQ(QueryText(*postgres,
+                      "select string_agg(conname || ' ' || pg_get_constraintdef(oid), "
+                      "'; ' order by conname) from pg_constraint where conrelid = "
+                      "'public." +
+                          native + "'::regclass and contype = 'c'"),
+            "ck_code CHECK (((code)::text ~* '^[A-Z].*$'::text)); " + native +
+                "_price_check CHECK ((price >= (0)::numeric))");
   ExecSql(*postgres, "drop table public." + native);
   ExecSql(*sqlServer, "drop table dbo." + table);
 }
