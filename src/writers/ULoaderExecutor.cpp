@@ -1,4 +1,4 @@
-// Bulk loads of 2000 rows.
+// Bulk loads of 20,000 rows.
 #include "writers/ULoaderExecutor.h"
 
 #include <stdexcept>
@@ -24,7 +24,7 @@
 namespace {
 
 // A load ends early once its rows' values take this much, so that large values do not pile up
-// in memory while a load waits for its 2000 rows.
+// in memory while a load waits for its rows.
 constexpr size_t kLoadBytes = 8 * 1024 * 1024;
 
 bool IsNumberFieldType(TFieldType type) {
@@ -49,7 +49,7 @@ std::vector<std::string> TLoaderExecutor::LoadColumns() {
 TSqlTemplate TLoaderExecutor::RowStatement() { return Creator().InsertTemplate(); }
 
 void TLoaderExecutor::Start() {
-  FBatchSize = 2000;
+  FBatchSize = RowsPerLoad();
   Creator().Prepare();
   FRowStatement = RowStatement();
   FLoader = std::make_unique<TUniLoader>(&Connection());

@@ -1,7 +1,9 @@
 // The bulk-load strategy: rows go to the table through the data-access layer's loader (COPY on
-// PostgreSQL) in loads of 2000 rows (fewer when their values are large). Every value is converted
-// by its field's type into the text the server reads (or the bytes of a binary column) as it
-// arrives, and each row streams to the server at once. The load is binary where every column's
+// PostgreSQL) in loads of 20,000 rows (fewer when their values are large): each load is a COPY
+// of its own inside a savepoint, and at 2,000 rows a load the server spent a third of its time
+// starting and ending them. Every value is converted by its field's type into the text the server
+// reads (or the bytes of a binary column) as it arrives, and each row streams to the server at
+// once. The load is binary where every column's
 // type reads the same in binary as in text, text otherwise. When the server refuses a load, its
 // rows are loaded again in halves, a refused half in halves again, so that only the rows that fail
 // on their own are lost; the load then raises ERowsRefused naming each of them. Rows move without
@@ -41,6 +43,8 @@ class TLoaderExecutor : public TDBWriteExecutor {
   virtual std::string LoadTable();
   virtual std::vector<std::string> LoadColumns();
   virtual TSqlTemplate RowStatement();
+  // Rows a load takes at most.
+  virtual int RowsPerLoad() const { return 20000; }
   // Ends the current load (the server stores its rows); when the server refused it, its rows are
   // sought out in halves, a single row written with RowStatement.
   virtual void Load();

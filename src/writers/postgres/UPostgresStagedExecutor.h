@@ -38,6 +38,8 @@ class TPostgresStagedExecutor : public TLoaderExecutor {
   std::vector<std::string> LoadColumns() override;
   TSqlTemplate RowStatement() override;
   void Load() override;
+  // A batch is staged and applied by one statement; a refused one is staged again in halves.
+  int RowsPerLoad() const override { return 2000; }
   size_t LeadingColumns() const override { return 1; }
   void SetLeadingValues(std::vector<TLoaderValue>& row, int recordIndex) override;
   void BeforeLoadOpens() override;
