@@ -45,6 +45,9 @@ void TSQLServerConnection::Open(const TDacConnectSettings& settings) {
   DBSETLAPP(login.get(), "Quillmoor");
   DBSETLCHARSET(login.get(), "UTF-8");
   DBSETLVERSION(login.get(), DBVERSION_74);
+  // The largest packet TDS allows (the server answers with the size it grants): a large result
+  // arrives in a fifth of the reads the default 4 KB packets take.
+  DBSETLPACKET(login.get(), 32767);
   if (!settings.Database.empty()) DBSETLDBNAME(login.get(), settings.Database.c_str());
   dbsetlogintime(settings.Options.GetInt("LoginTimeout", 15));
   std::string server = settings.Server.empty() ? "127.0.0.1" : settings.Server;
