@@ -1,6 +1,7 @@
 // Bulk loads of 20,000 rows.
 #include "writers/ULoaderExecutor.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "dac/UDacValueText.h"
@@ -59,6 +60,7 @@ void TLoaderExecutor::Start() {
   size_t fields = static_cast<size_t>(Creator().FieldCount());
   FPending.SetWidth(fields);
   FCurrentValues.assign(fields, TValueSlot());
+  FCurrentSet.assign(fields, 0);
   FCurrent.assign(LeadingColumns() + fields, TLoaderValue{});
   FLoadOpen = false;
   FLoadFailed = false;
@@ -68,8 +70,10 @@ void TLoaderExecutor::Start() {
   BeginRow();
 }
 
+// Only marks the values unset: a slot keeps its text for the next row to overwrite in place, as
+// turning every slot NULL and back cost more than the rest of the row's bookkeeping.
 void TLoaderExecutor::BeginRow() {
-  for (TValueSlot& value : FCurrentValues) value.SetNull();
+  std::fill(FCurrentSet.begin(), FCurrentSet.end(), 0);
   for (TLoaderValue& value : FCurrent) value.IsNull = true;
 }
 
@@ -79,7 +83,7 @@ void TLoaderExecutor::Convert(int valueIndex, const TValueText& text, TLoaderVal
   out.IsBytes = false;
   const std::string& field = creator.FieldName(valueIndex);
   TFieldType type = creator.FieldType(valueIndex);
-  if (!text || IsNullWordFor(type, *text) || creator.IsNullMarker(field, text)) return;
+  if (!text || IsNullWordFor(type, *text) || creator.IsNullMarkerOf(valueIndex, *text)) return;
   std::string_view value = *text;
   if (!IsBinaryFieldType(type)) CheckNoNulCharacter(field, value);
   if (IsBinaryFieldType(type)) {
@@ -121,14 +125,22 @@ void TLoaderExecutor::SetValue(int recordIndex, int valueIndex, const TValueText
   if (valueIndex < 0 || valueIndex >= static_cast<int>(FCurrentValues.size()))
     throw std::logic_error("Value index out of range: " + std::to_string(valueIndex));
   try {
+    FCurrentSet[valueIndex] = 0;
     Convert(valueIndex, text, FCurrent[LeadingColumns() + valueIndex]);
     FCurrentValues[valueIndex].Assign(text);
+    FCurrentSet[valueIndex] = 1;
   } catch (const std::exception& e) {
     throw EQuillmoorError("TLoaderExecutor.SetValue " + FieldName(valueIndex) + "\r\n" + e.what());
   }
 }
 
 void TLoaderExecutor::Execute(int recordIndex) {
+  // A value the reader did not give (or that failed) is NULL.
+  for (size_t i = 0; i < FCurrentValues.size(); ++i) {
+    if (FCurrentSet[i]) continue;
+    FCurrentValues[i].SetNull();
+    FCurrent[LeadingColumns() + i].IsNull = true;
+  }
   FPending.Add(FCurrentValues, recordIndex);
   SetLeadingValues(FCurrent, recordIndex);
   SendCurrentRow();

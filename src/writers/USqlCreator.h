@@ -94,6 +94,11 @@ class TSqlCreator {
   TDateTimeParts DecodeDate(int index, std::string_view text);
   // The field has a null text and the value equals it (letter case ignored).
   bool IsNullMarker(const std::string& fieldName, const TValueText& text) const;
+  // The same for the write field at index, by the null text read when the creator was prepared
+  // (no lookup by name: this runs for every value of a load).
+  bool IsNullMarkerOf(int index, std::string_view text) const {
+    return IsNullMarkerAt(Field(index), text);
+  }
   // True for the texts that mean no date: empty, "-", "--", "null", "N/A" (letter case ignored),
   // "(null)" and the zero dates "0000-00-00 00:00:00.0" and their kin; with the null rules on
   // (config.ini [DBImport] NullTexts=1) also the null dates 1899-12-31 and 1900-01-01, alone or

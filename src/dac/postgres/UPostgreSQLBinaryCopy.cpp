@@ -14,8 +14,9 @@ namespace {
 
 void AppendInt64(std::string& out, std::int64_t value) {
   std::uint64_t v = static_cast<std::uint64_t>(value);
-  for (int shift = 56; shift >= 0; shift -= 8)
-    out.push_back(static_cast<char>((v >> shift) & 0xff));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((v >> (56 - 8 * i)) & 0xff);
+  out.append(bytes, 8);
 }
 
 [[noreturn]] void Fail(std::string_view text, const std::string& column, const char* type) {
@@ -177,15 +178,17 @@ bool AppendUuid(std::string& out, std::string_view text) {
 
 }  // namespace
 
+// Each word goes in with one append: these run several times for every value of a load.
 void AppendInt16(std::string& out, int value) {
-  out.push_back(static_cast<char>((value >> 8) & 0xff));
-  out.push_back(static_cast<char>(value & 0xff));
+  char bytes[2] = {static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
+  out.append(bytes, 2);
 }
 
 void AppendInt32(std::string& out, int value) {
   std::uint32_t v = static_cast<std::uint32_t>(value);
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<char>((v >> shift) & 0xff));
+  char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xff),
+                   static_cast<char>((v >> 8) & 0xff), static_cast<char>(v & 0xff)};
+  out.append(bytes, 4);
 }
 
 bool CanEncodeBinaryExactly(Oid type, bool sessionInUtc) {
