@@ -1,6 +1,7 @@
 // Printing and reading the layer's value texts.
 #include "dac/UDacValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,16 +18,27 @@ void AppendDigits(std::string& out, int value, int width) {
     v /= 10;
   } while (v != 0);
   while (n < width) buffer[n++] = '0';
-  while (n > 0) out.push_back(buffer[--n]);
+  std::reverse(buffer, buffer + n);
+  out.append(buffer, static_cast<size_t>(n));  // one append: a character at a time cost more
+}
+
+template <typename T>
+void AppendShortest(std::string& out, T value) {
+  if (std::isnan(value)) {
+    out.append("NaN");
+  } else if (std::isinf(value)) {
+    out.append(value < 0 ? "-Infinity" : "Infinity");
+  } else {
+    char buffer[64];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
+  }
 }
 
 template <typename T>
 std::string FormatShortest(T value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  return std::string(buffer, result.ptr);
+  std::string text;
+  AppendShortest(text, value);
+  return text;
 }
 
 bool ReadNumber(std::string_view text, size_t& pos, size_t digits, int& value) {
@@ -95,6 +107,8 @@ bool ReadOffset(std::string_view text, size_t& pos, TDateTimeParts& parts) {
 
 std::string FormatDouble(double value) { return FormatShortest(value); }
 std::string FormatFloat(float value) { return FormatShortest(value); }
+void AppendDouble(std::string& out, double value) { AppendShortest(out, value); }
+void AppendFloat(std::string& out, float value) { AppendShortest(out, value); }
 
 void AppendDateTimeParts(std::string& out, const TDateTimeParts& parts, TFieldType type) {
   bool withDate = type != ftTime;

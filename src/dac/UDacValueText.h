@@ -16,6 +16,8 @@
 
 std::string FormatDouble(double value);
 std::string FormatFloat(float value);
+void AppendDouble(std::string& out, double value);  // the same, appended
+void AppendFloat(std::string& out, float value);
 
 // Prints a date/time by the field type: ftDate, ftTime, ftDateTime / ftTimeStamp,
 // ftTimeStampOffset (the offset is printed whenever the parts carry one).

@@ -15,8 +15,9 @@ void AppendDigits(std::string& out, int value, int width) {
     v /= 10;
   } while (v != 0 && n < 11);
   while (n < width && n < 11) buffer[n++] = '0';
-  if (value < 0) out += '-';
-  while (n > 0) out += buffer[--n];
+  if (value < 0) buffer[n++] = '-';
+  std::reverse(buffer, buffer + n);
+  out.append(buffer, static_cast<size_t>(n));  // one append: a character at a time cost more
 }
 
 // The fewest digits that hold the nanoseconds without loss.

@@ -1,6 +1,7 @@
 // SQL Server column types and value texts.
 #include "dac/sqlserver/USQLServerTypes.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,18 +15,28 @@ namespace {
 // db-lib type numbers without a name in sybdb.h.
 constexpr int kUnique = 36, kVariant = 98;
 
-void AppendInt(std::string& out, long long value) { out += std::to_string(value); }
+void AppendInt(std::string& out, long long value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+}
 
 // value / 10^4 with exactly four decimals.
 void AppendScaled4(std::string& out, long long value) {
   bool negative = value < 0;
   unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
-  std::string digits = std::to_string(magnitude);
-  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+  char buffer[24];
+  char* end = std::to_chars(buffer, buffer + sizeof(buffer), magnitude).ptr;
+  std::string_view digits(buffer, static_cast<size_t>(end - buffer));
   if (negative) out.push_back('-');
-  out.append(digits, 0, digits.size() - 4);
+  if (digits.size() < 5) {
+    out.append("0.");
+    out.append(4 - digits.size(), '0');
+    out.append(digits);
+    return;
+  }
+  out.append(digits.substr(0, digits.size() - 4));
   out.push_back('.');
-  out.append(digits, digits.size() - 4, 4);
+  out.append(digits.substr(digits.size() - 4));
 }
 
 void CivilFromDays(long long z, int& y, int& m, int& d) {
@@ -237,13 +248,13 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
     case TTdsValueForm::Real: {
       DBREAL v;
       std::memcpy(&v, data, sizeof(v));
-      out += FormatFloat(v);
+      AppendFloat(out, v);
       break;
     }
     case TTdsValueForm::Float: {
       DBFLT8 v;
       std::memcpy(&v, data, sizeof(v));
-      out += FormatDouble(v);
+      AppendDouble(out, v);
       break;
     }
     case TTdsValueForm::Money: {
@@ -311,7 +322,21 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
       else
         out.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
       break;
-    case TTdsValueForm::Decimal:
+    case TTdsValueForm::Decimal: {
+      // A decimal (db-lib's 35-byte DBNUMERIC) prints into a buffer on the stack: no allocation
+      // for every value of a numeric column.
+      char buffer[512];
+      if (static_cast<size_t>(length) * 4 + 128 > sizeof(buffer))
+        throw EUniError("Cannot read the value of column '" + description.Column.Name + "' (type " +
+                        description.Column.ServerTypeName + ")");
+      DBINT written = dbconvert(dbproc, description.NativeType, data, length, SYBCHAR,
+                                reinterpret_cast<BYTE*>(buffer), -1);
+      if (written < 0)
+        throw EUniError("Cannot read the value of column '" + description.Column.Name + "' (type " +
+                        description.Column.ServerTypeName + ")");
+      out.append(TrimBlanksView(std::string_view(buffer, std::strlen(buffer))));
+      break;
+    }
     case TTdsValueForm::Converted: {
       std::string buffer(static_cast<size_t>(length) * 4 + 128, '\0');
       DBINT written = dbconvert(dbproc, description.NativeType, data, length, SYBCHAR,
@@ -324,7 +349,7 @@ void AddTdsValue(DBPROCESS* dbproc, int column, const TTdsColumn& description, T
         throw EUniError("Cannot read the value of column '" + description.Column.Name + "' (type " +
                         description.Column.ServerTypeName + ")");
       buffer.resize(std::strlen(buffer.c_str()));
-      out += description.Form == TTdsValueForm::Decimal ? TrimBlanks(buffer) : buffer;
+      out += buffer;
       break;
     }
   }
