@@ -64,9 +64,12 @@ TUniParam& TBoundRowsExecutor::Slot(size_t row, int valueIndex) {
   return FBatchQuery->Params()[static_cast<int>(row * FCurrent.size() + valueIndex)];
 }
 
+// Only marks the values unset: a value keeps its text's storage for the next row to overwrite,
+// where emptying every value allocated its text again row after row.
 void TBoundRowsExecutor::BeginRow() {
-  FCurrent.assign(Creator().FieldCount(), std::nullopt);
-  FCurrentSet.assign(FCurrent.size(), 0);
+  size_t fields = static_cast<size_t>(Creator().FieldCount());
+  if (FCurrent.size() != fields) FCurrent.assign(fields, std::nullopt);
+  FCurrentSet.assign(fields, 0);
 }
 
 void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueText& text) {
@@ -81,9 +84,11 @@ void TBoundRowsExecutor::SetValue(int recordIndex, int valueIndex, const TValueT
 
 void TBoundRowsExecutor::Execute(int recordIndex) {
   // A value the reader did not give is NULL.
-  for (size_t i = 0; i < FCurrent.size(); ++i)
-    if (!FCurrentSet[i])
-      BindValue(Slot(FPending.Count(), static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+  for (size_t i = 0; i < FCurrent.size(); ++i) {
+    if (FCurrentSet[i]) continue;
+    FCurrent[i].reset();
+    BindValue(Slot(FPending.Count(), static_cast<int>(i)), static_cast<int>(i), std::nullopt);
+  }
   FPending.Add(FCurrent, recordIndex);
   BeginRow();
   if (FPending.Count() == static_cast<size_t>(FBatchSize) || FPending.Bytes() >= kBatchBytes)
