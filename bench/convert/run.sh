@@ -13,7 +13,9 @@
 # non-ASCII texts of 0-120 characters, NULLs; bench/tds-server/tds-heavy.sql); then the peak
 # memory of loading 200 rows of 1 MB values. Prints the median of QM_BENCH_RUNS runs (default 3)
 # as rows/s, the ratio quillmoor / competitor (above 1: quillmoor is faster), Update and Upsert as
-# times the loader's time, and quillmoor's peak resident memory (the largest of its runs).
+# times the loader's time, the median CPU seconds of quillmoor, the TDS test server and PostgreSQL
+# per 1,000,000 rows for each of quillmoor's runs, and quillmoor's peak resident memory (the
+# largest of its runs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${QM_BENCH_RUNS:-3}
@@ -66,12 +68,47 @@ rate() { awk -v r="$1" -v s="$2" 'BEGIN { printf "%10.0f rows/s", r / s }'; }
 # subshells); peak_mb prints the largest since the file was emptied.
 peak_mb() { sort -n "$work/peaks" | tail -n 1 | awk '{ printf "%d", $1 / 1024 }'; }
 quillmoor_run() {  # session file
-  /usr/bin/time -f %M -o "$work/rss" "$quillmoor" session="$1" logfile="$work/run.log" \
+  /usr/bin/time -f '%M %U %S' -o "$work/rss" "$quillmoor" session="$1" logfile="$work/run.log" \
     mssql_server="$QM_TDS_HOST" mssql_port="$QM_TDS_PORT" mssql_username="$QM_TDS_USER" \
     mssql_password="$QM_TDS_PASSWORD" mssql_database="$2" mssql_auth=server \
     postgres_server="$QM_PG_HOST" postgres_port="$QM_PG_PORT" postgres_username="$QM_PG_USER" \
     postgres_password="$QM_PG_PASSWORD" postgres_database="$db" || return 1
-  tail -n 1 "$work/rss" >> "$work/peaks"
+  tail -n 1 "$work/rss" | awk '{ print $1 }' >> "$work/peaks"
+}
+
+# CPU time (user + system) per process, the working measure on a machine others share: wall-clock
+# rows/s move with the load, CPU seconds much less. The PostgreSQL server's count is its
+# postmaster's, with the backends it has reaped and the ones still running.
+ticks=$(getconf CLK_TCK)
+process_ticks() { awk '{ print $14 + $15 + $16 + $17 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+postgres_ticks() {
+  local master total child
+  master=$(head -n 1 "$QM_PG_DATA/db/postmaster.pid")
+  total=$(process_ticks "$master")
+  for child in $(pgrep -P "$master"); do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$child/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+# Like seconds_of quillmoor_run; appends "quillmoor TDS-server PostgreSQL" CPU seconds to $cpu_file.
+timed_quillmoor_run() {
+  local tds0 pg0 time
+  tds0=$(process_ticks "$QM_TDS_PID")
+  pg0=$(postgres_ticks)
+  time=$(seconds_of quillmoor_run "$@")
+  sleep 0.3  # the backend has ended and been counted
+  awk -v q="$(tail -n 1 "$work/rss" | awk '{ print $2 + $3 }')" \
+    -v t=$(($(process_ticks "$QM_TDS_PID") - tds0)) -v p=$(($(postgres_ticks) - pg0)) -v hz="$ticks" \
+    'BEGIN { printf "%.2f %.2f %.2f\n", q, t / hz, p / hz }' >> "$cpu_file"
+  echo "$time"
+}
+# The median CPU seconds of the runs in a file, scaled to 1,000,000 rows: "quillmoor x, ...".
+cpu_per_million() {  # file rows
+  local column values=()
+  for column in 1 2 3; do
+    values+=("$(median $(awk -v c=$column -v r="$2" '{ printf "%.2f\n", $c * 1000000 / r }' "$1"))")
+  done
+  printf 'quillmoor %s, TDS test server %s, PostgreSQL %s' "${values[@]}"
 }
 
 cat > "$work/freetds.conf" <<CONF
@@ -106,8 +143,10 @@ SESSION
   for mode in values_array loader; do
     printf '[DBImport]\r\nWriteMode=%s\r\n' "$mode" > "$work/config/Quillmoor/config.ini"
     local times=()
+    cpu_file=$work/cpu.$mode
+    : > "$cpu_file"
     for _ in $(seq "$runs"); do
-      times+=("$(seconds_of quillmoor_run "$work/$target.uld" "$source_db")")
+      times+=("$(timed_quillmoor_run "$work/$target.uld" "$source_db")")
       local count
       count=$(psql_run -d "$db" -At -c "select count(*) from $target")
       [ "$count" -eq "$rows" ] || { echo "bench/convert: quillmoor wrote $count of $rows rows" >&2; cat "$work/run.log" >&2; exit 1; }
@@ -123,8 +162,10 @@ SESSION
     [ "$mode" = upsert ] && type=3
     sed "s/^LoadType=.*/LoadType=$type/" "$work/$target.uld" > "$work/$target.$mode.uld"
     local times=()
+    cpu_file=$work/cpu.$mode
+    : > "$cpu_file"
     for _ in $(seq "$runs"); do
-      times+=("$(seconds_of quillmoor_run "$work/$target.$mode.uld" "$source_db")")
+      times+=("$(timed_quillmoor_run "$work/$target.$mode.uld" "$source_db")")
     done
     local count
     count=$(psql_run -d "$db" -At -c "select count(*) from $target")
@@ -214,6 +255,9 @@ LOAD
   for mode in update upsert; do
     printf '  quillmoor %-12s %s   %.2fx the loader'"'"'s time\n' "$mode" "$(rate "$rows" "${best[$mode]}")" \
       "$(awk -v a="${best[$mode]}" -v b="${best[loader]}" 'BEGIN { print a / b }')"
+  done
+  for mode in loader values_array update upsert; do
+    printf '  CPU seconds per 1,000,000 rows, %-12s %s\n' "$mode:" "$(cpu_per_million "$work/cpu.$mode" "$rows")"
   done
   printf '  quillmoor peak resident memory: %d MB\n' "$(peak_mb)"
 }
