@@ -29,7 +29,8 @@ void TRowReadAhead::Fill(TRowBlock& block) {
   block.Count = 0;
   block.Error = nullptr;
   block.End = false;
-  size_t bytes = 0;
+  block.Bytes = 0;
+  size_t& bytes = block.Bytes;
   while (block.Count < FLimits.BlockRows && bytes < FLimits.BlockBytes && !FStopping) {
     // A stopped run reads no further: the rows fetched so far are the last it hands out.
     if (TStopRequest::Requested()) {
@@ -58,7 +59,10 @@ void TRowReadAhead::Run() {
     std::unique_ptr<TRowBlock> block;
     {
       std::unique_lock<std::mutex> lock(FLock);
-      FChanged.wait(lock, [this] { return FStopping || !FFree.empty(); });
+      FChanged.wait(lock, [this] {
+        return FStopping ||
+               (!FFree.empty() && (FReady.empty() || FReadyBytes < FLimits.BytesAhead));
+      });
       if (FStopping) break;
       block = std::move(FFree.back());
       FFree.pop_back();
@@ -67,6 +71,7 @@ void TRowReadAhead::Run() {
     bool last = block->End;
     {
       std::lock_guard<std::mutex> guard(FLock);
+      FReadyBytes += block->Bytes;
       FReady.push_back(std::move(block));
       if (last) FFinished = true;
       FChanged.notify_all();
@@ -98,6 +103,8 @@ TRowBlock& TRowReadAhead::Next() {
   } else {
     FCurrent = std::move(FReady.front());
     FReady.pop_front();
+    FReadyBytes -= FCurrent->Bytes;
+    FChanged.notify_all();  // the thread may wait for the bytes ahead to drop
   }
   return *FCurrent;
 }

@@ -25,12 +25,16 @@ struct TRowBlock {
   // The fetch after the block's rows failed with this; nothing follows it.
   std::exception_ptr Error;
   bool End = false;  // nothing follows these rows
+  size_t Bytes = 0;  // the bytes of the rows in use
 };
 
 struct TReadAheadLimits {
   size_t BlockRows = 256;
   size_t BlockBytes = 256 * 1024;
   size_t BlocksAhead = 16;
+  // The blocks waiting hold at most about this many bytes (one block always may wait): blocks of
+  // one large row each would otherwise pile up to BlocksAhead such rows.
+  size_t BytesAhead = 4 * 1024 * 1024;
   // A row that held more than this gives its memory back before it is used again.
   size_t KeepRowBytes = 64 * 1024;
 };
@@ -61,6 +65,7 @@ class TRowReadAhead {
   std::mutex FLock;
   std::condition_variable FChanged;
   std::deque<std::unique_ptr<TRowBlock>> FReady;  // fetched, in order
+  size_t FReadyBytes = 0;                         // the bytes of the blocks in FReady
   std::vector<std::unique_ptr<TRowBlock>> FFree;  // for the thread to fill
   std::unique_ptr<TRowBlock> FCurrent;            // handed out
   std::atomic<bool> FStopping{false};
