@@ -1,13 +1,12 @@
 // The bulk-load strategy: rows go to the table through the data-access layer's loader (COPY on
 // PostgreSQL) in loads of 20,000 rows (fewer when their values are large): each load is a COPY
-// of its own inside a savepoint, and at 2,000 rows a load the server spent a third of its time
-// starting and ending them. Every value is converted by its field's type into the text the server
-// reads (or the bytes of a binary column) as it arrives, and each row streams to the server at
-// once. The load is binary where every column's
-// type reads the same in binary as in text, text otherwise. When the server refuses a load, its
-// rows are loaded again in halves, a refused half in halves again, so that only the rows that fail
-// on their own are lost; the load then raises ERowsRefused naming each of them. Rows move without
-// an allocation per value.
+// of its own inside a savepoint, and at 2,000 rows a load the server spent about a sixth of its
+// time starting and ending them. Every value is converted by its field's type into the text the
+// server reads (or the bytes of a binary column) as it arrives, and each row streams to the server
+// at once. The load is binary where every column's type reads the same in binary as in text, text
+// otherwise. When the server refuses a load, its rows are loaded again in halves, a refused half in
+// halves again, so that only the rows that fail on their own are lost; the load then raises
+// ERowsRefused naming each of them. Rows move without an allocation per value.
 #pragma once
 
 #include <memory>
