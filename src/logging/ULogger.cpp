@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "logging/UItemLinePrefix.h"
 #include "platform/UClock.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
@@ -84,6 +85,7 @@ void TStderrLogAppender::Append(const std::string& message) {
 }
 
 void TMemoryLogAppender::Append(const std::string& message) {
+  std::lock_guard<std::mutex> guard(FLock);
   FLines.push_back(FormatLogTimestamp() + "\t" + message);
   if (MaxChars == 0) return;
   if (AppendCounter >= 1000) {
@@ -95,7 +97,7 @@ void TMemoryLogAppender::Append(const std::string& message) {
 }
 
 void TMemoryLogAppender::TrimToMaxChars() {
-  std::string text = GetText();
+  std::string text = TextOfLines();
   size_t length = Utf8Length(text);
   if (length <= static_cast<size_t>(MaxChars)) return;
   // Keep the last MaxChars - 6 characters (code points), counted from the end.
@@ -122,6 +124,11 @@ void TMemoryLogAppender::TrimToMaxChars() {
 }
 
 std::string TMemoryLogAppender::GetText() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return TextOfLines();
+}
+
+std::string TMemoryLogAppender::TextOfLines() const {
   std::string text;
   for (const auto& line : FLines) {
     text += line;
@@ -130,7 +137,10 @@ std::string TMemoryLogAppender::GetText() const {
   return text;
 }
 
-void TMemoryLogAppender::Clear() { FLines.clear(); }
+void TMemoryLogAppender::Clear() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FLines.clear();
+}
 
 void TLogger::AddAppender(TLogAppender* appender) { FAppenders.push_back(appender); }
 
@@ -141,7 +151,7 @@ void TLogger::Log(uint8_t level, const std::string& message) {
   std::string formatted;
   for (TLogAppender* appender : FAppenders) {
     if (level < appender->Level) continue;
-    if (formatted.empty()) formatted = std::string(LogLevelTag(level)) + message;
+    if (formatted.empty()) formatted = std::string(LogLevelTag(level)) + PrefixItemLines(message);
     appender->Append(formatted);
   }
 }

@@ -58,6 +58,9 @@ class TMemoryLogAppender : public TLogAppender {
 
  private:
   void TrimToMaxChars();
+  std::string TextOfLines() const;
+  // Items running at once may log from several threads.
+  mutable std::mutex FLock;
   std::vector<std::string> FLines;
 };
 
