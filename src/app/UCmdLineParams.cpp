@@ -40,6 +40,10 @@ const std::vector<TCmdLineParam> Params = {
     {"dryrun", "0|1", TParamGroup::Run,
      "report what the run would do (the statements, the rows it would copy) and write nothing",
      YesNo},
+    {"workers", "N", TParamGroup::Run,
+     "run up to N tables of a tables-to-tables session or of migrate= (or N session files of a "
+     "workspace) at once, each on connections of its own; tables that go into one table stay one "
+     "after another (default: [DBImport] Workers of config.ini, else 1)"},
     {"table_style", "classic|native", TParamGroup::Run,
      "the style of the tables the run creates (default: the session's TableStyle, else "
      "[DBImport] TableStyle of config.ini; native for migrate=)",

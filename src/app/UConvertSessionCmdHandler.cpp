@@ -31,6 +31,7 @@ TSessionRunResult TConvertSessionCmdHandler::Run(TConvertSession& session,
   executor->ResumeState = settings.ResumeState;
   executor->Resume = settings.Resume;
   executor->ResumeSession = settings.ResumeSession;
+  executor->Workers = settings.Workers;
   TSessionRunResult result;
   result.Ran = executor->Execute();
   result.ItemCount = executor->ItemCount;

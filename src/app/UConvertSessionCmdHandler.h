@@ -29,6 +29,7 @@ struct TSessionRunSettings {
   TResumeState* ResumeState = nullptr;
   bool Resume = false;
   std::string ResumeSession;
+  int Workers = 1;  // items of the session that may run at once
 };
 
 // What a session run did.

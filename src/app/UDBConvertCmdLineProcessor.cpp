@@ -3,8 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/UCmdLineParams.h"
 #include "app/UConvertSessionCmdHandler.h"
@@ -15,6 +18,9 @@
 #include "database/USqlExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UResumeState.h"
+#include "engine/UThreadConnections.h"
+#include "engine/UWorkersSetting.h"
+#include "logging/UItemLinePrefix.h"
 #include "logging/ULogger.h"
 #include "platform/UIniFile.h"
 #include "platform/UPlatformError.h"
@@ -76,6 +82,10 @@ void TDBConvertCmdLineProcessor::CheckUsage() {
                                                           : "";
     if (!given.empty()) UsageErrors.push_back("give " + given + " or " + fileKey + ", not both");
   }
+  std::string workers = ParamValue("workers");
+  std::string workersError;
+  if (!workers.empty() && TWorkersSetting::Parse(workers, workersError) == 0)
+    UsageErrors.push_back("workers " + workersError);
   std::string actions;
   for (const TCmdLineParam& param : CmdLineParams()) {
     if (param.Group != TParamGroup::Action) continue;
@@ -85,7 +95,8 @@ void TDBConvertCmdLineProcessor::CheckUsage() {
   UsageErrors.push_back("nothing to do: give one of " + actions);
 }
 
-TSessionRunSettings TDBConvertCmdLineProcessor::SessionRunSettings() const {
+TSessionRunSettings TDBConvertCmdLineProcessor::SessionRunSettings(
+    const std::string& sessionFile) const {
   TSessionRunSettings settings;
   settings.DryRun = DryRun;
   settings.SharedRun = FSharedRun;
@@ -99,11 +110,12 @@ TSessionRunSettings TDBConvertCmdLineProcessor::SessionRunSettings() const {
   // Within a workspace each session file is known by its path and content.
   if (FResumeState && ParamValue("migrate").empty()) {
     try {
-      settings.ResumeSession = TResumeState::FileIdentity("session", SessionFile);
+      settings.ResumeSession = TResumeState::FileIdentity("session", sessionFile);
     } catch (const std::exception&) {
-      settings.ResumeSession = TResumeState::FileIdentityKey("session", SessionFile);
+      settings.ResumeSession = TResumeState::FileIdentityKey("session", sessionFile);
     }
   }
+  settings.Workers = Workers;
   return settings;
 }
 
@@ -118,6 +130,12 @@ bool TDBConvertCmdLineProcessor::Process() {
   }
   DryRun = IsYesValue(ParamValue("dryrun"));
   WorkspaceFile = ParamValue("workspace");
+  std::string workersError;
+  Workers = ParamValue("workers").empty()
+                ? TWorkersSetting::Configured(workersError)
+                : TWorkersSetting::Parse(ParamValue("workers"), workersError);
+  if (Workers <= 0) Workers = 1;
+  if (!workersError.empty()) CmdLog.Log(llWarn, "warning: " + workersError);
   if (!CheckFiles() || !CheckPasswordFiles()) {
     Fail(ecBadFile);
     return false;
@@ -331,6 +349,17 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   // the last session is done.
   TSchemaRun run(DryRun);
   FSharedRun = &run;
+  if (Workers > 1 && !DryRun && lines.size() > 1) {
+    try {
+      RunWorkspaceSessionsAtOnce(lines);
+    } catch (...) {
+      FSharedRun = nullptr;
+      throw;
+    }
+    FSharedRun = nullptr;
+    FinishSharedRun(run);
+    return;
+  }
   try {
     for (const std::string& line : lines) {
       // A stopped run starts no further session.
@@ -348,6 +377,75 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   }
   FSharedRun = nullptr;
   FinishSharedRun(run);
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspaceSessionsAtOnce(const std::vector<std::string>& files) {
+  // Every file is checked before any session starts, as the sessions run in no fixed order.
+  std::vector<std::string> runnable;
+  for (const std::string& file : files) {
+    if (CheckSessionFile(file))
+      runnable.push_back(file);
+    else
+      Fail(ecBadFile);
+  }
+  struct TSessionEnd {
+    TExitCode Code = ecSuccess;
+    bool LoadFailed = false;
+    std::string Failure;  // what ended the thread outside a session run
+  };
+  std::vector<TSessionEnd> ends(runnable.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> loadFailed{false};
+  auto settingsOf = [&](const std::string& file) {
+    TSessionRunSettings settings = SessionRunSettings(file);
+    settings.Workers = 1;
+    // Several sessions cannot share one progress line: their items name themselves in the log.
+    settings.Quiet = true;
+    return settings;
+  };
+  // Computed here: they read the session files, which the threads need not do at once.
+  std::vector<TSessionRunSettings> settings;
+  for (const std::string& file : runnable) settings.push_back(settingsOf(file));
+  auto work = [&] {
+    TThreadConnections connections;
+    const std::string& logonFailure = connections.Failure();
+    // A session that cannot be loaded ends the workspace as it does one session after another:
+    // the sessions running finish, no other one starts.
+    // A stopped run starts no further session.
+    for (size_t i = next++; i < runnable.size() && !loadFailed && !TStopRequest::Requested();
+         i = next++) {
+      const std::string& file = runnable[i];
+      TItemLinePrefixScope prefix("[" + std::filesystem::path(file).filename().string() + "] ");
+      if (!logonFailure.empty()) {
+        CmdLog.Error("session file: " + file + ": " + logonFailure);
+        ends[i].Code = ecItemsIncomplete;
+        continue;
+      }
+      try {
+        TConvertSessionCmdHandler handler(*SessionObjectFactory);
+        ends[i].Code = handler.Execute(file, LogFile, settings[i]);
+      } catch (const std::exception& e) {
+        CmdLog.Error(e.what());
+        CmdLog.Error("can not load session file: " + file);
+        ends[i].LoadFailed = true;
+        ends[i].Failure = e.what();
+        loadFailed = true;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    size_t count = std::min<size_t>(static_cast<size_t>(Workers), runnable.size());
+    for (size_t w = 0; w < count; ++w) threads.emplace_back(work);
+  }
+  // The codes in the order of the workspace, as one session after another would give them.
+  for (const TSessionEnd& end : ends) {
+    if (end.LoadFailed) {
+      Fail(ecBadFile);
+      throw EQuillmoorError(end.Failure);
+    }
+    if (end.Code != ecSuccess) Fail(end.Code);
+  }
 }
 
 void TDBConvertCmdLineProcessor::FinishSharedRun(TSchemaRun& run) {
@@ -370,8 +468,9 @@ void TDBConvertCmdLineProcessor::FinishSharedRun(TSchemaRun& run) {
 }
 
 void TDBConvertCmdLineProcessor::Print(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+  // One write a line: lines of items running at once do not mix.
+  std::string text = line + "\n";
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -387,7 +486,7 @@ void TDBConvertCmdLineProcessor::RunMigration(const std::string& schemas) {
   options.Style =
       ParamValue("table_style").empty() ? TTableStyle::Native : TTableStyleSetting::Default();
   options.LogFile = LogFile;
-  options.RunSettings = SessionRunSettings();
+  options.RunSettings = SessionRunSettings(SessionFile);
   options.Resume = FResume && FResumeState != nullptr;
   TMigration migration(*SessionObjectFactory, *SourceDBFactory, *TargetDBFactory, options);
   TMigrationOutcome outcome = migration.Run(CmdLog, Print);
@@ -404,7 +503,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
   TConvertSessionCmdHandler handler(*SessionObjectFactory);
   TExitCode code = ecSuccess;
   try {
-    code = handler.Execute(SessionFile, LogFile, SessionRunSettings());
+    code = handler.Execute(SessionFile, LogFile, SessionRunSettings(SessionFile));
   } catch (const std::exception&) {
     // Loading failed: the run ends here and its handler logs the reason.
     CmdLog.Error("can not load session file: " + SessionFile);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/UCmdLineProcessor.h"
 #include "app/UConvertSessionCmdHandler.h"
@@ -33,6 +35,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string SqlFile;
   std::string SqlTarget;                        // "source", "dest", or empty for either
   bool DryRun = false;                          // "dryrun=1": report, write nothing
+  int Workers = 1;                              // "workers=": items that may run at once
   TDBObjectFactory* SourceDBFactory = nullptr;  // not owned
   TDBObjectFactory* TargetDBFactory = nullptr;  // not owned
 
@@ -52,6 +55,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool LogonSide(TDBObjectFactory& factory, const char* section, const char* otherSection,
                  bool shared, const std::string& missingText);
   void RunWorkspace();
+  // The workspace's session files, up to Workers of them at once, each on its own connections.
+  void RunWorkspaceSessionsAtOnce(const std::vector<std::string>& files);
   void RunSession();
   void RunSqlFile();
   void RunMigration(const std::string& schemas);
@@ -60,7 +65,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   // Prints a line for the user (dry runs, migrations).
   static void Print(const std::string& line);
   // How each session runs: dryrun=, verify=, quiet=, the workspace's shared run.
-  TSessionRunSettings SessionRunSettings() const;
+  TSessionRunSettings SessionRunSettings(const std::string& sessionFile) const;
 
   // The state file of the run (not of a dry run): made before the action runs, taken over from
   // the previous run with resume=1 when it is of the same run, marked complete at the end.

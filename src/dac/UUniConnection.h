@@ -47,6 +47,9 @@ class TUniConnection {
   void SetLoginPrompt(bool value) { FLoginPrompt = value; }  // kept for callers; never prompts
   bool GetLoginPrompt() const { return FLoginPrompt; }
   TSpecificOptions& SpecificOptions() { return FSettings.Options; }
+  // Everything the connection logs on with (another connection to the same database takes them).
+  const TDacConnectSettings& Settings() const { return FSettings; }
+  void SetSettings(const TDacConnectSettings& settings) { FSettings = settings; }
   const TSpecificOptions& SpecificOptions() const { return FSettings.Options; }
 
   void Open();   // raises EUniError with the server's or the client library's message

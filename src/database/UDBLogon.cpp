@@ -100,6 +100,13 @@ bool TDBLogon::LogonFromCommandLine(const TNameValueList& params) {
   return OpenConnection("Can not via cmd login database " + FConnection->GetDatabase() + ". ");
 }
 
+bool TDBLogon::LogonLike(TDBLogon& other) {
+  Disconnect();
+  FConnection->SetSettings(other.GetConnection().Settings());
+  FLogonOption->UseUnicode = other.GetLogonOption().UseUnicode;
+  return OpenConnection("Can not login database " + FConnection->GetDatabase() + " again. ");
+}
+
 bool TDBLogon::CheckConnection() {
   bool alive = false;
   try {

@@ -37,6 +37,10 @@ class TDBLogon {
   // Logs on with command-line parameters, always directly (no tunnel). Raises "Can not via cmd
   // login database <db>. <reason>".
   bool LogonFromCommandLine(const TNameValueList& params);
+  // Logs on to the database another logon is connected to, with its settings, as a connection of
+  // its own (through the other's SSH tunnel when it has one: the tunnel takes any number of
+  // connections). Raises "Can not login database <db> again. <reason>" when it fails.
+  bool LogonLike(TDBLogon& other);
   // Tests the connection with the dialect's current-time query and reopens it when that fails;
   // never raises: a failed reopen is logged and shown in a message box. True when connected.
   bool CheckConnection();

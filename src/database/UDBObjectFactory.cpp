@@ -60,6 +60,12 @@ TDBObjectFactory::~TDBObjectFactory() {
 
 TSqlExecutor& TDBObjectFactory::GetSqlExecutor() { return *FSqlExecutor; }
 
+std::unique_ptr<TDBObjectFactory> TDBObjectFactory::NewConnectedLike() {
+  auto factory = std::make_unique<TDBObjectFactory>(FDBType);
+  factory->GetDBLogon().LogonLike(*FDBLogon);
+  return factory;
+}
+
 TUniConnection& TDBObjectFactory::GetConnection() { return FDBLogon->GetConnection(); }
 
 std::unique_ptr<TUniConnection> TDBObjectFactory::NewConnection(const std::string& kind) {

@@ -29,6 +29,10 @@ class TDBObjectFactory {
   virtual TSqlExecutor& GetSqlExecutor();
   TUniConnection& GetConnection();
 
+  // A factory of the same kind with a connection of its own to the database this one is connected
+  // to (for work that runs beside this factory's). Raises what logging on raises.
+  std::unique_ptr<TDBObjectFactory> NewConnectedLike();
+
   // New objects of a kind ("MsSql", "Postgres", or a provider name); the caller owns them.
   // Raises "Can not find class type: <qualified name>" for a kind without such a class.
   static std::unique_ptr<TUniConnection> NewConnection(const std::string& kind);

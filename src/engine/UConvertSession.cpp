@@ -105,6 +105,15 @@ void TConvertSession::ConfigOne(int index) {
   item.MiscOptions = FMiscOptions;
 }
 
+std::string TConvertSession::ItemTitle(int index) {
+  if (FItemMapOptions == nullptr) return "item " + std::to_string(index + 1);
+  return FItemMapOptions->ItemTitle(index);
+}
+
+std::string TConvertSession::ItemTargetKey(int index) {
+  return FItemMapOptions == nullptr ? std::string() : FItemMapOptions->ItemTargetKey(index);
+}
+
 bool TConvertSession::NeedConvert() { return Item()->NeedConvert(); }
 
 void TConvertSession::AfterConvertOne(int index) { FItemMapOptions->AfterConvertItem(index); }

@@ -54,6 +54,15 @@ class TConvertSession : public TTaskSession {
   // The run the items belong to (not owned), for the kinds that create tables.
   virtual void SetSchemaRun(TSchemaRun* run);
   virtual TConvertItem* Item() { return FItem.get(); }
+  // Item i's source ("schema.table"), known without configuring the item.
+  virtual std::string ItemTitle(int index);
+  // The destination table item i writes into, known without configuring or creating anything;
+  // items with equal keys write into one table, and an empty key means every item of the session
+  // writes into its one destination.
+  virtual std::string ItemTargetKey(int index);
+  // Whether an equal session can be made from this one's content (Clone, then LoadFromFile of
+  // what SaveContent wrote): a session of a kind the factory makes.
+  virtual bool CanCopy() const { return FFactory != nullptr; }
 
   // The option objects the session owns. The kind is always there; the other five are null in a
   // session whose subclass supplies its items itself.

@@ -4,18 +4,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include "database/UDBFactoryStore.h"
+#include "database/UDBObjectFactory.h"
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertSession.h"
+#include "engine/UItemLanes.h"
 #include "engine/UItemVerifier.h"
 #include "engine/UOutputer.h"
 #include "engine/UResumeState.h"
 #include "engine/URunMode.h"
+#include "engine/UThreadConnections.h"
 #include "logging/UExceptionStat.h"
+#include "logging/UItemLinePrefix.h"
 #include "logging/ULogger.h"
 #include "platform/UPlatformError.h"
+#include "platform/UPrivateFolder.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStopRequest.h"
 #include "platform/UStrings.h"
 #include "platform/UTextFile.h"
@@ -37,8 +45,8 @@ void TConvertSessionExecutor::SetSession(TConvertSession* session) {
   Converter->SetItem(session != nullptr ? session->Item() : nullptr);
 }
 
-void TConvertSessionExecutor::Output(const std::string& text) {
-  Outputer->Output(text);
+void TConvertSessionExecutor::Output(TItemContext& context, const std::string& text) {
+  context.Outputer->Output(text);
   TLog::Global().Debug(text);
 }
 
@@ -79,26 +87,249 @@ bool TConvertSessionExecutor::VerifyRequested() const {
   return ConvertSession->MiscOptions() != nullptr && ConvertSession->MiscOptions()->Verify;
 }
 
-std::string TConvertSessionExecutor::ItemLabel() const {
-  std::string source = TrimBlanks(ConvertSession->SourceName());
-  std::string target = TrimBlanks(ConvertSession->TargetName());
+std::string TConvertSessionExecutor::ItemLabel(TConvertSession& session) {
+  std::string source = TrimBlanks(session.SourceName());
+  std::string target = TrimBlanks(session.TargetName());
   if (source.empty() || SameText(source, target)) return target;
   return target.empty() ? source : source + " -> " + target;
 }
 
-TConvertSessionExecutor::TVerdict TConvertSessionExecutor::VerifyItem(std::string& reason) {
+TConvertSessionExecutor::TVerdict TConvertSessionExecutor::VerifyItem(TItemContext& context,
+                                                                      std::string& reason) {
   try {
-    TItemVerifyOutcome outcome = FVerifier->Verify(*ConvertSession->Item());
-    Output(outcome.Text);
+    TItemVerifyOutcome outcome = context.Verifier->Verify(*context.Session->Item());
+    Output(context, outcome.Text);
     if (!outcome.Verified || outcome.Equal) return TVerdict::Passed;
     reason = outcome.Text;
     return TVerdict::Differs;
   } catch (const std::exception& e) {
     // A copy that could not be compared is not known to be whole.
     reason = std::string("not verified: ") + e.what();
-    Output(reason);
+    Output(context, reason);
     TLog::Global().Error("In TConvertSessionExecutor.VerifyItem, " + std::string(e.what()));
     return TVerdict::Unknown;
+  }
+}
+
+void TConvertSessionExecutor::RunItem(TItemContext& context, TSchemaRun& run, int i,
+                                      TItemOutcome& outcome) {
+  TConvertSession& session = *context.Session;
+  TGridDataConverter& converter = *context.Converter;
+  TConvertOutputer& outputer = *context.Outputer;
+  outcome.Entered = true;
+  run.SetCurrentItem(i);
+  std::string name;
+  try {
+    session.ConfigOne(i);
+    name = session.DescribeSource();
+  } catch (const std::exception& e) {
+    OutputNotes(context, run);
+    ReportItemException(context, "ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
+    if (name.empty()) name = "Item on index: " + std::to_string(i);
+    outcome.Name = name;
+    outcome.Result = rFailed;
+    outputer.DoItemResult(name, "Failed", e.what());
+    return;
+  }
+  outcome.Name = name;
+  outcome.Target = TargetTableOf(session);
+  bool noted = OutputNotes(context, run);
+  std::string label = ItemLabel(session);
+  outputer.DoItemStart(label);
+  bool converterRan = false;
+  if (DryRun) {
+    try {
+      long long rows = session.Item()->CountSourceRows();
+      outcome.DryRunRows = rows;
+      Report(context, "Dry run: " + std::to_string(rows) + " rows would be copied from " +
+                          session.SourceName() + " to " + session.TargetName());
+    } catch (const std::exception& e) {
+      ReportItemException(context, "TConvertItem.CountSourceRows", e.what());
+      outcome.Result = rFailed;
+      outputer.DoItemResult(label, "Failed", e.what());
+      return;
+    }
+  } else if (session.NeedConvert()) {
+    try {
+      converter.Execute();
+      converterRan = true;
+    } catch (const std::exception& e) {
+      if (TStopRequest::Requested()) {
+        ReportStoppedItem(context, label);
+        outcome.Result = rStopped;
+        outputer.DoItemResult(label, "Stopped", "Stopped by signal");
+        return;
+      }
+      std::string step = converter.StepName.empty() ? e.what() : converter.StepName;
+      TLog::Global().Debug("MaybeExceptReason: " + step +
+                           " , DataIndex: " + std::to_string(converter.DataIndex) + ". ");
+      ReportItemException(context, "GridDataConverter.Execute", e.what());
+      if (!converter.RollbackNote.empty()) outputer.Output(converter.RollbackNote);
+      // A run nobody watches still tells its caller which item failed and why (one write, so
+      // that the lines of items running at once stay whole).
+      if (!IsWindowedRun()) {
+        std::string text = name + ": " + TrimBlanks(e.what()) + "\n";
+        if (!converter.RollbackNote.empty()) text += converter.RollbackNote + "\n";
+        std::fputs(text.c_str(), stderr);
+      }
+      outcome.Result = rFailed;
+      outputer.DoItemResult(label, "Failed", e.what());
+      return;
+    }
+  }
+  bool afterFailed = false;
+  try {
+    session.AfterConvertOne(i);
+  } catch (const std::exception& e) {
+    // What waited for the rows (the indexes of a created table) did not all happen.
+    TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+    Output(context, "Error: " + session.TargetName() + ": " + TrimBlanks(e.what()));
+    afterFailed = true;
+  }
+  noted = OutputNotes(context, run) || noted;
+  if (converterRan) outcome.Converted = converter.Status.Converted;
+  bool partly = (converterRan && (converter.IsStopped() || converter.Status.ErrorCount > 0)) ||
+                afterFailed || noted;
+  std::string reason;
+  TVerdict verdict =
+      converterRan && context.Verifier != nullptr ? VerifyItem(context, reason) : TVerdict::Passed;
+  // A difference counts for the exit code only where nothing else already failed the item.
+  outcome.VerifyDiffers = verdict == TVerdict::Differs && !partly;
+  partly = partly || verdict != TVerdict::Passed;
+  std::string result = partly ? "Partly" : "Success";
+  outcome.Result = partly ? rPartly : rSuccess;
+  GiveBatchResult(context, result, converterRan ? converter.Status.Converted : 0);
+  outputer.DoItemResult(label, result, reason);
+  NoteItemEnded(context, i, !partly);
+}
+
+std::vector<std::vector<int>> TConvertSessionExecutor::LanesAtOnce(const std::vector<bool>& skip) {
+  if (Workers <= 1 || ItemCount <= 1 || DryRun || BatchOutputer != nullptr ||
+      !ConvertSession->CanCopy() || !FConvertOutputer->NewItemOutputer())
+    return {};
+  std::vector<std::string> keys;
+  try {
+    for (int i = 0; i < ItemCount; ++i) keys.push_back(ConvertSession->ItemTargetKey(i));
+  } catch (const std::exception& e) {
+    // Whatever keeps the destinations from being known keeps the items in order.
+    TLog::Global().Debug(std::string("Items run one after another: ") + e.what());
+    return {};
+  }
+  std::vector<std::vector<int>> lanes = ItemLanes(keys);
+  // Items finished in the previous run are not handed out.
+  for (auto& lane : lanes)
+    std::erase_if(lane, [&](int i) { return i < static_cast<int>(skip.size()) && skip[i]; });
+  std::erase_if(lanes, [](const std::vector<int>& lane) { return lane.empty(); });
+  if (lanes.size() <= 1) return {};
+  return lanes;
+}
+
+struct TConvertSessionExecutor::TLaneQueue {
+  explicit TLaneQueue(const std::vector<std::vector<int>>& lanes) : Lanes(lanes) {}
+  const std::vector<std::vector<int>>& Lanes;
+  std::vector<std::string> Titles;  // each item's name in front of its log lines
+  std::string SessionFile;          // the session's content, for each thread's copy
+  std::atomic<size_t> Next{0};
+  std::mutex Lock;
+  std::string Failure;  // what ended a thread outside any item
+};
+
+void TConvertSessionExecutor::RunLanesAtOnce(TSchemaRun& run,
+                                             const std::vector<std::vector<int>>& lanes,
+                                             std::vector<TItemOutcome>& outcomes) {
+  TLaneQueue queue(lanes);
+  for (int i = 0; i < ItemCount; ++i) queue.Titles.push_back(ConvertSession->ItemTitle(i));
+  // Each thread loads the session from its content, on its own connections.
+  TPrivateFolder folder("quillmoor-items");
+  queue.SessionFile = folder.Path() + "/session." + ConvertSession->DefaultExt();
+  ConvertSession->SaveContent(queue.SessionFile);
+  size_t count = std::min<size_t>(static_cast<size_t>(Workers), lanes.size());
+  std::vector<std::unique_ptr<TConvertOutputer>> outputers;
+  for (size_t w = 0; w < count; ++w) outputers.push_back(FConvertOutputer->NewItemOutputer());
+  TLog::Global().Debug("Items at once: " + std::to_string(count) + " of " +
+                       std::to_string(lanes.size()) + " lanes");
+  {
+    std::vector<std::jthread> threads;
+    for (size_t w = 0; w < count; ++w)
+      threads.emplace_back([&, w] { RunWorker(queue, *outputers[w], run, outcomes); });
+  }
+  FConvertOutputer->ItemsAtOnceEnded();
+  if (!queue.Failure.empty()) throw EQuillmoorError(queue.Failure);
+}
+
+void TConvertSessionExecutor::RunWorker(TLaneQueue& queue, TConvertOutputer& outputer,
+                                        TSchemaRun& run, std::vector<TItemOutcome>& outcomes) {
+  try {
+    // The thread's own connections: readers, writers, dictionaries and statements of its items
+    // go through them.
+    TThreadConnections connections;
+    std::string logonFailure = connections.Failure();
+    std::unique_ptr<TConvertSession> session;
+    if (logonFailure.empty()) {
+      try {
+        std::unique_ptr<TTaskSession> copy = ConvertSession->Clone();
+        copy->LoadFromFile(queue.SessionFile);
+        session.reset(dynamic_cast<TConvertSession*>(copy.release()));
+        if (!session) throw std::logic_error("TConvertSessionExecutor: a copy of another kind");
+      } catch (const EQuillmoorError& e) {
+        logonFailure = e.what();
+      }
+    }
+    auto converter = std::make_unique<TGridDataConverter>();
+    std::unique_ptr<TItemVerifier> verifier;
+    TItemContext context{session.get(), converter.get(), &outputer, nullptr};
+    outputer.SetStatus(&converter->Status);
+    outputer.Attach();
+    if (session) {
+      converter->SetItem(session->Item());
+      session->SetSchemaRun(&run);
+      session->Item()->ResetSharedTarget();
+      if (FVerifier) {
+        verifier = std::make_unique<TItemVerifier>();
+        context.Verifier = verifier.get();
+        TConvertItem* item = session->Item();
+        item->OnPrepared = [&verifier, item] { verifier->BeforeWrite(*item); };
+      }
+    }
+    {
+      std::lock_guard<std::mutex> guard(FRunningLock);
+      FRunningConverters.push_back(converter.get());
+      if (Stopped) converter->Stop();
+    }
+    TScopeGuard unregister(
+        [&] {
+          std::lock_guard<std::mutex> guard(FRunningLock);
+          std::erase(FRunningConverters, converter.get());
+          if (session) {
+            session->Item()->OnPrepared = nullptr;
+            session->SetSchemaRun(nullptr);
+          }
+        },
+        false);
+    // A stop (the windowed Stop, a signal) starts no further item on any thread.
+    auto stopping = [this] { return Stopped || TStopRequest::Requested(); };
+    for (size_t lane = queue.Next++; lane < queue.Lanes.size() && !stopping();
+         lane = queue.Next++) {
+      for (int i : queue.Lanes[lane]) {
+        if (stopping()) break;
+        TItemLinePrefixScope prefix("[" + queue.Titles[i] + "] ");
+        if (!session) {
+          // Without its own connections the thread has nothing to run the item on.
+          TItemOutcome& outcome = outcomes[i];
+          outcome.Entered = true;
+          outcome.Name = "Item on index: " + std::to_string(i);
+          outcome.Result = rFailed;
+          ReportItemException(context, "ConvertSession.ConfigOne(" + std::to_string(i) + ")",
+                              logonFailure);
+          outputer.DoItemResult(queue.Titles[i], "Failed", logonFailure);
+          continue;
+        }
+        RunItem(context, run, i, outcomes[i]);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> guard(queue.Lock);
+    if (queue.Failure.empty()) queue.Failure = e.what();
   }
 }
 
@@ -113,6 +344,7 @@ void TConvertSessionExecutor::ExecuteItems() {
     ownRun = std::make_unique<TSchemaRun>(DryRun);
     run = ownRun.get();
   }
+  TItemContext main{ConvertSession, Converter.get(), FConvertOutputer, nullptr};
   // A shared run outlives this executor: however the items end, it gets its own way of
   // reporting back, and the session lets go of it.
   struct TRunBinding {
@@ -124,21 +356,19 @@ void TConvertSessionExecutor::ExecuteItems() {
       Session.SetSchemaRun(nullptr);
     }
   } binding{*run, *ConvertSession, run->OnStatement};
-  run->OnStatement = [this](const std::string& sql) { Report(sql + ";"); };
+  run->OnStatement = [this, &main](const std::string& sql) { Report(main, sql + ";"); };
   ConvertSession->SetSchemaRun(run);
 
-  enum TResult { rNotRun, rSuccess, rPartly, rFailed, rSkipped, rStopped };
-  std::vector<std::string> names(ItemCount);
-  std::vector<std::string> targets(ItemCount);  // schema.table of each configured item
-  std::vector<TResult> results(ItemCount, rNotRun);
-  Output("Start Convert");
-  if (DryRun) Report("Dry run: nothing is written.");
+  std::vector<TItemOutcome> outcomes(ItemCount);
+  Output(main, "Start Convert");
+  if (DryRun) Report(main, "Dry run: nothing is written.");
   TConvertItem* item = ConvertSession->Item();
   if (item != nullptr) item->ResetSharedTarget();
   // The verifier notes what each target holds before the item writes into it; the hook goes with
   // the run, however the run ends.
   FVerifier =
       VerifyRequested() && !DryRun && item != nullptr ? std::make_unique<TItemVerifier>() : nullptr;
+  main.Verifier = FVerifier.get();
   struct TPreparedHook {
     TConvertItem* Item;
     ~TPreparedHook() {
@@ -146,164 +376,104 @@ void TConvertSessionExecutor::ExecuteItems() {
     }
   } hook{FVerifier ? item : nullptr};
   if (FVerifier) item->OnPrepared = [this, item] { FVerifier->BeforeWrite(*item); };
-  std::vector<std::string> keys;
+  FItemKeys.clear();
   std::vector<bool> skip;
-  if (ResumeState != nullptr) keys = TResumeState::ItemKeys(*ConvertSession);
+  if (ResumeState != nullptr) FItemKeys = TResumeState::ItemKeys(*ConvertSession);
   if (ResumeState != nullptr && Resume)
-    skip = ResumeState->ItemsToSkip(ResumeSession, keys,
+    skip = ResumeState->ItemsToSkip(ResumeSession, FItemKeys,
                                     TResumeState::ItemsShareTarget(*ConvertSession));
-  int entered = 0;
-  for (int i = 0; i < ItemCount && !Stopped && !TStopRequest::Requested(); ++i) {
-    if (i < static_cast<int>(skip.size()) && skip[i]) {
-      names[i] = keys[i];
-      results[i] = rSkipped;
-      Output("Skipped: finished in the previous run: " + keys[i]);
-      continue;
-    }
-    ++entered;
-    run->CurrentItem = i;
-    std::string name;
-    try {
-      ConvertSession->ConfigOne(i);
-      name = ConvertSession->DescribeSource();
-    } catch (const std::exception& e) {
-      OutputNotes(*run);
-      ReportItemException("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
-      if (name.empty()) name = "Item on index: " + std::to_string(i);
-      names[i] = name;
-      results[i] = rFailed;
-      FConvertOutputer->DoItemResult(name, "Failed", e.what());
-      continue;
-    }
-    names[i] = name;
-    targets[i] = TargetTableOf(*ConvertSession);
-    bool noted = OutputNotes(*run);
-    std::string label = ItemLabel();
-    FConvertOutputer->DoItemStart(label);
-    bool converterRan = false;
-    if (DryRun) {
-      try {
-        long long rows = ConvertSession->Item()->CountSourceRows();
-        DryRunRows += rows;
-        Report("Dry run: " + std::to_string(rows) + " rows would be copied from " +
-               ConvertSession->SourceName() + " to " + ConvertSession->TargetName());
-      } catch (const std::exception& e) {
-        ReportItemException("TConvertItem.CountSourceRows", e.what());
-        results[i] = rFailed;
-        FConvertOutputer->DoItemResult(label, "Failed", e.what());
-        continue;
-      }
-    } else if (ConvertSession->NeedConvert()) {
-      try {
-        Converter->Execute();
-        converterRan = true;
-      } catch (const std::exception& e) {
-        if (TStopRequest::Requested()) {
-          ReportStoppedItem(label);
-          results[i] = rStopped;
-          FConvertOutputer->DoItemResult(label, "Stopped", "Stopped by signal");
-          continue;
-        }
-        std::string step = Converter->StepName.empty() ? e.what() : Converter->StepName;
-        TLog::Global().Debug("MaybeExceptReason: " + step +
-                             " , DataIndex: " + std::to_string(Converter->DataIndex) + ". ");
-        ReportItemException("GridDataConverter.Execute", e.what());
-        if (!Converter->RollbackNote.empty()) Outputer->Output(Converter->RollbackNote);
-        // A run nobody watches still tells its caller which item failed and why.
-        if (!IsWindowedRun())
-          std::fprintf(stderr, "%s: %s\n%s%s", name.c_str(), TrimBlanks(e.what()).c_str(),
-                       Converter->RollbackNote.c_str(),
-                       Converter->RollbackNote.empty() ? "" : "\n");
-        results[i] = rFailed;
-        FConvertOutputer->DoItemResult(label, "Failed", e.what());
-        continue;
-      }
-    }
-    bool afterFailed = false;
-    try {
-      ConvertSession->AfterConvertOne(i);
-    } catch (const std::exception& e) {
-      // What waited for the rows (the indexes of a created table) did not all happen.
-      TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) +
-                           "): " + e.what());
-      Output("Error: " + ConvertSession->TargetName() + ": " + TrimBlanks(e.what()));
-      afterFailed = true;
-    }
-    noted = OutputNotes(*run) || noted;
-    if (converterRan) TotalRecords += Converter->Status.Converted;
-    bool partly = (converterRan && (Converter->IsStopped() || Converter->Status.ErrorCount > 0)) ||
-                  afterFailed || noted;
-    std::string reason;
-    TVerdict verdict = converterRan && FVerifier ? VerifyItem(reason) : TVerdict::Passed;
-    // A difference counts for the exit code only where nothing else already failed the item.
-    if (verdict == TVerdict::Differs && !partly) ++VerifyDifferences;
-    partly = partly || verdict != TVerdict::Passed;
-    std::string result = partly ? "Partly" : "Success";
-    results[i] = partly ? rPartly : rSuccess;
-    GiveBatchResult(result, converterRan ? Converter->Status.Converted : 0);
-    FConvertOutputer->DoItemResult(label, result, reason);
-    if (i < static_cast<int>(keys.size())) NoteItemEnded(keys[i], !partly);
+  auto skipItem = [&](int i) {
+    if (i >= static_cast<int>(skip.size()) || !skip[i]) return false;
+    outcomes[i].Name = FItemKeys[i];
+    outcomes[i].Result = rSkipped;
+    Output(main, "Skipped: finished in the previous run: " + FItemKeys[i]);
+    return true;
+  };
+  std::vector<std::vector<int>> lanes = LanesAtOnce(skip);
+  if (!lanes.empty()) {
+    for (int i = 0; i < ItemCount; ++i) skipItem(i);
+    RunLanesAtOnce(*run, lanes, outcomes);
+  } else {
+    for (int i = 0; i < ItemCount && !Stopped && !TStopRequest::Requested(); ++i)
+      if (!skipItem(i)) RunItem(main, *run, i, outcomes[i]);
   }
   Stopped = false;
-  run->CurrentItem = -1;
+  run->SetCurrentItem(-1);
+
+  int entered = 0;
+  for (const TItemOutcome& outcome : outcomes) {
+    if (outcome.Entered) ++entered;
+    TotalRecords += outcome.Converted;
+    DryRunRows += outcome.DryRunRows;
+    if (outcome.VerifyDiffers) ++VerifyDifferences;
+  }
 
   // Foreign keys join the tables once every one of them is loaded; a run shared with other
   // sessions makes them when all its sessions are done.
   if (ownRun && run->HasForeignKeys() && TargetDBFactory() != nullptr) {
     CreatePendingForeignKeys(*run, *TargetDBFactory());
     for (const TRunNote& note : run->TakeNotes()) {
-      OutputNote(note);
+      OutputNote(main, note);
       if (note.Failure && note.Item >= 0 && note.Item < ItemCount &&
-          results[note.Item] == rSuccess) {
-        results[note.Item] = rPartly;
-        if (note.Item < static_cast<int>(keys.size())) NoteItemEnded(keys[note.Item], false);
+          outcomes[note.Item].Result == rSuccess) {
+        outcomes[note.Item].Result = rPartly;
+        NoteItemEnded(main, note.Item, false);
       }
     }
   }
 
   std::vector<std::string> failed;
   for (int i = 0; i < ItemCount; ++i) {
-    if (results[i] != rPartly && results[i] != rFailed && results[i] != rStopped) continue;
-    failed.push_back(names[i]);
-    run->MarkPartly(targets[i].empty() ? "item " + std::to_string(i) + " of " + names[i]
-                                       : targets[i]);
+    const TItemOutcome& outcome = outcomes[i];
+    if (outcome.Result != rPartly && outcome.Result != rFailed && outcome.Result != rStopped)
+      continue;
+    failed.push_back(outcome.Name);
+    run->MarkPartly(outcome.Target.empty() ? "item " + std::to_string(i) + " of " + outcome.Name
+                                           : outcome.Target);
   }
   std::vector<std::string> succeeded;
-  for (int i = 0; i < ItemCount; ++i)
-    if (results[i] == rSuccess) succeeded.push_back(names[i]);
+  for (const TItemOutcome& outcome : outcomes)
+    if (outcome.Result == rSuccess) succeeded.push_back(outcome.Name);
   FailedItems = static_cast<int>(failed.size());
-  SkippedItems = static_cast<int>(std::count(results.begin(), results.end(), rSkipped));
-  NotRunItems = static_cast<int>(std::count(results.begin(), results.end(), rNotRun));
+  auto countOf = [&](TResult result) {
+    return static_cast<int>(
+        std::count_if(outcomes.begin(), outcomes.end(),
+                      [&](const TItemOutcome& o) { return o.Result == result; }));
+  };
+  SkippedItems = countOf(rSkipped);
+  NotRunItems = countOf(rNotRun);
   if (TStopRequest::Requested() && NotRunItems > 0)
-    Output("Stopped by signal (" + TStopRequest::SignalName() +
-           "): " + std::to_string(NotRunItems) + " items not run");
-  Output("Total Convert Records: " + std::to_string(TotalRecords));
-  if (DryRun) Report("Dry run: " + std::to_string(DryRunRows) + " rows would be copied in all.");
-  Output("End Convert");
+    Output(main, "Stopped by signal (" + TStopRequest::SignalName() +
+                     "): " + std::to_string(NotRunItems) + " items not run");
+  Output(main, "Total Convert Records: " + std::to_string(TotalRecords));
+  if (DryRun)
+    Report(main, "Dry run: " + std::to_string(DryRunRows) + " rows would be copied in all.");
+  Output(main, "End Convert");
   if (ItemCount > 1) {
     std::string noun = ItemNoun();
     int f = static_cast<int>(failed.size());
-    Output("Total " + std::to_string(ItemCount) + " " + noun);
+    Output(main, "Total " + std::to_string(ItemCount) + " " + noun);
     if (SkippedItems > 0)
-      Output("Skipped " + std::to_string(SkippedItems) + " " + noun +
-             " (finished in the previous run)");
-    Output("Converted " + std::to_string(entered) + " " + noun);
-    Output("Succeeded " + std::to_string(entered - f) + " " + noun);
-    Output("Failed (partly) " + std::to_string(f) + " " + noun);
+      Output(main, "Skipped " + std::to_string(SkippedItems) + " " + noun +
+                       " (finished in the previous run)");
+    Output(main, "Converted " + std::to_string(entered) + " " + noun);
+    Output(main, "Succeeded " + std::to_string(entered - f) + " " + noun);
+    Output(main, "Failed (partly) " + std::to_string(f) + " " + noun);
     if (f > 0) {
-      Output("Failed (partly) " + noun + ":");
-      for (const auto& name : failed) Output(name);
+      Output(main, "Failed (partly) " + noun + ":");
+      for (const auto& name : failed) Output(main, name);
     }
     // Only a signal's stop adds the line: the summary of the windowed Stop stays as it was.
     if (NotRunItems > 0 && TStopRequest::Requested())
-      Output("Not run " + std::to_string(NotRunItems) + " " + noun);
+      Output(main, "Not run " + std::to_string(NotRunItems) + " " + noun);
   }
   if (ownRun && (run->NativeWork || DryRun))
-    Output(std::string(DryRun ? "Would create: " : "Created: ") +
-           std::to_string(run->TablesCreated) + " tables, " + std::to_string(run->IndexesCreated) +
-           " indexes, " + std::to_string(run->ForeignKeysCreated) + " foreign keys, " +
-           std::to_string(run->CheckConstraintsCreated) + " CHECK constraints; " +
-           std::to_string(run->Warnings) + " warnings");
+    Output(main, std::string(DryRun ? "Would create: " : "Created: ") +
+                     std::to_string(run->TablesCreated) + " tables, " +
+                     std::to_string(run->IndexesCreated) + " indexes, " +
+                     std::to_string(run->ForeignKeysCreated) + " foreign keys, " +
+                     std::to_string(run->CheckConstraintsCreated) + " CHECK constraints; " +
+                     std::to_string(run->Warnings) + " warnings");
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
   ConvertSession->SetSucceededItems(succeeded);
 }
@@ -315,67 +485,77 @@ std::string TConvertSessionExecutor::TargetTableOf(TConvertSession& session) {
   return table->GetSchema() + "." + table->GetTable();
 }
 
-void TConvertSessionExecutor::Report(const std::string& text) {
-  Output(text);
+void TConvertSessionExecutor::Report(TItemContext& context, const std::string& text) {
+  Output(context, text);
   if (OnReport) OnReport(text);
 }
 
-void TConvertSessionExecutor::OutputNote(const TRunNote& note) {
-  Report((note.Failure ? "Error: " : "Warning: ") + note.Text);
+void TConvertSessionExecutor::OutputNote(TItemContext& context, const TRunNote& note) {
+  Report(context, (note.Failure ? "Error: " : "Warning: ") + note.Text);
 }
 
-bool TConvertSessionExecutor::OutputNotes(TSchemaRun& run) {
+bool TConvertSessionExecutor::OutputNotes(TItemContext& context, TSchemaRun& run) {
   bool failure = false;
   for (const TRunNote& note : run.TakeNotes()) {
-    OutputNote(note);
+    OutputNote(context, note);
     failure = failure || note.Failure;
   }
   return failure;
 }
 
-void TConvertSessionExecutor::ReportStoppedItem(const std::string& label) {
+void TConvertSessionExecutor::ReportStoppedItem(TItemContext& context, const std::string& label) {
+  TGridDataConverter& converter = *context.Converter;
   std::string line = "Stopped by signal (" + TStopRequest::SignalName() + "): " + label + ": " +
-                     std::to_string(Converter->Status.Converted) + " rows taken before the stop";
-  line += Converter->RollbackNote.empty() ? "" : ", none of them kept (rolled back)";
-  Outputer->Output(line);
-  if (!Converter->RollbackNote.empty()) Outputer->Output(Converter->RollbackNote);
-  GiveBatchResult("Failed", 0);
+                     std::to_string(converter.Status.Converted) + " rows taken before the stop";
+  line += converter.RollbackNote.empty() ? "" : ", none of them kept (rolled back)";
+  context.Outputer->Output(line);
+  if (!converter.RollbackNote.empty()) context.Outputer->Output(converter.RollbackNote);
+  GiveBatchResult(context, "Failed", 0);
   TLog::Global().Info(line);
-  if (!IsWindowedRun())
-    std::fprintf(stderr, "%s\n%s%s", line.c_str(), Converter->RollbackNote.c_str(),
-                 Converter->RollbackNote.empty() ? "" : "\n");
+  if (!IsWindowedRun()) {
+    // One write, so that the lines of items stopped at once stay whole.
+    std::string text = line + "\n";
+    if (!converter.RollbackNote.empty()) text += converter.RollbackNote + "\n";
+    std::fputs(text.c_str(), stderr);
+  }
 }
 
-void TConvertSessionExecutor::NoteItemEnded(const std::string& key, bool success) {
-  if (ResumeState == nullptr) return;
-  std::string problem = ResumeState->ItemEnded(ResumeSession, key, success);
+void TConvertSessionExecutor::NoteItemEnded(TItemContext& context, int index, bool success) {
+  if (ResumeState == nullptr || index < 0 || index >= static_cast<int>(FItemKeys.size())) return;
+  std::string problem = ResumeState->ItemEnded(ResumeSession, FItemKeys[index], success);
   if (problem.empty()) return;
-  Outputer->Output(problem);
-  if (!IsWindowedRun()) std::fprintf(stderr, "%s\n", problem.c_str());
+  context.Outputer->Output(problem);
+  if (!IsWindowedRun()) std::fputs((problem + "\n").c_str(), stderr);
 }
 
-void TConvertSessionExecutor::ReportItemException(const std::string& place,
+void TConvertSessionExecutor::ReportItemException(TItemContext& context, const std::string& place,
                                                   const std::string& message) {
-  Outputer->Output("Convert Failed");
-  Outputer->Output("ConvertSessionExecutor.Convert " + place + " Exception");
-  Outputer->Output(message);
+  TOutputer& outputer = *context.Outputer;
+  outputer.Output("Convert Failed");
+  outputer.Output("ConvertSessionExecutor.Convert " + place + " Exception");
+  outputer.Output(message);
   if (TrimBlanks(message) == "I/O error 32")
-    Outputer->Output("Please close data file if it is opened in other application.");
-  GiveBatchResult("Failed", 0);
+    outputer.Output("Please close data file if it is opened in other application.");
+  GiveBatchResult(context, "Failed", 0);
   TLog::Global().Error("In " + place + ", " + message);
 }
 
-void TConvertSessionExecutor::GiveBatchResult(const std::string& result, int converted) {
-  if (BatchOutputer == nullptr) return;
-  BatchOutputer->BeginItem(ConvertSession->SourceName());
+void TConvertSessionExecutor::GiveBatchResult(TItemContext& context, const std::string& result,
+                                              int converted) {
+  if (BatchOutputer == nullptr || context.Session == nullptr) return;
+  BatchOutputer->BeginItem(context.Session->SourceName());
   BatchOutputer->SetResult(result);
   if (result != "Failed") BatchOutputer->SetConverted(converted);
-  BatchOutputer->EndItem(ConvertSession->TargetName());
+  BatchOutputer->EndItem(context.Session->TargetName());
 }
 
 void TConvertSessionExecutor::Stop() {
   Stopped = true;
   Converter->Stop();
+  {
+    std::lock_guard<std::mutex> guard(FRunningLock);
+    for (TGridDataConverter* converter : FRunningConverters) converter->Stop();
+  }
   Outputer->Output("Stopped");
 }
 

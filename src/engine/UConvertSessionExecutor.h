@@ -1,10 +1,15 @@
 // Runs a conversion session from start to end: configures each item, lets the record converter
 // move its rows, decides the item's result ("Success", "Partly", "Failed") and reports progress,
 // failures and a closing summary. A failing item never stops the next one; only Stop does.
+// With Workers above 1 several items run at once, each on a thread with its own copy of the
+// session, its own converter and its own connections to both databases; items that write into
+// one table stay one after another. The results and the summary are those of a run in order.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +60,12 @@ class TConvertSessionExecutor : public TSessionExecutor {
   // Also receives the lines of a dry run and the warnings and errors of created tables.
   std::function<void(const std::string&)> OnReport;
   long long DryRunRows = 0;
+  // Up to this many items run at once (1: one after another, on the calling thread). Runs that
+  // cannot share their items out (a dry run, a batch outputer, an outputer that follows one item
+  // at a time, a session of one destination table) run in order whatever it says.
+  int Workers = 1;
 
-  bool Stopped = false;
+  std::atomic<bool> Stopped{false};
   int ItemCount = 0;
   int TotalRecords = 0;
   // Items of the last run that ended "Partly" or "Failed".
@@ -80,29 +89,68 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TBatchOutputer* BatchOutputer = nullptr;  // not owned, optional
 
  private:
-  void Output(const std::string& text);
-  void Report(const std::string& text);
+  // What an item runs with: the session configured for it, the converter, the outputer bound to
+  // the converter's status, and the verifier when the run verifies (none owned).
+  struct TItemContext {
+    TConvertSession* Session = nullptr;
+    TGridDataConverter* Converter = nullptr;
+    TConvertOutputer* Outputer = nullptr;
+    TItemVerifier* Verifier = nullptr;
+  };
+  enum TResult { rNotRun, rSuccess, rPartly, rFailed, rSkipped, rStopped };
+  // How one item ended.
+  struct TItemOutcome {
+    TResult Result = rNotRun;
+    bool Entered = false;  // the loop took the item (it was not stopped before it)
+    std::string Name;      // its name in the summary
+    std::string Target;    // schema.table of its destination, when configured
+    int Converted = 0;     // rows, when its converter ran
+    long long DryRunRows = 0;
+    bool VerifyDiffers = false;  // verification alone made it "Partly"
+  };
+
+  // Configures item i, runs it and decides its result.
+  void RunItem(TItemContext& context, TSchemaRun& run, int index, TItemOutcome& outcome);
+  // The lanes of items to run at once (without the items to skip), or none when the run goes in
+  // order.
+  std::vector<std::vector<int>> LanesAtOnce(const std::vector<bool>& skip);
+  // Runs the lanes on up to Workers threads; returns when every thread ended.
+  void RunLanesAtOnce(TSchemaRun& run, const std::vector<std::vector<int>>& lanes,
+                      std::vector<TItemOutcome>& outcomes);
+  // One thread of RunLanesAtOnce: takes lane after lane until none is left or the run stops.
+  struct TLaneQueue;
+  void RunWorker(TLaneQueue& queue, TConvertOutputer& outputer, TSchemaRun& run,
+                 std::vector<TItemOutcome>& outcomes);
+
+  void Output(TItemContext& context, const std::string& text);
+  void Report(TItemContext& context, const std::string& text);
   // schema.table of the session's current destination table, empty for other destinations.
   static std::string TargetTableOf(TConvertSession& session);
-  void OutputNote(const TRunNote& note);
+  void OutputNote(TItemContext& context, const TRunNote& note);
   // A signal ended the running item: says so with its rows, in the log and on stderr.
-  void ReportStoppedItem(const std::string& label);
-  // Notes an item's end in the run's state file (a failure to write it is reported once).
-  void NoteItemEnded(const std::string& key, bool success);
-  // The run's notes since the last call; true when one of them is a failure.
-  bool OutputNotes(TSchemaRun& run);
-  void ReportItemException(const std::string& place, const std::string& message);
-  void GiveBatchResult(const std::string& result, int converted);
+  void ReportStoppedItem(TItemContext& context, const std::string& label);
+  // Notes item i's end in the run's state file (a failure to write it is reported once).
+  void NoteItemEnded(TItemContext& context, int index, bool success);
+  // The notes the calling thread made since the last call; true when one of them is a failure.
+  bool OutputNotes(TItemContext& context, TSchemaRun& run);
+  void ReportItemException(TItemContext& context, const std::string& place,
+                           const std::string& message);
+  void GiveBatchResult(TItemContext& context, const std::string& result, int converted);
   void DumpSession();
   std::string ItemNoun() const;
   bool VerifyRequested() const;
   // The item's name in progress lines: source -> target.
-  std::string ItemLabel() const;
+  static std::string ItemLabel(TConvertSession& session);
   // Compares the item's copy with its source; a difference, or a comparison that could not
   // finish, makes the item "Partly"; reason: the line that says so.
   enum class TVerdict { Passed, Differs, Unknown };
-  TVerdict VerifyItem(std::string& reason);
+  TVerdict VerifyItem(TItemContext& context, std::string& reason);
 
   TConvertOutputer* FConvertOutputer = nullptr;  // not owned: Outputer seen as one
   std::unique_ptr<TItemVerifier> FVerifier;      // while a verifying run goes on
+  // The items' keys in the run's state file (when there is one), read before the items run.
+  std::vector<std::string> FItemKeys;
+  // The converters of the items running at once, for Stop.
+  std::mutex FRunningLock;
+  std::vector<TGridDataConverter*> FRunningConverters;
 };

@@ -3,6 +3,7 @@
 // ever ending the loop for one.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -33,7 +34,8 @@ class TIterativeConverter {
 
   void SetItem(TConvertItem* item) { Item = item; }
 
-  bool Stopped = false;
+  // Stop may come from another thread than the loop's (a run of several items at once).
+  std::atomic<bool> Stopped{false};
   int MaxErrors = 0;  // 0 or less: no limit
   // Records a batch writer left out after the refusal that reached the error limit: taken by the
   // loop but neither written nor failed.

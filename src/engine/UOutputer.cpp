@@ -7,12 +7,14 @@
 
 #include "engine/UConvertStatus.h"
 #include "engine/UProgressDisplay.h"
+#include "engine/URunningItemsBoard.h"
+#include "logging/UItemLinePrefix.h"
 #include "logging/ULogger.h"
 #include "platform/UClock.h"
 #include "platform/UStrings.h"
 
 void TOutputer::Output(const std::string& text) {
-  if (!LogFileName.empty()) WriteLogLine(LogFileName, text);
+  if (!LogFileName.empty()) WriteLogLine(LogFileName, PrefixItemLines(text));
 }
 
 void TConvertOutputer::Attach() {
@@ -55,6 +57,29 @@ constexpr const char* ClearToEnd = "\x1b[K";
 }  // namespace
 
 double TLogConvertOutputer::Now() const { return Clock ? Clock() : GetTickMs(); }
+
+std::unique_ptr<TConvertOutputer> TLogConvertOutputer::NewItemOutputer() {
+  auto outputer = std::make_unique<TLogConvertOutputer>();
+  outputer->SetLogFileName(LogFileName);
+  outputer->ConsolePrefix = ConsolePrefix;
+  outputer->TerminalProgress = TerminalProgress;
+  outputer->TerminalInterval = TerminalInterval;
+  outputer->LogProgressInterval = LogProgressInterval;
+  outputer->Clock = Clock;
+  outputer->Console = Console;
+  if (TerminalProgress && !Board) {
+    std::function<double()> clock = Clock;
+    Board = std::make_shared<TRunningItemsBoard>(Console, ConsolePrefix, TerminalInterval,
+                                                 [clock] { return clock ? clock() : GetTickMs(); });
+  }
+  outputer->Board = Board;
+  return outputer;
+}
+
+void TLogConvertOutputer::ItemsAtOnceEnded() {
+  if (Board) Board->Close();
+  Board.reset();
+}
 
 void TLogConvertOutputer::WriteConsole(const std::string& text) {
   std::FILE* console = Console != nullptr ? Console : stderr;
@@ -112,6 +137,18 @@ std::string TLogConvertOutputer::ProgressText(double now) const {
 
 void TLogConvertOutputer::ShowTerminalProgress(double now) {
   FLastTerminal = now;
+  if (Board) {
+    // Beside the other running items: the name, how far, how fast.
+    long long done = Status->Converted;
+    long long total = Status->Total;
+    double elapsed = now - FStartTime;
+    long long rate = elapsed > 0 ? static_cast<long long>(done * 1000.0 / elapsed) : 0;
+    std::string text = (FItemName.empty() ? std::string("rows") : FItemName) + " ";
+    text += total > 0 ? std::to_string(std::min<long long>(100, done * 100 / total)) + "%"
+                      : Grouped(done) + " rows";
+    Board->Update(FItemName, text + " " + Grouped(rate) + " rows/s");
+    return;
+  }
   std::string text = ProgressText(now);
   FShownWidth = text.size();
   WriteConsole("\r" + ConsolePrefix + text + ClearToEnd);
@@ -146,6 +183,10 @@ void TLogConvertOutputer::DoEnd() {
                           Grouped(Status->Converted) + " rows in " + FormatElapsed(elapsed) + ", " +
                           Grouped(rate) + " rows/s";
     if (Status->ErrorCount > 0) closing += ", " + Grouped(Status->ErrorCount) + " rows failed";
+    if (Board) {
+      Board->Finish(FItemName, closing);
+      return;
+    }
     WriteConsole("\r" + ConsolePrefix + closing + ClearToEnd + "\n");
     FShownWidth = 0;
   }
@@ -155,6 +196,17 @@ void TLogConvertOutputer::DoItemResult(const std::string& name, const std::strin
                                        const std::string& reason) {
   if (ConsolePrefix.empty()) return;
   std::lock_guard<std::mutex> lock(FLock);
+  if (Board) {
+    // The board keeps the other items' progress on its line; a failure goes above it.
+    std::string why = !reason.empty()        ? OneLine(reason)
+                      : !FFirstError.empty() ? FFirstError
+                      : Status != nullptr    ? OneLine(Status->StopReason)
+                                             : std::string();
+    Board->Finish(FItemName, result == "Success" ? std::string()
+                                                 : (name.empty() ? FItemName : name) + ": " +
+                                                       result + (why.empty() ? "" : ": " + why));
+    return;
+  }
   // An item that failed while its progress was shown leaves that line: the result replaces it.
   std::string text = FShownWidth > 0 ? std::string("\r") + ClearToEnd : std::string();
   FShownWidth = 0;

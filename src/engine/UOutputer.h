@@ -12,6 +12,7 @@
 #include "engine/UProgressMonitor.h"
 
 class TConvertStatus;
+class TRunningItemsBoard;
 class TProgressBarControl;
 class TLabelControl;
 class TTextViewControl;
@@ -44,6 +45,11 @@ class TConvertOutputer : public TOutputer {
                             const std::string& reason) {}
   // A notice of the run (Status->Notice): a line of the output.
   virtual void DoNotice();
+  // An outputer of the same kind for one of several items that run at once beside this one's
+  // (same log, its own status); nullptr when this outputer can only follow one item at a time.
+  virtual std::unique_ptr<TConvertOutputer> NewItemOutputer() { return nullptr; }
+  // The items running at once have all ended.
+  virtual void ItemsAtOnceEnded() {}
 
   void SetStatus(TConvertStatus* status) { Status = status; }
   TConvertStatus* Status = nullptr;  // not owned
@@ -65,6 +71,9 @@ class TLogConvertOutputer : public TConvertOutputer {
   void DoItemStart(const std::string& name) override;
   void DoItemResult(const std::string& name, const std::string& result,
                     const std::string& reason) override;
+  // Same log, stderr prefix and intervals; on a terminal the items share one progress line.
+  std::unique_ptr<TConvertOutputer> NewItemOutputer() override;
+  void ItemsAtOnceEnded() override;
 
   // What stderr lines start with; empty: nothing goes to stderr.
   std::string ConsolePrefix;
@@ -74,6 +83,8 @@ class TLogConvertOutputer : public TConvertOutputer {
   double LogProgressInterval = 10000;  // milliseconds between two progress lines of the log
   std::function<double()> Clock;       // milliseconds; GetTickMs when not set
   std::FILE* Console = nullptr;        // stderr when not set
+  // The line the items running at once share on the terminal (set on their outputers).
+  std::shared_ptr<TRunningItemsBoard> Board;
 
   // "<item>: 1,234 of 10,000 rows  12%  2,345 rows/s  ETA 00:00:04" (no total, percent or time
   // to go while the total is unknown).

@@ -9,5 +9,5 @@ using TProcessMessagesHook = std::function<void()>;
 
 // Installs the hook (an empty function removes it).
 void SetProcessMessagesHook(TProcessMessagesHook hook);
-// Runs the installed hook, if any.
+// Runs the installed hook, if any, when called on the thread that installed it.
 void ProcessMessages();

@@ -68,8 +68,8 @@ void RestartIdentityColumns(TSchemaRun& run, TDBObjectFactory& target, const std
                          Literal(schema) + " and c.relname = " + Literal(table))
                     .empty();
   } catch (const std::exception& e) {
-    run.Warn(run.CurrentItem, "table " + schema + "." + table +
-                                  ": its identity columns could not be read: " + e.what());
+    run.Warn(run.CurrentItem(), "table " + schema + "." + table +
+                                    ": its identity columns could not be read: " + e.what());
     return;
   }
   if (run.DryRun() && !exists) {
@@ -96,14 +96,14 @@ void RestartIdentityColumns(TSchemaRun& run, TDBObjectFactory& target, const std
       if (column.Step > 0 && next < column.Start) next = column.Start;
       if (column.Step < 0 && next > column.Start) next = column.Start;
       if (next > column.Max || next < column.Min) {
-        run.Warn(run.CurrentItem, where + " can not continue after its loaded value " + loaded +
-                                      ": the type has no further value");
+        run.Warn(run.CurrentItem(), where + " can not continue after its loaded value " + loaded +
+                                        ": the type has no further value");
         continue;
       }
       run.Executor(target).Execute("ALTER TABLE " + qualified + " ALTER COLUMN " + quoted +
                                    " RESTART WITH " + std::to_string(static_cast<long long>(next)));
     } catch (const std::exception& e) {
-      run.Fail(run.CurrentItem, where + " was not restarted after the load: " + e.what(),
+      run.Fail(run.CurrentItem(), where + " was not restarted after the load: " + e.what(),
                schema + "." + table);
     }
   }
@@ -187,14 +187,15 @@ void DetachForeignKeys(TSchemaRun& run, TDBObjectFactory& target, const std::str
                  Literal(qualified) + "::regclass or k.confrelid = " + Literal(qualified) +
                  "::regclass) order by n.nspname, c.relname, k.conname");
   } catch (const std::exception& e) {
-    run.Warn(run.CurrentItem, "table " + schema + "." + table +
-                                  ": its foreign keys could not be read: " + TrimBlanks(e.what()));
+    run.Warn(run.CurrentItem(),
+             "table " + schema + "." + table +
+                 ": its foreign keys could not be read: " + TrimBlanks(e.what()));
     return;
   }
   for (const auto& key : keys) {
     run.Executor(target).Execute("ALTER TABLE " + helper.GetQualifiedTableName(key[0], key[1]) +
                                  " DROP CONSTRAINT " + helper.QuoteName(key[2]));
-    run.AddDetached(TDetachedForeignKey{key[0], key[1], key[2], key[3], run.CurrentItem});
+    run.AddDetached(TDetachedForeignKey{key[0], key[1], key[2], key[3], run.CurrentItem()});
   }
 }
 
@@ -248,7 +249,7 @@ void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTa
     } catch (const EUniError& e) {
       std::string reason = TrimBlanks(e.what());
       if (e.SqlState != "23514") {
-        run.Fail(run.CurrentItem, named + " was not created: " + reason, table);
+        run.Fail(run.CurrentItem(), named + " was not created: " + reason, table);
         continue;
       }
       // Rows for which the expression is false (NULL passes a CHECK).
@@ -260,13 +261,13 @@ void CreateCheckConstraints(TSchemaRun& run, TDBObjectFactory& target, const TTa
       } catch (const std::exception&) {
       }
       bool one = broken == "1";
-      run.Fail(run.CurrentItem,
+      run.Fail(run.CurrentItem(),
                named + " was not created: " + broken + (one ? " row" : " rows") + " of " + table +
                    (one ? " does" : " do") + " not satisfy " + check.Expression + " (" + reason +
                    ")",
                table);
     } catch (const std::exception& e) {
-      run.Fail(run.CurrentItem, named + " was not created: " + TrimBlanks(e.what()), table);
+      run.Fail(run.CurrentItem(), named + " was not created: " + TrimBlanks(e.what()), table);
     }
   }
 }

@@ -3,12 +3,20 @@
 // and columns), the foreign keys that wait until every table is loaded, the relation names taken
 // in each target schema, the notes (warnings and failures) for the log, the tallies of the
 // summary, and, for a dry run, hands every statement to OnStatement instead of running it.
+//
+// Items of a run may run at once on threads of their own: every operation takes the run's lock,
+// notes belong to the thread that made them (each thread takes its own), and so does the current
+// item index.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/USqlExecutor.h"
@@ -86,20 +94,25 @@ class TSchemaRun {
   std::string NativeTableName(const std::string& targetSchema, const std::string& sourceSchema,
                               const std::string& sourceTable);
   // The relation names of a target schema (tables, indexes, sequences, views), read from the
-  // target the first time and kept up to date by the run's own names.
+  // target the first time and kept up to date by the run's own names. The set belongs to the run:
+  // hold Guard() while using it.
   TNativeNameSet& RelationNames(const std::string& targetSchema, TDBObjectFactory& target);
+  // The run's lock, for work that reads and claims names in several steps.
+  std::unique_lock<std::recursive_mutex> Guard() const {
+    return std::unique_lock<std::recursive_mutex>(FLock);
+  }
 
   void AddTable(const TRunTable& table);
-  // The run's table of a source table (letter case ignored), or nullptr.
+  // The run's table of a source table (letter case ignored), or nullptr; it stays where it is
+  // while tables are added.
   const TRunTable* FindSourceTable(const std::string& schema, const std::string& table) const;
-  const std::vector<TRunTable>& Tables() const { return FTables; }
 
-  void AddForeignKey(const TPendingForeignKey& key) { FForeignKeys.push_back(key); }
+  void AddForeignKey(const TPendingForeignKey& key);
   // The keys still to create; the run forgets them.
   std::vector<TPendingForeignKey> TakeForeignKeys();
-  bool HasForeignKeys() const { return !FForeignKeys.empty() || !FDetached.empty(); }
+  bool HasForeignKeys() const;
 
-  void AddDetached(const TDetachedForeignKey& key) { FDetached.push_back(key); }
+  void AddDetached(const TDetachedForeignKey& key);
   std::vector<TDetachedForeignKey> TakeDetached();
 
   void Warn(int item, const std::string& text);
@@ -108,32 +121,36 @@ class TSchemaRun {
   // A table of the run did not arrive whole (an item "Partly" or "Failed", or a key or index
   // refused afterwards); each table counts once.
   void MarkPartly(const std::string& table);
-  int PartlyTables() const { return static_cast<int>(FPartly.size()); }
-  // The notes since the last call.
+  int PartlyTables() const;
+  // The notes the calling thread made since its last call.
   std::vector<TRunNote> TakeNotes();
 
-  // The item index the current work belongs to (set by whoever runs the items).
-  int CurrentItem = -1;
+  // The item index the calling thread's current work belongs to (set by whoever runs the items).
+  int CurrentItem() const;
+  void SetCurrentItem(int item);
 
   // For the summary.
-  bool NativeWork = false;  // a table of the run was made or loaded in the native style
-  int TablesCreated = 0;
-  int IndexesCreated = 0;
-  int ForeignKeysCreated = 0;
-  int CheckConstraintsCreated = 0;
-  int Warnings = 0;
-  int Failures = 0;
+  std::atomic<bool> NativeWork{false};  // a table of the run was made or loaded natively
+  std::atomic<int> TablesCreated{0};
+  std::atomic<int> IndexesCreated{0};
+  std::atomic<int> ForeignKeysCreated{0};
+  std::atomic<int> CheckConstraintsCreated{0};
+  std::atomic<int> Warnings{0};
+  std::atomic<int> Failures{0};
 
  private:
+  void AddNote(TRunNote note);
+
+  mutable std::recursive_mutex FLock;
   bool FDryRun;
   std::unique_ptr<TRecordingSqlExecutor> FRecorder;
   std::map<std::string, std::string> FSchemaMap;   // lower-cased source schema -> target schema
   std::map<std::string, std::string> FTableNames;  // target schema + source name -> native name
   std::map<std::string, TNativeNameSet> FClaimedTables;  // target schema -> taken table names
   std::map<std::string, TNativeNameSet> FRelationNames;  // target schema -> relation names
-  std::vector<TRunTable> FTables;
+  std::deque<TRunTable> FTables;
   std::vector<TPendingForeignKey> FForeignKeys;
   std::vector<TDetachedForeignKey> FDetached;
-  std::vector<TRunNote> FNotes;
+  std::vector<std::pair<std::thread::id, TRunNote>> FNotes;
   std::vector<std::string> FPartly;
 };

@@ -182,6 +182,8 @@ TNativeTable TTableItemMapDestColumnOptions::DescribeNative(const std::string& d
   std::string schema = Container(FDestSet).GetDestSchema();
   std::unique_ptr<TTableInfo> info =
       sourceFactory.GetDBDictionary().GetTableInfo(table.GetSchema(), table.GetTable());
+  // Tables of the run made at once claim their index and key names one after another.
+  auto guard = Run().Guard();
   TNativeNameSet& names = Run().RelationNames(schema, targetFactory);
   if (!names.Contains(destTable)) names.Add(destTable);
   return TNativeTableMapper::Map(*info, schema, destTable, names);
@@ -190,7 +192,7 @@ TNativeTable TTableItemMapDestColumnOptions::DescribeNative(const std::string& d
 std::string TTableItemMapDestColumnOptions::CreateNative(const std::string& name) {
   TDBObjectFactory& targetFactory = RequireFactory(TargetDBFactory(), "target");
   TNativeTable table = DescribeNative(name);
-  for (const std::string& warning : table.Warnings) Run().Warn(Run().CurrentItem, warning);
+  for (const std::string& warning : table.Warnings) Run().Warn(Run().CurrentItem(), warning);
   FNativeInfo = std::move(table.Info);
   FNativeCreator = NewStyledTableCreator(targetFactory.GetDBType(), TTableStyle::Native);
   FNativeCreator->SetSqlExecutor(&Run().Executor(targetFactory));
@@ -214,7 +216,10 @@ std::string TTableItemMapDestColumnOptions::CreateTableSqlFor(const std::string&
     std::unique_ptr<TTableInfo> source =
         sourceFactory.GetDBDictionary().GetTableInfo(sourceSchema, sourceItem);
     // The names the run would give, without taking them.
-    TNativeNameSet names = Run().RelationNames(schema, targetFactory);
+    TNativeNameSet names = [&] {
+      auto guard = Run().Guard();
+      return Run().RelationNames(schema, targetFactory);
+    }();
     std::string name = NewTableName(sourceItem);
     names.Add(name);
     info = std::move(TNativeTableMapper::Map(*source, schema, name, names).Info);
@@ -347,7 +352,7 @@ void TTableItemMapDestColumnOptions::AfterNativeItem() {
         FNativeCreator->ExecuteIndexSql(i);
         ++run.IndexesCreated;
       } catch (const std::exception& e) {
-        run.Fail(run.CurrentItem,
+        run.Fail(run.CurrentItem(),
                  "index " + names[i] + " of table " + table +
                      " was not created: " + TrimBlanks(e.what()),
                  table);
@@ -383,20 +388,21 @@ void TTableItemMapDestColumnOptions::AfterNativeItem() {
           renamed.Columns.push_back(to);
         }
         if (IndexOfText(renamed.Columns, "") >= 0) {
-          run.Warn(run.CurrentItem, "table " + table + ": foreign key " + key.Name +
-                                        " is not created: not all its columns are loaded");
+          run.Warn(run.CurrentItem(), "table " + table + ": foreign key " + key.Name +
+                                          " is not created: not all its columns are loaded");
           continue;
         }
         renamed.Name = names.TakeLabelled(NativeObjectBase(FDestName, renamed.Columns), "fkey");
         keys.push_back(renamed);
       }
     } catch (const std::exception& e) {
-      run.Warn(run.CurrentItem,
+      run.Warn(run.CurrentItem(),
                "table " + table + ": its foreign keys could not be read: " + e.what());
     }
   }
   for (const TForeignKeyInfo& key : keys)
-    run.AddForeignKey(TPendingForeignKey{schema, FDestName, key.SourceName, key, run.CurrentItem});
+    run.AddForeignKey(
+        TPendingForeignKey{schema, FDestName, key.SourceName, key, run.CurrentItem()});
   FNativeCreator.reset();
   FNativeInfo.reset();
 }

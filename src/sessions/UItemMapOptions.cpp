@@ -12,6 +12,28 @@
 #include "sessions/UItemMapColumnOptions.h"
 #include "sessions/UOptionObjectFactory.h"
 #include "sessions/USourceSetOptions.h"
+#include "sessions/UTableSourceOptions.h"
+
+namespace {
+
+// "schema." of the set's source tables (one schema for the whole set), or "".
+std::string SourceSchemaPrefix(TSourceSetOptions* sourceSet) {
+  if (sourceSet == nullptr) return {};
+  auto* table = dynamic_cast<TTableSourceOptions*>(&sourceSet->Source());
+  if (table == nullptr || table->GetSchema().empty()) return {};
+  return table->GetSchema() + ".";
+}
+
+}  // namespace
+
+std::string TItemMapOptions::ItemTitle(int index) {
+  auto* sources = dynamic_cast<TNItemSourceSetOptions*>(SourceSet);
+  if (sources == nullptr) return "item " + std::to_string(index + 1);
+  std::vector<std::string> items = sources->Items();
+  if (index < 0 || index >= static_cast<int>(items.size()))
+    return "item " + std::to_string(index + 1);
+  return SourceSchemaPrefix(SourceSet) + items[index];
+}
 
 int TItemMapOptions::GetItemCount() const {
   return SourceSet != nullptr ? SourceSet->GetItemCount() : 0;
@@ -132,3 +154,16 @@ void TNToNItemMapOptions::SelectItem(int index) {
 void TNToNItemMapOptions::AfterConvertItem(int) { DestColumns->AfterConvertItem(); }
 
 void TNToNItemMapOptions::SetSchemaRun(TSchemaRun* run) { DestColumns->SetSchemaRun(run); }
+
+std::string TNToNItemMapOptions::ItemTitle(int index) {
+  return SourceSchemaPrefix(SourceSet) + Items.at(GetOriginIndex(index)).SourceItem;
+}
+
+std::string TNToNItemMapOptions::ItemTargetKey(int index) {
+  const TItemMapItem& item = Items.at(GetOriginIndex(index));
+  std::string name = SameText(item.DestItem, ToBeCreated)
+                         ? DestColumns->NewTableName(item.SourceItem)
+                         : item.DestItem;
+  // The destination schema is the session's own: the table name alone tells the tables apart.
+  return LowerCase(TrimBlanks(name));
+}

@@ -27,6 +27,12 @@ class TItemMapOptions : public TDataConvertModel {
   virtual void AfterConvertItem(int index) {}
   // The run the session's items belong to (not owned); only kinds that create tables use it.
   virtual void SetSchemaRun(TSchemaRun*) {}
+  // Item i's source as "schema.table" (or as the set names it), without selecting the item.
+  virtual std::string ItemTitle(int index);
+  // The destination table item i writes into, letter case ignored, without selecting or
+  // creating anything: items with equal texts write into one table. Empty for the kinds whose
+  // items all write into the one destination.
+  virtual std::string ItemTargetKey(int index) { return {}; }
 
   TSourceSetOptions* SourceSet = nullptr;  // not owned
   TDestSetOptions* DestSet = nullptr;      // not owned
@@ -78,6 +84,9 @@ class TNToNItemMapOptions : public TItemMapOptions {
   // Builds the indexes of a table created for the item, now that it holds its data.
   void AfterConvertItem(int index) override;
   void SetSchemaRun(TSchemaRun* run) override;
+  std::string ItemTitle(int index) override;
+  // The named destination table, or the name a "To Be Created" table gets.
+  std::string ItemTargetKey(int index) override;
 
   // Position of the i-th included row in Items; raises
   // "TNToNItemMapOptions.GetOriginIndex(<i>)".

@@ -1,0 +1,38 @@
+// A worker thread's own connections.
+#include "engine/UThreadConnections.h"
+
+#include <exception>
+
+#include "database/UDBObjectFactory.h"
+#include "writers/UDBConvertObjectFactory.h"
+
+TThreadConnections::TThreadConnections() {
+  TDBObjectFactory* source = SourceDBFactory();
+  TDBObjectFactory* target = TargetDBFactory();
+  try {
+    if (source != nullptr) FSource = source->NewConnectedLike();
+    if (target != nullptr && target != source) FTarget = target->NewConnectedLike();
+  } catch (const std::exception& e) {
+    FFailure = e.what();
+    FSource.reset();
+    FTarget.reset();
+  }
+  TDBObjectFactory* ownTarget = target == source ? FSource.get() : FTarget.get();
+  auto convertFactory = [](TDBObjectFactory* factory) {
+    std::unique_ptr<TDBConvertObjectFactory> convert;
+    if (factory == nullptr) return convert;
+    convert = std::make_unique<TDBConvertObjectFactory>();
+    convert->SetConnection(&factory->GetConnection());
+    return convert;
+  };
+  FSourceConvert = convertFactory(FSource.get());
+  FTargetConvert = convertFactory(ownTarget);
+  FDBStores.emplace(FSource.get(), ownTarget);
+  FConvertStores.emplace(FSourceConvert.get(), FTargetConvert.get());
+}
+
+TThreadConnections::~TThreadConnections() {
+  // The stores answer with the process-wide factories again before these go.
+  FConvertStores.reset();
+  FDBStores.reset();
+}
