@@ -433,6 +433,7 @@ void TDBConvertCmdLineProcessor::RunWorkspaceSessionsAtOnce(const std::vector<st
       }
     }
   };
+  LoadSettingsBeforeThreads();
   {
     std::vector<std::jthread> threads;
     size_t count = std::min<size_t>(static_cast<size_t>(Workers), runnable.size());

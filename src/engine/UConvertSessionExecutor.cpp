@@ -243,6 +243,7 @@ void TConvertSessionExecutor::RunLanesAtOnce(TSchemaRun& run,
   TPrivateFolder folder("quillmoor-items");
   queue.SessionFile = folder.Path() + "/session." + ConvertSession->DefaultExt();
   ConvertSession->SaveContent(queue.SessionFile);
+  LoadSettingsBeforeThreads();
   size_t count = std::min<size_t>(static_cast<size_t>(Workers), lanes.size());
   std::vector<std::unique_ptr<TConvertOutputer>> outputers;
   for (size_t w = 0; w < count; ++w) outputers.push_back(FConvertOutputer->NewItemOutputer());

@@ -4,7 +4,20 @@
 #include <exception>
 
 #include "database/UDBObjectFactory.h"
+#include "readers/UReaderSettings.h"
+#include "schema/UDBImportSettings.h"
+#include "schema/UTableStyle.h"
 #include "writers/UDBConvertObjectFactory.h"
+#include "writers/UNullRules.h"
+#include "writers/UWriteModeSetting.h"
+
+void LoadSettingsBeforeThreads() {
+  TWriteModeSetting::AppendWriteMode();
+  TNullRulesSetting::Enabled();
+  TReaderSettings::ReadBuffer();
+  TTableStyleSetting::Default();
+  TDBImportSettings::DefaultFieldType();
+}
 
 TThreadConnections::TThreadConnections() {
   TDBObjectFactory* source = SourceDBFactory();

@@ -14,6 +14,11 @@
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 
+// Reads, on the calling thread, the settings the program reads on first use (config.ini's write
+// mode, null rules, read buffer, table style, default field type), so that threads started after
+// it only read what is loaded.
+void LoadSettingsBeforeThreads();
+
 class TThreadConnections {
  public:
   // Logs on like the process-wide factories. A logon that fails leaves Failure() saying why; the
