@@ -124,6 +124,36 @@ TEST_P(SignalResumeTest, StoppedRunResumesWhereItStopped) {
   }
 }
 
+// Items running at once: a signal reaches every running item (each rolls back or had already
+// committed whole), no item starts after it, and resume=1 with workers runs exactly the items that
+// had not finished, each small table's rows written once over both runs.
+TEST_P(SignalResumeTest, WorkersStopTogetherAndResume) {
+  CreateCountedTargets();
+  std::string session = FourTableSession();
+  TRunningQuillmoor running = Start({"session=" + session, "workers=2"});
+  ASSERT_TRUE(WaitUntilWriting(running, *Target, "big"));
+  kill(running.Pid, SIGTERM);
+  TQuillmoorRun stopped = Wait(running);
+  EXPECT_EQ(stopped.ExitCode, 143) << stopped.Output << stopped.Log;
+  EXPECT_NE(stopped.Log.find("[dbo.Big] " + SignalText(SIGTERM)), std::string::npos) << stopped.Log;
+  EXPECT_EQ(TargetIds(*Target), OldIds) << stopped.Log;
+  int finished = 0;
+  for (const std::string& table : SmallTables) {
+    long long rows = TargetCount(LowerCase(table));
+    EXPECT_TRUE(rows == 0 || rows == SmallRows) << table << ": " << rows;
+    if (rows == SmallRows) ++finished;
+  }
+
+  TQuillmoorRun resumed = Run({"session=" + session, "resume=1", "workers=2"});
+  EXPECT_EQ(resumed.ExitCode, 0) << resumed.Output << resumed.Log;
+  EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), finished) << resumed.Log;
+  std::string report;
+  EXPECT_TRUE(CopyMatches(
+      {"dbo.A1=public.a1", "dbo.A2=public.a2", "dbo.Big=public.big", "dbo.Z4=public.z4"}, &report))
+      << report << resumed.Log;
+  for (const char* table : {"a1", "a2", "z4"}) EXPECT_EQ(Inserted(table), SmallRows) << table;
+}
+
 // Without resume=1 a run converts everything again, whatever the state file says.
 TEST_P(SignalResumeTest, WithoutResumeEveryItemRuns) {
   CreateCountedTargets();
