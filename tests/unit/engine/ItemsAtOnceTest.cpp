@@ -45,3 +45,28 @@ TEST(RunningItemsBoard, ShowsEveryRunningItemWithinTheWidth) {
   // Cut by characters, never inside one.
   EXPECT_EQ(TRunningItemsBoard::Compose({{"é", "éééééééééé"}}, 8), "ééééé...");
 }
+
+// On the terminal: the running items on one line, redrawn at most once per interval; an item's
+// closing line above it, the others still shown after it.
+TEST(RunningItemsBoard, DrawsTheRunningItemsAndWritesClosingLinesAboveThem) {
+  std::FILE* console = std::tmpfile();
+  ASSERT_NE(console, nullptr);
+  double now = 0;
+  TRunningItemsBoard board(console, "quillmoor: ", 1000, [&] { return now; });
+  board.Update("dbo.T1", "dbo.T1 10% 100 rows/s");
+  now = 10;  // within the interval: not drawn again
+  board.Update("dbo.T2", "dbo.T2 5% 50 rows/s");
+  now = 1500;
+  board.Update("dbo.T2", "dbo.T2 50% 500 rows/s");
+  board.Finish("dbo.T1", "dbo.T1: 1,000 rows in 00:00:01, 1,000 rows/s");
+  board.Close();
+  std::rewind(console);
+  std::string text;
+  for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) text += static_cast<char>(c);
+  std::fclose(console);
+  const std::string clear = "\x1b[K";
+  EXPECT_EQ(text, "\rquillmoor: dbo.T1 10% 100 rows/s" + clear +
+                      "\rquillmoor: dbo.T1 10% 100 rows/s | dbo.T2 50% 500 rows/s" + clear + "\r" +
+                      clear + "quillmoor: dbo.T1: 1,000 rows in 00:00:01, 1,000 rows/s\n" +
+                      "\rquillmoor: dbo.T2 50% 500 rows/s" + clear + "\r" + clear);
+}
