@@ -194,6 +194,8 @@ void TDBConvertCmdLineProcessor::OpenResumeState(const std::string& migrate) {
     } else if (!warning.empty()) {
       Warn("warning: " + warning);
     }
+  } else {
+    FResumeState->TakePreviousDetachedKeys();
   }
   try {
     FResumeState->Save();
@@ -451,11 +453,18 @@ void TDBConvertCmdLineProcessor::RunWorkspaceSessionsAtOnce(const std::vector<st
 
 void TDBConvertCmdLineProcessor::FinishSharedRun(TSchemaRun& run) {
   if (TargetDBFactory == nullptr || !run.HasForeignKeys()) return;
+  // A stopped run has tables still to load: its keys wait in the state file for the run that
+  // resumes it.
+  if (TStopRequest::Requested()) {
+    CmdLog.Info("Foreign keys not created: the run was stopped by a signal");
+    return;
+  }
   run.OnStatement = [this](const std::string& sql) {
     CmdLog.Info(sql + ";");
     Print(sql + ";");
   };
   CreatePendingForeignKeys(run, *TargetDBFactory);
+  if (FResumeState) FResumeState->PutBack();
   for (const TRunNote& note : run.TakeNotes()) {
     if (note.Failure) {
       CmdLog.Error("Error: " + note.Text);

@@ -22,6 +22,7 @@
 #include "platform/UTextFile.h"
 #include "schema/UDeferredTableWork.h"
 #include "schema/UNativeNames.h"
+#include "schema/URunRecords.h"
 #include "schema/USchemaRun.h"
 #include "sessions/UConvertMiscOptions.h"
 #include "sessions/UConvertRowsSelectOptions.h"
@@ -151,6 +152,7 @@ TMigrationOutcome TMigration::Run(TLogger& log,
   // A resumed migration meets the tables its previous run made: they are loaded again.
   if (ifExists.empty()) ifExists = FOptions.Resume ? "replace" : "fail";
   TResumeState* resume = FOptions.Resume ? FOptions.RunSettings.ResumeState : nullptr;
+  TResumeState* state = FOptions.DryRun ? nullptr : FOptions.RunSettings.ResumeState;
   if (ifExists != "fail" && ifExists != "replace" && ifExists != "recreate")
     return refuse(TMigrationOutcome::kBadRequest,
                   "if_exists must be fail, replace or recreate, not \"" + FOptions.IfExists + "\"");
@@ -197,6 +199,9 @@ TMigrationOutcome TMigration::Run(TLogger& log,
       planned.TargetTables.push_back(name);
       // A table finished in the previous run is skipped: it is neither in the way nor dropped.
       if (finished[t]) continue;
+      // A table the previous run created for an item it did not finish is its own: the item
+      // drops it and creates it again, whatever if_exists says about the target's tables.
+      if (resume != nullptr && resume->CreatedTable(ResumeSessionOf(pair), keys[t])) continue;
       bool there = native ? std::find(present.begin(), present.end(), name) != present.end()
                           : IndexOfText(present, name) >= 0;
       if (there) {
@@ -249,6 +254,14 @@ TMigrationOutcome TMigration::Run(TLogger& log,
       }
       executor.Execute("DROP TABLE " + JoinText(dropped, ", "));
       executor.Execute("COMMIT");
+      // Put back at the end of the run, or of the run that resumes it after a stop.
+      if (state != nullptr) {
+        std::vector<std::string> records;
+        for (const TDetachedForeignKey& key : run.DetachedForeignKeys())
+          records.push_back(RecordOf(key));
+        std::string problem = state->KeysDetached(records);
+        if (!problem.empty()) log.Log(llWarn, problem);
+      }
     } catch (const std::exception& e) {
       try {
         executor.Execute("ROLLBACK");
@@ -344,11 +357,13 @@ TMigrationOutcome TMigration::Run(TLogger& log,
   }
 
   // Every table is loaded: the foreign keys join them now; a stopped run leaves tables half way,
-  // so it makes none.
-  if (TStopRequest::Requested())
+  // so it makes none: the state file keeps them for the run that resumes it.
+  if (TStopRequest::Requested()) {
     say("Foreign keys not created: the run was stopped by a signal");
-  else
+  } else {
     CreatePendingForeignKeys(run, FTarget);
+    if (state != nullptr) state->PutBack();
+  }
   for (const TRunNote& note : run.TakeNotes()) {
     std::string line = (note.Failure ? "Error: " : "Warning: ") + note.Text;
     if (note.Failure)

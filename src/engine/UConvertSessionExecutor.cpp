@@ -16,6 +16,7 @@
 #include "engine/UItemVerifier.h"
 #include "engine/UOutputer.h"
 #include "engine/UResumeState.h"
+#include "engine/UResumedWork.h"
 #include "engine/URunMode.h"
 #include "engine/UThreadConnections.h"
 #include "logging/UExceptionStat.h"
@@ -118,11 +119,17 @@ void TConvertSessionExecutor::RunItem(TItemContext& context, TSchemaRun& run, in
   TConvertOutputer& outputer = *context.Outputer;
   outcome.Entered = true;
   run.SetCurrentItem(i);
+  bool keyed = FResumedWork && i < static_cast<int>(FItemKeys.size());
+  if (keyed) {
+    std::string dropped = FResumedWork->DropLeftover(FItemKeys[i], TargetDBFactory());
+    if (!dropped.empty()) Output(context, dropped);
+  }
   std::string name;
   try {
     session.ConfigOne(i);
     name = session.DescribeSource();
   } catch (const std::exception& e) {
+    if (keyed) ReportStateProblem(context, FResumedWork->ItemPrepared(FItemKeys[i], session));
     OutputNotes(context, run);
     ReportItemException(context, "ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
     if (name.empty()) name = "Item on index: " + std::to_string(i);
@@ -131,6 +138,7 @@ void TConvertSessionExecutor::RunItem(TItemContext& context, TSchemaRun& run, in
     outputer.DoItemResult(name, "Failed", e.what());
     return;
   }
+  if (keyed) ReportStateProblem(context, FResumedWork->ItemPrepared(FItemKeys[i], session));
   outcome.Name = name;
   outcome.Target = TargetTableOf(session);
   bool noted = OutputNotes(context, run);
@@ -200,6 +208,7 @@ void TConvertSessionExecutor::RunItem(TItemContext& context, TSchemaRun& run, in
   outcome.Result = partly ? rPartly : rSuccess;
   GiveBatchResult(context, result, converterRan ? converter.Status.Converted : 0);
   outputer.DoItemResult(label, result, reason);
+  if (keyed && !partly) FResumedWork->ItemSucceeded(FItemKeys[i], session);
   NoteItemEnded(context, i, !partly);
 }
 
@@ -383,6 +392,9 @@ void TConvertSessionExecutor::ExecuteItems() {
   if (ResumeState != nullptr && Resume)
     skip = ResumeState->ItemsToSkip(ResumeSession, FItemKeys,
                                     TResumeState::ItemsShareTarget(*ConvertSession));
+  // What the previous runs left for the end of the run, and what this one leaves for the next.
+  FResumedWork = std::make_unique<TResumedWork>(ResumeState, Resume, ResumeSession, *run);
+  FResumedWork->TakeOver(FItemKeys, skip);
   auto skipItem = [&](int i) {
     if (i >= static_cast<int>(skip.size()) || !skip[i]) return false;
     outcomes[i].Name = FItemKeys[i];
@@ -410,9 +422,13 @@ void TConvertSessionExecutor::ExecuteItems() {
   }
 
   // Foreign keys join the tables once every one of them is loaded; a run shared with other
-  // sessions makes them when all its sessions are done.
-  if (ownRun && run->HasForeignKeys() && TargetDBFactory() != nullptr) {
+  // sessions makes them when all its sessions are done. A stopped run has tables still to load:
+  // its keys wait in the state file for the run that resumes it.
+  if (ownRun && run->HasForeignKeys() && TStopRequest::Requested()) {
+    Output(main, "Foreign keys not created: the run was stopped by a signal");
+  } else if (ownRun && run->HasForeignKeys() && TargetDBFactory() != nullptr) {
     CreatePendingForeignKeys(*run, *TargetDBFactory());
+    if (ResumeState != nullptr) ResumeState->PutBack();
     for (const TRunNote& note : run->TakeNotes()) {
       OutputNote(main, note);
       if (note.Failure && note.Item >= 0 && note.Item < ItemCount &&
@@ -475,6 +491,7 @@ void TConvertSessionExecutor::ExecuteItems() {
                      std::to_string(run->ForeignKeysCreated) + " foreign keys, " +
                      std::to_string(run->CheckConstraintsCreated) + " CHECK constraints; " +
                      std::to_string(run->Warnings) + " warnings");
+  FResumedWork.reset();
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
   ConvertSession->SetSucceededItems(succeeded);
 }
@@ -523,7 +540,11 @@ void TConvertSessionExecutor::ReportStoppedItem(TItemContext& context, const std
 
 void TConvertSessionExecutor::NoteItemEnded(TItemContext& context, int index, bool success) {
   if (ResumeState == nullptr || index < 0 || index >= static_cast<int>(FItemKeys.size())) return;
-  std::string problem = ResumeState->ItemEnded(ResumeSession, FItemKeys[index], success);
+  ReportStateProblem(context, ResumeState->ItemEnded(ResumeSession, FItemKeys[index], success));
+}
+
+void TConvertSessionExecutor::ReportStateProblem(TItemContext& context,
+                                                 const std::string& problem) {
   if (problem.empty()) return;
   context.Outputer->Output(problem);
   if (!IsWindowedRun()) std::fputs((problem + "\n").c_str(), stderr);

@@ -24,6 +24,7 @@ class TSchemaRun;
 struct TRunNote;
 class TItemVerifier;
 class TResumeState;
+class TResumedWork;
 
 class TSessionExecutor {
  public:
@@ -131,6 +132,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void ReportStoppedItem(TItemContext& context, const std::string& label);
   // Notes item i's end in the run's state file (a failure to write it is reported once).
   void NoteItemEnded(TItemContext& context, int index, bool success);
+  // A state file that cannot be written is said once, and the run goes on.
+  void ReportStateProblem(TItemContext& context, const std::string& problem);
   // The notes the calling thread made since the last call; true when one of them is a failure.
   bool OutputNotes(TItemContext& context, TSchemaRun& run);
   void ReportItemException(TItemContext& context, const std::string& place,
@@ -150,6 +153,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   std::unique_ptr<TItemVerifier> FVerifier;      // while a verifying run goes on
   // The items' keys in the run's state file (when there is one), read before the items run.
   std::vector<std::string> FItemKeys;
+  // What the run takes over from the runs it resumes and leaves for the next (while it runs).
+  std::unique_ptr<TResumedWork> FResumedWork;
   // The converters of the items running at once, for Stop.
   std::mutex FRunningLock;
   std::vector<TGridDataConverter*> FRunningConverters;

@@ -3,6 +3,7 @@
 
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,18 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+// The escaped fields of a line, separated by tabs, unescaped.
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = text.find('\t', start);
+    fields.push_back(Unescaped(text.substr(start, tab == std::string::npos ? tab : tab - start)));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   std::string base =
@@ -101,6 +114,15 @@ std::string TResumeState::FileIdentity(const std::string& kind, const std::strin
   return FileIdentityKey(kind, path) + " sha256 " + Digest(content.str());
 }
 
+void TResumeState::TakePreviousDetachedKeys() {
+  TResumeState previous(FPath, FIdentity);
+  std::string ignored;
+  if (!previous.TakePrevious(ignored)) return;
+  std::lock_guard<std::mutex> guard(FLock);
+  FDetached = std::move(previous.FDetached);
+  FPreviousDetached = FDetached.size();
+}
+
 bool TResumeState::TakePrevious(std::string& warning) {
   std::lock_guard<std::mutex> guard(FLock);
   std::ifstream file(FPath, std::ios::binary);
@@ -113,6 +135,9 @@ bool TResumeState::TakePrevious(std::string& warning) {
   std::string line, identity;
   bool complete = false;
   std::set<std::pair<std::string, std::string>> finished;
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> created;
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> carried;
+  std::vector<std::string> detached;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Run=", 0) == 0) {
@@ -124,6 +149,14 @@ bool TResumeState::TakePrevious(std::string& warning) {
       size_t tab = rest.find('\t');
       if (tab != std::string::npos)
         finished.emplace(Unescaped(rest.substr(0, tab)), Unescaped(rest.substr(tab + 1)));
+    } else if (line.rfind("Created=", 0) == 0) {
+      std::vector<std::string> fields = Fields(line.substr(8));
+      if (fields.size() == 4) created[{fields[0], fields[1]}] = {fields[2], fields[3]};
+    } else if (line.rfind("Carried=", 0) == 0) {
+      std::vector<std::string> fields = Fields(line.substr(8));
+      if (fields.size() == 3) carried[{fields[0], fields[1]}].push_back(fields[2]);
+    } else if (line.rfind("Detached=", 0) == 0) {
+      detached.push_back(Unescaped(line.substr(9)));
     }
   }
   if (identity != FIdentity) {
@@ -133,6 +166,10 @@ bool TResumeState::TakePrevious(std::string& warning) {
     return false;
   }
   FFinished = std::move(finished);
+  FCreated = std::move(created);
+  FCarried = std::move(carried);
+  FDetached = std::move(detached);
+  FPreviousDetached = FDetached.size();
   FPreviousComplete = complete;
   return true;
 }
@@ -142,6 +179,14 @@ std::string TResumeState::Content() const {
                      "\nComplete=" + (FComplete ? "1" : "0") + "\n";
   for (const auto& [session, item] : FFinished)
     text += "Done=" + Escaped(session) + "\t" + Escaped(item) + "\n";
+  for (const auto& [item, table] : FCreated)
+    text += "Created=" + Escaped(item.first) + "\t" + Escaped(item.second) + "\t" +
+            Escaped(table.first) + "\t" + Escaped(table.second) + "\n";
+  for (const auto& [item, records] : FCarried)
+    for (const std::string& record : records)
+      text += "Carried=" + Escaped(item.first) + "\t" + Escaped(item.second) + "\t" +
+              Escaped(record) + "\n";
+  for (const std::string& record : FDetached) text += "Detached=" + Escaped(record) + "\n";
   return text;
 }
 
@@ -187,11 +232,70 @@ std::vector<bool> TResumeState::ItemsToSkip(const std::string& session,
 std::string TResumeState::ItemEnded(const std::string& session, const std::string& item,
                                     bool success) {
   std::lock_guard<std::mutex> guard(FLock);
-  if (success)
+  if (success) {
     FFinished.emplace(session, item);
-  else
+  } else {
     FFinished.erase({session, item});
+    FCarried.erase({session, item});
+  }
   return SaveReporting();
+}
+
+std::string TResumeState::TableCreated(const std::string& session, const std::string& item,
+                                       const std::string& schema, const std::string& table) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FCreated[{session, item}] = {schema, table};
+  return SaveReporting();
+}
+
+std::optional<std::pair<std::string, std::string>> TResumeState::CreatedTable(
+    const std::string& session, const std::string& item) const {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto found = FCreated.find({session, item});
+  if (found == FCreated.end()) return std::nullopt;
+  return found->second;
+}
+
+void TResumeState::SetCarried(const std::string& session, const std::string& item,
+                              std::vector<std::string> records) {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (records.empty())
+    FCarried.erase({session, item});
+  else
+    FCarried[{session, item}] = std::move(records);
+}
+
+std::vector<std::string> TResumeState::Carried(const std::string& session,
+                                               const std::string& item) const {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto found = FCarried.find({session, item});
+  return found == FCarried.end() ? std::vector<std::string>() : found->second;
+}
+
+std::string TResumeState::KeysDetached(const std::vector<std::string>& records) {
+  if (records.empty()) return {};
+  std::lock_guard<std::mutex> guard(FLock);
+  bool added = false;
+  for (const std::string& record : records) {
+    if (std::find(FDetached.begin(), FDetached.end(), record) != FDetached.end()) continue;
+    FDetached.push_back(record);
+    added = true;
+  }
+  return added ? SaveReporting() : std::string();
+}
+
+std::vector<std::string> TResumeState::TakePreviousDetached() {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FPreviousDetachedTaken) return {};
+  FPreviousDetachedTaken = true;
+  return std::vector<std::string>(FDetached.begin(),
+                                  FDetached.begin() + static_cast<long>(FPreviousDetached));
+}
+
+void TResumeState::PutBack() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FDetached.clear();
+  FPreviousDetached = 0;
 }
 
 std::string TResumeState::RunEnded(bool complete) {

@@ -96,6 +96,28 @@ std::vector<TPendingForeignKey> TSchemaRun::TakeForeignKeys() {
   return keys;
 }
 
+std::vector<TPendingForeignKey> TSchemaRun::PendingForeignKeysOf(const std::string& schema,
+                                                                 const std::string& table) const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  std::vector<TPendingForeignKey> keys;
+  for (const TPendingForeignKey& key : FForeignKeys)
+    if (key.TargetSchema == schema && key.TargetTable == table) keys.push_back(key);
+  return keys;
+}
+
+std::vector<TDetachedForeignKey> TSchemaRun::DetachedForeignKeys() const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FDetached;
+}
+
+std::optional<TRunTable> TSchemaRun::FindTargetTable(const std::string& schema,
+                                                     const std::string& table) const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  for (const TRunTable& known : FTables)
+    if (known.TargetSchema == schema && known.TargetTable == table) return known;
+  return std::nullopt;
+}
+
 std::vector<TDetachedForeignKey> TSchemaRun::TakeDetached() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   std::vector<TDetachedForeignKey> keys;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,10 +111,17 @@ class TSchemaRun {
   void AddForeignKey(const TPendingForeignKey& key);
   // The keys still to create; the run forgets them.
   std::vector<TPendingForeignKey> TakeForeignKeys();
+  // The keys still to create that a target table holds.
+  std::vector<TPendingForeignKey> PendingForeignKeysOf(const std::string& schema,
+                                                       const std::string& table) const;
   bool HasForeignKeys() const;
 
   void AddDetached(const TDetachedForeignKey& key);
   std::vector<TDetachedForeignKey> TakeDetached();
+  std::vector<TDetachedForeignKey> DetachedForeignKeys() const;
+  // The run's table that loads a target table, if any.
+  std::optional<TRunTable> FindTargetTable(const std::string& schema,
+                                           const std::string& table) const;
 
   void Warn(int item, const std::string& text);
   // A failure; with the target table (schema.table) it is about, that table counts as partly.

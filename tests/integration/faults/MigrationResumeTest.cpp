@@ -3,6 +3,7 @@
 // finished before the stop and one loaded again after it, both ways), identity columns that go
 // on where the uninterrupted run's do; and the target's own tables keep what the user gave them.
 // In both table styles and both write modes.
+#include <algorithm>
 #include <csignal>
 #include <tuple>
 
@@ -28,13 +29,15 @@ class MigrationResumeTest : public FaultTest, public ::testing::WithParamInterfa
     // Z4 never starts. A2 references Big (a finished table referencing the stopped one), Z4
     // references A1 and Big (a table not started referencing a finished and the stopped one).
     SourceExec("CREATE NONCLUSTERED INDEX IX_Big_Amount ON dbo.Big (amount DESC)");
+    SourceExec("ALTER TABLE dbo.Big ADD CONSTRAINT CK_Big_Amount CHECK (amount > 0)");
     SourceExec(
         "CREATE TABLE dbo.A1 (id int IDENTITY(1,1) NOT NULL, code nvarchar(10) NOT NULL, name "
         "nvarchar(40) NULL, CONSTRAINT PK_A1 PRIMARY KEY (id))");
     SourceExec("CREATE UNIQUE NONCLUSTERED INDEX UX_A1_Code ON dbo.A1 (code)");
-    SourceExec("INSERT INTO dbo.A1 (code, name) SELECT N'c' + CAST(k AS nvarchar(10)), N'a1 ' + "
-               "CAST(k AS nvarchar(10)) FROM dbo.Seed WHERE k < " +
-               std::to_string(SmallRows));
+    SourceExec(
+        "INSERT INTO dbo.A1 (code, name) SELECT N'c' + CAST(k AS nvarchar(10)), N'a1 ' + "
+        "CAST(k AS nvarchar(10)) FROM dbo.Seed WHERE k < " +
+        std::to_string(SmallRows));
     SourceExec(
         "CREATE TABLE dbo.A2 (id int NOT NULL, ref_b int NOT NULL, name nvarchar(40) NULL, "
         "CONSTRAINT PK_A2 PRIMARY KEY (id))");
@@ -51,9 +54,10 @@ class MigrationResumeTest : public FaultTest, public ::testing::WithParamInterfa
     SourceExec(
         "ALTER TABLE dbo.Z4 ADD CONSTRAINT FK_Z4_B FOREIGN KEY (ref_b) REFERENCES dbo.Big (id) "
         "ON DELETE CASCADE");
-    SourceExec("INSERT INTO dbo.Z4 (ref_a, ref_b, name) SELECT k + 1, k + 2, N'z4' FROM dbo.Seed "
-               "WHERE k < " +
-               std::to_string(SmallRows));
+    SourceExec(
+        "INSERT INTO dbo.Z4 (ref_a, ref_b, name) SELECT k + 1, k + 2, N'z4' FROM dbo.Seed "
+        "WHERE k < " +
+        std::to_string(SmallRows));
   }
 
   bool Native() const { return std::string(std::get<0>(GetParam())) == "native"; }
@@ -77,8 +81,10 @@ class MigrationResumeTest : public FaultTest, public ::testing::WithParamInterfa
                                       "information_schema.tables where table_schema = 'public' "
                                       "order by 1")) {
       std::string table = "public." + row[0];
-      add("select '" + ReplaceAll(table, "'", "''") + "', count(*), md5(coalesce(string_agg(t::text, "
-          "',' order by t::text), '')) from " + table + " t");
+      add("select '" + ReplaceAll(table, "'", "''") +
+          "', count(*), md5(coalesce(string_agg(t::text, "
+          "',' order by t::text), '')) from " +
+          table + " t");
     }
     add("select conrelid::regclass::text, conname, contype::text, pg_get_constraintdef(oid) from "
         "pg_constraint where connamespace = 'public'::regnamespace order by 1, 2");
@@ -88,9 +94,10 @@ class MigrationResumeTest : public FaultTest, public ::testing::WithParamInterfa
              "a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid where "
              "c.relnamespace = 'public'::regnamespace and a.attidentity <> '' order by 2, 3")) {
       // The value the next row without an id gets.
-      add("select '" + row[1] + "." + row[2] + " goes on at', case when is_called then last_value + "
-          "(select seqincrement from pg_sequence where seqrelid = '" + row[0] +
-          "'::regclass) else last_value end from " + row[0]);
+      add("select '" + row[1] + "." + row[2] +
+          " goes on at', case when is_called then last_value + "
+          "(select seqincrement from pg_sequence where seqrelid = '" +
+          row[0] + "'::regclass) else last_value end from " + row[0]);
     }
     return lines;
   }
@@ -103,17 +110,16 @@ class MigrationResumeTest : public FaultTest, public ::testing::WithParamInterfa
 
   void EmptyTarget() { TargetExec("drop schema public cascade; create schema public"); }
 
-  // Runs the migration with extra arguments, stopped by SIGTERM while it writes Big, then
-  // resumed; returns the resumed run.
-  TQuillmoorRun StopAndResume(const std::vector<std::string>& extra = {}) {
-    TRunningQuillmoor running = Start(Migrate(extra));
+  // Runs quillmoor with the arguments, stopped by SIGTERM while it writes Big, then again with
+  // resume=1; returns the resumed run.
+  TQuillmoorRun StopAndResume(std::vector<std::string> arguments) {
+    TRunningQuillmoor running = Start(arguments);
     if (!WaitUntilWriting(running, *Target, "big")) return {};
     kill(running.Pid, SIGTERM);
     TQuillmoorRun stopped = Wait(running);
     EXPECT_EQ(stopped.ExitCode, 143) << stopped.Output << stopped.Log;
-    std::vector<std::string> resume = extra;
-    resume.push_back("resume=1");
-    return Run(Migrate(resume));
+    arguments.push_back("resume=1");
+    return Run(arguments);
   }
 };
 
@@ -123,9 +129,14 @@ TEST_P(MigrationResumeTest, ResumedMigrationEndsAsAnUninterruptedOne) {
   TQuillmoorRun whole = Run(Migrate());
   ASSERT_EQ(whole.ExitCode, 0) << whole.Output << whole.Log;
   std::vector<std::string> expected = TargetState();
+  // The native style adds the source's CHECK after the rows, like the indexes.
+  if (Native())
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string& line) {
+      return line.find(" c CHECK ((amount > 0))") != std::string::npos;
+    })) << JoinText(expected, "\n");
   EmptyTarget();
 
-  TQuillmoorRun resumed = StopAndResume();
+  TQuillmoorRun resumed = StopAndResume(Migrate());
   EXPECT_EQ(resumed.ExitCode, 0) << resumed.Output << resumed.Log;
   // The signal fell into Big: the two tables before it finished.
   EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), 2) << resumed.Log;
@@ -156,7 +167,7 @@ TEST_P(MigrationResumeTest, TheTargetsOwnTableKeepsTheIfExistsRule) {
   EmptyTarget();
   prepare();
 
-  TQuillmoorRun resumed = StopAndResume({"if_exists=replace"});
+  TQuillmoorRun resumed = StopAndResume(Migrate({"if_exists=replace"}));
   EXPECT_EQ(resumed.ExitCode, 0) << resumed.Output << resumed.Log;
   EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), 2) << resumed.Log;
   EXPECT_EQ(TargetState(), expected) << resumed.Log;
@@ -164,10 +175,32 @@ TEST_P(MigrationResumeTest, TheTargetsOwnTableKeepsTheIfExistsRule) {
             (TTextRows{{"the user's"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StylesAndWriteModes, MigrationResumeTest,
-    ::testing::Combine(::testing::Values("native", "classic"),
-                       ::testing::Values("values_array", "loader")),
-    [](const ::testing::TestParamInfo<TStyleAndMode>& info) {
-      return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
-    });
+// A tables-to-tables session that creates its tables is resumed the same way: the stopped run
+// makes no foreign keys, the resumed one makes them all.
+TEST_P(MigrationResumeTest, ResumedSessionEndsAsAnUninterruptedOne) {
+  std::string session = WriteSession(
+      "tables.ula",
+      std::string("ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                  "SourceStoreType=\nSourceSchema=dbo\nShowViews=0\nSelectedItems=A1,A2,Big,Z4\n"
+                  "DestSchema=public\nLoadType=Replace\nTableMaps=-1;A1;To Be Created|-1;A2;To Be "
+                  "Created|-1;Big;To Be Created|-1;Z4;To Be Created\nFieldsMaps=\n"
+                  "ErrorsToAllow=0\nTableStyle=") +
+          std::get<0>(GetParam()) + "\n");
+  TQuillmoorRun whole = Run({"session=" + session});
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Output << whole.Log;
+  std::vector<std::string> expected = TargetState();
+  EmptyTarget();
+
+  TQuillmoorRun resumed = StopAndResume({"session=" + session});
+  EXPECT_EQ(resumed.ExitCode, 0) << resumed.Output << resumed.Log;
+  EXPECT_EQ(Count(resumed.Log, "Skipped: finished in the previous run"), 2) << resumed.Log;
+  EXPECT_EQ(TargetState(), expected) << resumed.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(StylesAndWriteModes, MigrationResumeTest,
+                         ::testing::Combine(::testing::Values("native", "classic"),
+                                            ::testing::Values("values_array", "loader")),
+                         [](const ::testing::TestParamInfo<TStyleAndMode>& info) {
+                           return std::string(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param);
+                         });

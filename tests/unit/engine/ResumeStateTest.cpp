@@ -1,5 +1,7 @@
 // The state file of a run: items noted from several threads at once all survive, a file of
-// another run is refused with the reason, and items that share one destination skip together.
+// another run is refused with the reason, items that share one destination skip together, and
+// what the end of a stopped run still owes (created tables, finished items' foreign keys, keys
+// taken off) reaches the run that resumes it whole, whatever the names hold.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "TestServices.h"
 #include "engine/UResumeState.h"
+#include "schema/URunRecords.h"
 
 TEST(ResumeState, ItemsEndingOnSeveralThreadsAreAllKept) {
   std::string path = MakeTestFolder("resume") + "/run.log.state";
@@ -64,4 +67,88 @@ TEST(ResumeState, ItemsOfOneSharedDestinationSkipOnlyTogether) {
   // An item that failed after it had succeeded (its foreign key, say) is no longer finished.
   state.ItemEnded("", "a", false);
   EXPECT_EQ(state.ItemsToSkip("", {"a"}, false), (std::vector<bool>{false}));
+}
+
+TEST(ResumeState, WhatTheEndOfTheRunOwesReachesTheResumedRunWhole) {
+  std::string path = MakeTestFolder("resume") + "/run.log.state";
+  // Names with every separator the records and the file use.
+  TPendingForeignKey key;
+  key.TargetSchema = "sales\tx";
+  key.TargetTable = "order\nlines";
+  key.SourceName = "FK_a\\b";
+  key.Key.Name = "order_lines_orderid_fkey";
+  key.Key.Columns = {"orderid", "line\tno"};
+  key.Key.RefSchema = "sales";
+  key.Key.RefTable = "Orders";
+  key.Key.RefColumns = {"OrderID", ""};
+  key.Key.OnDelete = "CASCADE";
+  key.Key.Disabled = true;
+  TRunTable table{"dbo", "A\r2", "public", "a2", {"ID", "Ref B"}, {"id", "ref_b"}};
+  TRunTable bare{"dbo", "T", "public", "t", {}, {}};
+  TDetachedForeignKey detached{"public", "notes", "notes_big_fkey",
+                               "FOREIGN KEY (ref) REFERENCES big(id)", -1};
+  {
+    TResumeState first(path, "run");
+    first.TableCreated("s", "Big -> To Be Created", "public", "big");
+    first.SetCarried("s", "A2 -> To Be Created", {RecordOf(key), RecordOf(table), RecordOf(bare)});
+    first.ItemEnded("s", "A2 -> To Be Created", true);
+    // An item that did not finish leaves nothing for the end of the run: it runs again.
+    first.SetCarried("s", "Z4 -> To Be Created", {RecordOf(bare)});
+    first.ItemEnded("s", "Z4 -> To Be Created", false);
+    first.KeysDetached({RecordOf(detached)});
+  }
+
+  TResumeState resumed(path, "run");
+  std::string warning;
+  ASSERT_TRUE(resumed.TakePrevious(warning)) << warning;
+  EXPECT_EQ(resumed.CreatedTable("s", "Big -> To Be Created"),
+            (std::pair<std::string, std::string>{"public", "big"}));
+  EXPECT_FALSE(resumed.CreatedTable("s", "A2 -> To Be Created"));
+  std::vector<std::string> carried = resumed.Carried("s", "A2 -> To Be Created");
+  ASSERT_EQ(carried.size(), 3u);
+  std::optional<TPendingForeignKey> readKey = PendingForeignKeyOf(carried[0]);
+  ASSERT_TRUE(readKey);
+  EXPECT_EQ(RecordOf(*readKey), RecordOf(key));
+  EXPECT_EQ(readKey->Key.Columns, key.Key.Columns);
+  EXPECT_EQ(readKey->Key.RefColumns, key.Key.RefColumns);
+  EXPECT_TRUE(readKey->Key.Disabled);
+  EXPECT_EQ(readKey->TargetTable, "order\nlines");
+  std::optional<TRunTable> readTable = RunTableOf(carried[1]);
+  ASSERT_TRUE(readTable);
+  EXPECT_EQ(readTable->SourceTable, "A\r2");
+  EXPECT_EQ(readTable->SourceColumns, table.SourceColumns);
+  EXPECT_EQ(readTable->TargetColumns, table.TargetColumns);
+  EXPECT_TRUE(RunTableOf(carried[2]));
+  // One kind is never read as another, and a cut record is refused.
+  EXPECT_FALSE(RunTableOf(carried[0]));
+  EXPECT_FALSE(PendingForeignKeyOf(carried[0].substr(0, carried[0].size() - 2)));
+  EXPECT_TRUE(resumed.Carried("s", "Z4 -> To Be Created").empty());
+  // The detached keys come back once, to the first session of the run.
+  std::vector<std::string> back = resumed.TakePreviousDetached();
+  ASSERT_EQ(back.size(), 1u);
+  std::optional<TDetachedForeignKey> readDetached = DetachedForeignKeyOf(back[0]);
+  ASSERT_TRUE(readDetached);
+  EXPECT_EQ(readDetached->Definition, detached.Definition);
+  EXPECT_TRUE(resumed.TakePreviousDetached().empty());
+
+  // A run of the same without resume=1 takes the detached keys alone, to put them back.
+  {
+    TResumeState fresh(path, "run");
+    fresh.TakePreviousDetachedKeys();
+    EXPECT_EQ(fresh.TakePreviousDetached().size(), 1u);
+    EXPECT_FALSE(fresh.CreatedTable("s", "Big -> To Be Created"));
+    EXPECT_EQ(fresh.FinishedCount(), 0);
+    TResumeState other(path, "another run");
+    other.TakePreviousDetachedKeys();
+    EXPECT_TRUE(other.TakePreviousDetached().empty());
+  }
+
+  // Once put back they are gone from the file; the rest stays.
+  resumed.PutBack();
+  resumed.Save();
+  TResumeState after(path, "run");
+  ASSERT_TRUE(after.TakePrevious(warning)) << warning;
+  EXPECT_TRUE(after.TakePreviousDetached().empty());
+  EXPECT_EQ(after.Carried("s", "A2 -> To Be Created").size(), 3u);
+  EXPECT_TRUE(after.CreatedTable("s", "Big -> To Be Created"));
 }
