@@ -67,15 +67,8 @@ void TDBConvertApp::CreateDBObjects() {
     TargetDBFactory = FTargetDBFactory.get();
   }
   PublishDBFactories(SourceDBFactory, TargetDBFactory);
-  auto convertFactory = [](TDBObjectFactory* factory) {
-    std::unique_ptr<TDBConvertObjectFactory> convert;
-    if (factory == nullptr) return convert;
-    convert = std::make_unique<TDBConvertObjectFactory>();
-    convert->SetConnection(&factory->GetConnection());
-    return convert;
-  };
-  FSourceConvertFactory = convertFactory(SourceDBFactory);
-  FTargetConvertFactory = convertFactory(TargetDBFactory);
+  FSourceConvertFactory = TDBConvertObjectFactory::For(SourceDBFactory);
+  FTargetConvertFactory = TDBConvertObjectFactory::For(TargetDBFactory);
   SourceConvertFactory = FSourceConvertFactory.get();
   TargetConvertFactory = FTargetConvertFactory.get();
   PublishConvertFactories(SourceConvertFactory, TargetConvertFactory);

@@ -13,6 +13,7 @@
 #include "platform/UFileReplace.h"
 #include "platform/UPlatformError.h"
 #include "platform/UStrings.h"
+#include "platform/UTabFields.h"
 #include "platform/UTextFile.h"
 #include "platform/UUserFolders.h"
 #include "sessions/UConvertTypeOptions.h"
@@ -22,49 +23,6 @@ namespace {
 
 constexpr const char* Heading =
     "# Quillmoor run state: the items of this run that ended \"Success\" (resume=1 skips them)";
-
-// Names may hold any character: tab, line breaks and the backslash are escaped on their line.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    char c = text[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
-
-// The escaped fields of a line, separated by tabs, unescaped.
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = text.find('\t', start);
-    fields.push_back(Unescaped(text.substr(start, tab == std::string::npos ? tab : tab - start)));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
 
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -141,22 +99,23 @@ bool TResumeState::TakePrevious(std::string& warning) {
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Run=", 0) == 0) {
-      identity = Unescaped(line.substr(4));
+      identity = UnescapedTabField(line.substr(4));
     } else if (line == "Complete=1") {
       complete = true;
     } else if (line.rfind("Done=", 0) == 0) {
       std::string rest = line.substr(5);
       size_t tab = rest.find('\t');
       if (tab != std::string::npos)
-        finished.emplace(Unescaped(rest.substr(0, tab)), Unescaped(rest.substr(tab + 1)));
+        finished.emplace(UnescapedTabField(rest.substr(0, tab)),
+                         UnescapedTabField(rest.substr(tab + 1)));
     } else if (line.rfind("Created=", 0) == 0) {
-      std::vector<std::string> fields = Fields(line.substr(8));
+      std::vector<std::string> fields = SplitTabFields(line.substr(8));
       if (fields.size() == 4) created[{fields[0], fields[1]}] = {fields[2], fields[3]};
     } else if (line.rfind("Carried=", 0) == 0) {
-      std::vector<std::string> fields = Fields(line.substr(8));
+      std::vector<std::string> fields = SplitTabFields(line.substr(8));
       if (fields.size() == 3) carried[{fields[0], fields[1]}].push_back(fields[2]);
     } else if (line.rfind("Detached=", 0) == 0) {
-      detached.push_back(Unescaped(line.substr(9)));
+      detached.push_back(UnescapedTabField(line.substr(9)));
     }
   }
   if (identity != FIdentity) {
@@ -175,18 +134,18 @@ bool TResumeState::TakePrevious(std::string& warning) {
 }
 
 std::string TResumeState::Content() const {
-  std::string text = std::string(Heading) + "\nRun=" + Escaped(FIdentity) +
+  std::string text = std::string(Heading) + "\nRun=" + EscapedTabField(FIdentity) +
                      "\nComplete=" + (FComplete ? "1" : "0") + "\n";
   for (const auto& [session, item] : FFinished)
-    text += "Done=" + Escaped(session) + "\t" + Escaped(item) + "\n";
+    text += "Done=" + EscapedTabField(session) + "\t" + EscapedTabField(item) + "\n";
   for (const auto& [item, table] : FCreated)
-    text += "Created=" + Escaped(item.first) + "\t" + Escaped(item.second) + "\t" +
-            Escaped(table.first) + "\t" + Escaped(table.second) + "\n";
+    text += "Created=" + EscapedTabField(item.first) + "\t" + EscapedTabField(item.second) + "\t" +
+            EscapedTabField(table.first) + "\t" + EscapedTabField(table.second) + "\n";
   for (const auto& [item, records] : FCarried)
     for (const std::string& record : records)
-      text += "Carried=" + Escaped(item.first) + "\t" + Escaped(item.second) + "\t" +
-              Escaped(record) + "\n";
-  for (const std::string& record : FDetached) text += "Detached=" + Escaped(record) + "\n";
+      text += "Carried=" + EscapedTabField(item.first) + "\t" + EscapedTabField(item.second) +
+              "\t" + EscapedTabField(record) + "\n";
+  for (const std::string& record : FDetached) text += "Detached=" + EscapedTabField(record) + "\n";
   return text;
 }
 

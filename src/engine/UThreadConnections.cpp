@@ -31,15 +31,8 @@ TThreadConnections::TThreadConnections() {
     FTarget.reset();
   }
   TDBObjectFactory* ownTarget = target == source ? FSource.get() : FTarget.get();
-  auto convertFactory = [](TDBObjectFactory* factory) {
-    std::unique_ptr<TDBConvertObjectFactory> convert;
-    if (factory == nullptr) return convert;
-    convert = std::make_unique<TDBConvertObjectFactory>();
-    convert->SetConnection(&factory->GetConnection());
-    return convert;
-  };
-  FSourceConvert = convertFactory(FSource.get());
-  FTargetConvert = convertFactory(ownTarget);
+  FSourceConvert = TDBConvertObjectFactory::For(FSource.get());
+  FTargetConvert = TDBConvertObjectFactory::For(ownTarget);
   FDBStores.emplace(FSource.get(), ownTarget);
   FConvertStores.emplace(FSourceConvert.get(), FTargetConvert.get());
 }

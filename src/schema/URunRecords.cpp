@@ -5,47 +5,15 @@
 #include <vector>
 
 #include "platform/UStrings.h"
+#include "platform/UTabFields.h"
 
 namespace {
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& record) {
-  std::vector<std::string> fields(1);
-  for (size_t i = 0; i < record.size(); ++i) {
-    char c = record[i];
-    if (c == '\t') {
-      fields.emplace_back();
-    } else if (c == '\\' && i + 1 < record.size()) {
-      char next = record[++i];
-      fields.back() += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 class TWriter {
  public:
   explicit TWriter(const char* kind) : FText(kind) {}
   TWriter& Add(const std::string& field) {
-    FText += "\t" + Escaped(field);
+    FText += "\t" + EscapedTabField(field);
     return *this;
   }
   TWriter& Add(const std::vector<std::string>& list) {
@@ -62,7 +30,7 @@ class TWriter {
 // Reads the fields of a record in order; any field missing makes it not Good.
 class TReader {
  public:
-  TReader(const std::string& record, const char* kind) : FFields(Fields(record)) {
+  TReader(const std::string& record, const char* kind) : FFields(SplitTabFields(record)) {
     FGood = !FFields.empty() && FFields[0] == kind;
   }
   std::string Next() {

@@ -25,6 +25,13 @@ void TDBConvertObjectFactory::RegisterClasses() {
   });
 }
 
+std::unique_ptr<TDBConvertObjectFactory> TDBConvertObjectFactory::For(TDBObjectFactory* factory) {
+  if (factory == nullptr) return nullptr;
+  auto convert = std::make_unique<TDBConvertObjectFactory>();
+  convert->SetConnection(&factory->GetConnection());
+  return convert;
+}
+
 std::string TDBConvertObjectFactory::GetDBKind() const {
   if (FConnection == nullptr) throw std::logic_error("The conversion factory has no connection");
   return NormalizeDBType(FConnection->GetProviderName());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class TDBObjectFactory;
 class TUniConnection;
 class TUniDBReader;
 class TDBWriter;
@@ -23,6 +24,8 @@ class TDBConvertObjectFactory {
   // The kind's writer ("U<kind>Writer.T<kind>Writer") on the connection. Raises "Can not find
   // class type: ..." for a kind without one.
   std::unique_ptr<TDBWriter> CreateWriter() const;
+  // A conversion factory on the connection of a database factory; none without one.
+  static std::unique_ptr<TDBConvertObjectFactory> For(TDBObjectFactory* factory);
   // The kind's date format parser.
   static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind);
 
