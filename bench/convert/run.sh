@@ -17,42 +17,11 @@
 # per 1,000,000 rows for each of quillmoor's runs, and quillmoor's peak resident memory (the
 # largest of its runs).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-runs=${QM_BENCH_RUNS:-3}
-# QM_BENCH_BINARY: another quillmoor to time (an earlier build, for a before/after table).
-quillmoor=${QM_BENCH_BINARY:-$top/build/quillmoor}
-[ -x "$quillmoor" ] || "$top/scripts/setup.sh"
+bench_name=convert
+. "$(dirname "$0")/../lib/end-to-end.sh"
+bench_start bench_convert "$top/scripts/demo/sample-sqlserver.sql" "$top/bench/tds-server/tds-data.sql" \
+  "$top/bench/tds-server/tds-heavy.sql"
 
-export QM_TOP=$top
-QM_RUN_DIR=$(mktemp -d /tmp/quillmoor-bench-convert.XXXXXX)
-export QM_RUN_DIR
-. "$top/scripts/lib/services.sh"
-work=$QM_RUN_DIR/work
-finish() {
-  stop_services >/dev/null 2>&1 || true
-  rm -rf "$QM_RUN_DIR"
-}
-trap finish EXIT
-: > "$QM_SERVICES_ENV"
-start_postgres >/dev/null
-. "$QM_SERVICES_ENV"
-start_tds "$top/scripts/demo/sample-sqlserver.sql" "$top/bench/tds-server/tds-data.sql" \
-  "$top/bench/tds-server/tds-heavy.sql" >/dev/null
-. "$QM_SERVICES_ENV"
-mkdir -p "$work/config/Quillmoor" "$work/documents"
-export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/documents
-export PGPASSWORD=$QM_PG_PASSWORD PGOPTIONS="-c client_min_messages=warning"
-db=bench_convert
-psql_run() { psql -X -q -v ON_ERROR_STOP=1 -h "$QM_PG_HOST" -p "$QM_PG_PORT" -U "$QM_PG_USER" "$@"; }
-psql_run -d postgres -c "create database $db"
-
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >"$work/last.out" 2>&1 || { echo "bench/convert: failed: $*" >&2; cat "$work/last.out" >&2; exit 1; }
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
 # Like seconds_of for a run that may fail (a competitor): "failed" instead of ending the bench.
 seconds_or_failed() {
   local start end
@@ -61,7 +30,6 @@ seconds_or_failed() {
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
 }
-median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 rate() { awk -v r="$1" -v s="$2" 'BEGIN { printf "%10.0f rows/s", r / s }'; }
 
 # quillmoor's peak resident memory: each run's in KB appended to $work/peaks (runs happen in

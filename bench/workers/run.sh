@@ -5,33 +5,11 @@
 # of QM_BENCH_RUNS runs (default 3) as rows/s and the ratio to workers=1. The source server,
 # PostgreSQL and quillmoor share the machine's cores: on 2 cores the gain is bounded by them.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-runs=${QM_BENCH_RUNS:-3}
-quillmoor=${QM_BENCH_BINARY:-$top/build/quillmoor}
-[ -x "$quillmoor" ] || "$top/scripts/setup.sh"
-
-export QM_TOP=$top
-QM_RUN_DIR=$(mktemp -d /tmp/quillmoor-bench-workers.XXXXXX)
-export QM_RUN_DIR
-. "$top/scripts/lib/services.sh"
-work=$QM_RUN_DIR/work
-finish() {
-  stop_services >/dev/null 2>&1 || true
-  rm -rf "$QM_RUN_DIR"
-}
-trap finish EXIT
-: > "$QM_SERVICES_ENV"
-start_postgres >/dev/null
-. "$QM_SERVICES_ENV"
-start_tds "$top/bench/workers/tds-four-tables.sql" >/dev/null
-. "$QM_SERVICES_ENV"
-mkdir -p "$work/config/Quillmoor" "$work/documents"
-export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/documents
-export PGPASSWORD=$QM_PG_PASSWORD PGOPTIONS="-c client_min_messages=warning"
+bench_name=workers
+. "$(dirname "$0")/../lib/end-to-end.sh"
+bench_start bench_workers "$top/bench/workers/tds-four-tables.sql"
+bench_failure_files=("$work/run.log")
 printf '[DBImport]\r\nWriteMode=loader\r\n' > "$work/config/Quillmoor/config.ini"
-db=bench_workers
-psql_run() { psql -X -q -v ON_ERROR_STOP=1 -h "$QM_PG_HOST" -p "$QM_PG_PORT" -U "$QM_PG_USER" "$@"; }
-psql_run -d postgres -c "create database $db"
 ddl="id int primary key, code varchar(20) not null, name varchar(50), amount numeric(12,2) not null,
   qty smallint not null, ratio double precision not null, taken timestamp(3) not null,
   flag boolean not null, total bigint not null, note varchar(100)"
@@ -53,14 +31,6 @@ ErrorsToAllow=0
 SESSION
 rows=1000000
 
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >"$work/last.out" 2>&1 || { echo "bench/workers: failed: $*" >&2; cat "$work/last.out" "$work/run.log" >&2; exit 1; }
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 quillmoor_run() {  # workers
   rm -f "$work/run.log"
   "$quillmoor" session="$work/four.ula" workers="$1" quiet=1 logfile="$work/run.log" \
